@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace plat {
+
+// An open file descriptor, closed with the object.
+class File {
+public:
+    enum class Mode {
+        Read,      // existing file, read only
+        ReadWrite, // existing file, read and write
+        Create,    // create or truncate, write only
+        CreateRW,  // create or truncate, read and write
+        Append,    // create when missing, every write goes to the end
+    };
+
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool Open(const std::filesystem::path& path, Mode mode);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+
+    // Bytes read or written, -1 on error. Read returns 0 at the end of the file; Write
+    // writes everything or fails.
+    std::int64_t Read(void* buf, std::size_t n);
+    std::int64_t Write(const void* buf, std::size_t n);
+    bool Seek(std::int64_t offset); // from the start
+    std::int64_t Tell() const;
+    std::int64_t Size() const; // -1 on error
+    bool Truncate(std::int64_t size);
+    bool Sync();
+
+    // errno of the last failing call, 0 when none.
+    int LastError() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// The whole file into out; false (out empty) when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
+
+// Replaces the file so that a crash at any moment leaves either the old or the new
+// contents: temporary file in the same folder, write, fsync, rename, fsync of the folder.
+bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::size_t n);
+inline bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes) {
+    return WriteFileAtomic(path, bytes.data(), bytes.size());
+}
+
+// Streamed form of WriteFileAtomic: writes go to a temporary file beside the target;
+// Commit flushes and renames it over the target; a destructor without Commit discards it.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Open(const std::filesystem::path& target);
+    bool Write(const void* data, std::size_t n);
+    bool Commit();
+    void Discard();
+    bool IsOpen() const { return m_file.IsOpen(); }
+    bool Failed() const { return m_failed; }
+
+private:
+    File m_file;
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    bool m_failed = false;
+};
+
+// A read-only memory map of a whole file. Every access is checked against the size that
+// was mapped; an empty file maps to Size() 0 and Data() nullptr.
+class FileMap {
+public:
+    FileMap() = default;
+    ~FileMap();
+    FileMap(FileMap&& other) noexcept;
+    FileMap& operator=(FileMap&& other) noexcept;
+    FileMap(const FileMap&) = delete;
+    FileMap& operator=(const FileMap&) = delete;
+
+    bool Open(const std::filesystem::path& path);
+    void Close();
+    bool IsOpen() const { return m_open; }
+
+    const std::uint8_t* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+    // True when [offset, offset + len) lies inside the map (no overflow).
+    bool Contains(std::uint64_t offset, std::uint64_t len) const {
+        return offset <= m_size && len <= m_size - offset;
+    }
+    // Pointer to len bytes at offset, or nullptr when they are not all inside the map.
+    const std::uint8_t* At(std::uint64_t offset, std::uint64_t len) const {
+        return Contains(offset, len) ? m_data + offset : nullptr;
+    }
+
+private:
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_open = false;
+};
+
+} // namespace plat
