@@ -39,17 +39,21 @@ function(zel_tests)
     endif()
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARGN} zel_testsupport GTest::gtest GTest::gmock)
+    target_compile_definitions(${exe} PRIVATE
+      ZEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" ZEL_BIN_DIR="${ZEL_BIN_DIR}")
     file(STRINGS ${src} first LIMIT_COUNT 1)
     set(labels "")
     if(first MATCHES "^// ctest-labels: (.*)$")
       set(labels "${CMAKE_MATCH_1}")
     endif()
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      TEST_PREFIX "${prefix}."
-      PROPERTIES
-        LABELS "${labels}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ZEL_BIN_DIR=${ZEL_BIN_DIR}"
-        TIMEOUT 300)
+    # Properties are passed one value each: a ';' inside a value would split it.
+    string(REPLACE ";" "," labels "${labels}")
+    if(labels)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}."
+        PROPERTIES TIMEOUT 300 LABELS "${labels}")
+    else()
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}."
+        PROPERTIES TIMEOUT 300)
+    endif()
   endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -29,9 +30,15 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
+    // Takes ownership of an open descriptor (closing any held one); Release gives it up
+    // without closing it and returns it.
+    void Adopt(int fd);
+    int Release();
 
     // Bytes read or written, -1 on error. Read returns 0 at the end of the file; Write
     // writes everything or fails.
+    // Read fills the buffer unless the end of the file comes first (it retries short reads and
+    // EINTR); when an error follows some bytes, those are returned and the next call fails.
     std::int64_t Read(void* buf, std::size_t n);
     std::int64_t Write(const void* buf, std::size_t n);
     bool Seek(std::int64_t offset); // from the start
@@ -50,6 +57,9 @@ private:
 
 // The whole file into out; false (out empty) when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
+// As above, but false (out empty) also when the file holds more than maxBytes: for files whose
+// size an outsider controls.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::size_t maxBytes);
 
 // Replaces the file so that a crash at any moment leaves either the old or the new
 // contents: temporary file in the same folder, write, fsync, rename, fsync of the folder.
@@ -57,6 +67,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::s
 inline bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes) {
     return WriteFileAtomic(path, bytes.data(), bytes.size());
 }
+
+// Removes the temporary files that an atomic replace of target left behind when its process
+// died before the rename. Only safe while no other writer of target is at work (the caller
+// holds the lock that serialises the writers of target). Returns how many were removed.
+int RemoveStaleTemps(const std::filesystem::path& target);
 
 // Streamed form of WriteFileAtomic: writes go to a temporary file beside the target;
 // Commit flushes and renames it over the target; a destructor without Commit discards it.
@@ -93,6 +108,10 @@ public:
     FileMap& operator=(const FileMap&) = delete;
 
     bool Open(const std::filesystem::path& path);
+    // Reads the whole file into memory owned by the map instead of mapping it: for a file that
+    // may shrink while it is in use (a shrinking mapped file faults on access). Fails for files
+    // larger than maxBytes.
+    bool Load(const std::filesystem::path& path, std::size_t maxBytes = SIZE_MAX);
     void Close();
     bool IsOpen() const { return m_open; }
 
@@ -111,6 +130,8 @@ private:
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_open = false;
+    bool m_mapped = false;            // m_data points into an mmap, else into m_copy
+    std::vector<std::uint8_t> m_copy; // contents held by Load
 };
 
 } // namespace plat

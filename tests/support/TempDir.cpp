@@ -23,8 +23,7 @@ TempDir::~TempDir() {
 }
 
 std::filesystem::path Fixture(const std::string& name) {
-    const char* dir = std::getenv("ZEL_FIXTURES");
-    return std::filesystem::path(dir ? dir : "tests/fixtures") / name;
+    return std::filesystem::path(ZEL_FIXTURES_DIR) / name;
 }
 
 std::string ReadFileBytes(const std::filesystem::path& p) {

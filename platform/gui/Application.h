@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace plat {
+
+// The Qt application object of the program (and of GUI tests). Construction first applies the
+// virtual-screen options of the command line to plat::Screen:
+//   --screen=WxH   virtual screen size in pixels (default 240x320)
+//   --bpp=16|32    display pixel format (default 32)
+//   --dpi=N        vertical logical resolution (default: follows the screen size)
+// then creates the QApplication, unless one exists already (a test program makes its own),
+// and wakes the message queue for anything posted before it existed.
+class Application {
+public:
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Runs the event loop until the program quits; returns its exit code.
+    int Run();
+
+    // The arguments that looked like our options but had a bad value ("--screen=abc"); the
+    // screen keeps its defaults for those.
+    const std::vector<std::string>& BadOptions() const { return m_badOptions; }
+
+    // Applies the options above from an argument list (argv[0] is skipped); returns the bad ones.
+    static std::vector<std::string> ApplyCommandLine(int argc, const char* const* argv);
+
+private:
+    std::unique_ptr<QApplication> m_ownApp;
+    std::vector<std::string> m_badOptions;
+};
+
+// True on the thread that runs the Qt application (the user-interface thread). False when no
+// Qt application exists.
+bool IsUiThread();
+
+} // namespace plat

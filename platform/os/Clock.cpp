@@ -1,0 +1,218 @@
+#include "platform/os/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace plat {
+namespace {
+
+constexpr std::int64_t kNsPerMs = 1000000;
+constexpr std::int64_t kMsPerDay = 86400000;
+// 1970-01-01 as an OLE date.
+constexpr std::int64_t kUnixEpochOleDay = 25569;
+
+std::int64_t RealNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Program time = baseProg + (real - baseReal) * factor. Changing the factor moves both bases to
+// "now", so program time continues from where it was and never jumps. The real clock is read
+// under the same lock as the bases: a reader that computed a tick with the old factor did so
+// before the change, so no later tick can come out smaller.
+struct ScaleState {
+    std::mutex mx;
+    std::int64_t baseReal = 0;
+    std::int64_t baseProg = 0;
+    double factor = 1.0;
+};
+
+ScaleState& Scale() {
+    static ScaleState state;
+    return state;
+}
+
+// Under ScaleState::mx.
+std::int64_t ProgramNsLocked(const ScaleState& s, std::int64_t realNs) {
+    const std::int64_t delta = realNs - s.baseReal;
+    if (s.factor == 1.0) {
+        return s.baseProg + delta;
+    }
+    return s.baseProg + static_cast<std::int64_t>(static_cast<double>(delta) * s.factor);
+}
+
+std::int64_t ProgramNsNow() {
+    ScaleState& s = Scale();
+    std::lock_guard<std::mutex> lock(s.mx);
+    return ProgramNsLocked(s, RealNs());
+}
+
+double Factor() {
+    ScaleState& s = Scale();
+    std::lock_guard<std::mutex> lock(s.mx);
+    return s.factor;
+}
+
+// The replaceable tick source and sleep hook. The flags spare the common case the mutex.
+struct Hooks {
+    std::mutex mx;
+    std::shared_ptr<const std::function<std::uint32_t()>> tickSource;
+    std::shared_ptr<const std::function<void(std::uint32_t)>> sleepHook;
+    std::atomic<bool> hasTickSource{false};
+    std::atomic<bool> hasSleepHook{false};
+};
+
+Hooks& TheHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+double OleFromDaysAndMs(std::int64_t days, std::int64_t msOfDay) {
+    return static_cast<double>(days) +
+           static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return q;
+}
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = FloorDiv(y, 400);
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+} // namespace
+
+std::uint32_t TickCount() {
+    Hooks& hooks = TheHooks();
+    if (hooks.hasTickSource.load(std::memory_order_acquire)) {
+        std::shared_ptr<const std::function<std::uint32_t()>> source;
+        {
+            std::lock_guard<std::mutex> lock(hooks.mx);
+            source = hooks.tickSource;
+        }
+        if (source && *source) {
+            return (*source)();
+        }
+    }
+    const std::int64_t ms = ProgramNsNow() / kNsPerMs;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+}
+
+void SleepMs(std::uint32_t ms) {
+    Hooks& hooks = TheHooks();
+    if (hooks.hasSleepHook.load(std::memory_order_acquire)) {
+        std::shared_ptr<const std::function<void(std::uint32_t)>> hook;
+        {
+            std::lock_guard<std::mutex> lock(hooks.mx);
+            hook = hooks.sleepHook;
+        }
+        if (hook && *hook) {
+            (*hook)(ms);
+            return;
+        }
+    }
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    const double factor = Factor();
+    const double us = std::ceil(static_cast<double>(ms) * 1000.0 / factor);
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(us)));
+}
+
+double NowUtcOle() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const std::int64_t sec = ts.tv_sec;
+    const std::int64_t days = FloorDiv(sec, 86400);
+    const std::int64_t msOfDay = (sec - days * 86400) * 1000 + ts.tv_nsec / kNsPerMs;
+    return OleFromDaysAndMs(days + kUnixEpochOleDay, msOfDay);
+}
+
+double NowLocalOle() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const time_t sec = ts.tv_sec;
+    tm local{};
+    if (localtime_r(&sec, &local) == nullptr) {
+        return NowUtcOle();
+    }
+    const std::int64_t days = DaysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
+                                            static_cast<unsigned>(local.tm_mon + 1),
+                                            static_cast<unsigned>(local.tm_mday));
+    // A leap second (tm_sec 60) is folded into the last millisecond of the day.
+    std::int64_t msOfDay =
+        (static_cast<std::int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *
+            1000 +
+        ts.tv_nsec / kNsPerMs;
+    if (msOfDay >= kMsPerDay) {
+        msOfDay = kMsPerDay - 1;
+    }
+    return OleFromDaysAndMs(days + kUnixEpochOleDay, msOfDay);
+}
+
+void SetTimeScale(double factor) {
+    if (!std::isfinite(factor) || factor <= 0.0) {
+        return;
+    }
+    ScaleState& s = Scale();
+    std::lock_guard<std::mutex> lock(s.mx);
+    const std::int64_t now = RealNs();
+    s.baseProg = ProgramNsLocked(s, now);
+    s.baseReal = now;
+    s.factor = factor;
+}
+
+double TimeScale() {
+    return Factor();
+}
+
+std::uint32_t RealMs(std::uint32_t ms) {
+    if (ms == 0 || ms == 0xFFFFFFFFu) {
+        return ms;
+    }
+    const double real = std::ceil(static_cast<double>(ms) / Factor());
+    if (real < 1.0) {
+        return 1;
+    }
+    if (real >= 4294967294.0) {
+        return 0xFFFFFFFEu;
+    }
+    return static_cast<std::uint32_t>(real);
+}
+
+void SetTickSource(std::function<std::uint32_t()> source) {
+    Hooks& hooks = TheHooks();
+    std::lock_guard<std::mutex> lock(hooks.mx);
+    const bool has = static_cast<bool>(source);
+    hooks.tickSource =
+        has ? std::make_shared<const std::function<std::uint32_t()>>(std::move(source)) : nullptr;
+    hooks.hasTickSource.store(has, std::memory_order_release);
+}
+
+void SetSleepHook(std::function<void(std::uint32_t ms)> hook) {
+    Hooks& hooks = TheHooks();
+    std::lock_guard<std::mutex> lock(hooks.mx);
+    const bool has = static_cast<bool>(hook);
+    hooks.sleepHook =
+        has ? std::make_shared<const std::function<void(std::uint32_t)>>(std::move(hook)) : nullptr;
+    hooks.hasSleepHook.store(has, std::memory_order_release);
+}
+
+} // namespace plat

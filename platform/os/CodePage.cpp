@@ -1,0 +1,243 @@
+#include "platform/os/CodePage.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace plat {
+
+namespace {
+
+// iconv's name for the in-memory wide text: wchar_t in the machine's byte order (UTF-32).
+constexpr const char* kWideName = "WCHAR_T";
+
+// Function-local, so that a static initialiser elsewhere may already set it.
+struct SystemCodePageSlot {
+    std::mutex mutex;
+    std::string name = "WINDOWS-1252";
+};
+
+SystemCodePageSlot& SystemSlot() {
+    static SystemCodePageSlot slot;
+    return slot;
+}
+
+// One iconv descriptor per (thread, direction, code page): descriptors carry conversion
+// state and must not be shared between threads, and opening one per call would load the
+// converter tables every time.
+class IconvCache {
+public:
+    IconvCache() = default;
+    IconvCache(const IconvCache&) = delete;
+    IconvCache& operator=(const IconvCache&) = delete;
+    ~IconvCache() {
+        for (auto& entry : m_entries) {
+            if (entry.second != invalid()) {
+                iconv_close(entry.second);
+            }
+        }
+    }
+
+    // The descriptor for to <- from, or invalid() when iconv does not know the pair. The
+    // descriptor is reset to its initial shift state.
+    iconv_t Get(const std::string& to, const std::string& from) {
+        auto key = std::make_pair(to, from);
+        auto it = m_entries.find(key);
+        if (it == m_entries.end()) {
+            // Bound the cache: a caller looping over made-up names must not grow it forever.
+            if (m_entries.size() >= 64) {
+                Clear();
+            }
+            iconv_t cd = iconv_open(to.c_str(), from.c_str());
+            it = m_entries.emplace(std::move(key), cd).first;
+        }
+        if (it->second != invalid()) {
+            iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+        }
+        return it->second;
+    }
+
+    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+private:
+    void Clear() {
+        for (auto& entry : m_entries) {
+            if (entry.second != invalid()) {
+                iconv_close(entry.second);
+            }
+        }
+        m_entries.clear();
+    }
+
+    std::map<std::pair<std::string, std::string>, iconv_t> m_entries;
+};
+
+IconvCache& Cache() {
+    thread_local IconvCache cache;
+    return cache;
+}
+
+// Runs the whole input through cd. Input that cannot be converted (invalid or unmappable
+// sequences, a sequence cut off at the end) is skipped by `unit` bytes and `replacement` is
+// appended in its place. Returns false when anything was replaced.
+bool Convert(iconv_t cd, const char* in, std::size_t inLeft, std::size_t unit,
+             const std::string& replacement, std::string& out) {
+    bool clean = true;
+    std::string buf(inLeft * 4 + 16, '\0');
+    std::size_t used = 0;
+    char* src = const_cast<char*>(in);
+    auto grow = [&buf](std::size_t extra) { buf.resize(buf.size() * 2 + extra + 16); };
+    while (inLeft > 0) {
+        char* dst = buf.data() + used;
+        std::size_t dstLeft = buf.size() - used;
+        std::size_t r = iconv(cd, &src, &inLeft, &dst, &dstLeft);
+        used = buf.size() - dstLeft;
+        if (r != static_cast<std::size_t>(-1)) {
+            continue;
+        }
+        if (errno == E2BIG) {
+            grow(0);
+            continue;
+        }
+        // EILSEQ (not convertible) or EINVAL (cut off at the end): replace one unit.
+        clean = false;
+        std::size_t skip = unit < inLeft ? unit : inLeft;
+        src += skip;
+        inLeft -= skip;
+        if (buf.size() - used < replacement.size()) {
+            grow(replacement.size());
+        }
+        std::memcpy(buf.data() + used, replacement.data(), replacement.size());
+        used += replacement.size();
+    }
+    // A stateful code page may still owe a shift sequence back to its initial state.
+    for (;;) {
+        char* dst = buf.data() + used;
+        std::size_t dstLeft = buf.size() - used;
+        std::size_t r = iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        used = buf.size() - dstLeft;
+        if (r == static_cast<std::size_t>(-1) && errno == E2BIG) {
+            grow(0);
+            continue;
+        }
+        break;
+    }
+    buf.resize(used);
+    out = std::move(buf);
+    return clean;
+}
+
+// Bytes per code unit of a code page, so that a bad unit is skipped whole.
+std::size_t UnitOf(const std::string& codePage) {
+    std::string upper;
+    for (char c : codePage) {
+        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (upper.find("UTF-32") != std::string::npos || upper.find("UTF32") != std::string::npos ||
+        upper.find("UCS-4") != std::string::npos || upper.find("UCS4") != std::string::npos ||
+        upper == "WCHAR_T") {
+        return 4;
+    }
+    if (upper.find("UTF-16") != std::string::npos || upper.find("UTF16") != std::string::npos ||
+        upper.find("UCS-2") != std::string::npos || upper.find("UCS2") != std::string::npos) {
+        return 2;
+    }
+    return 1;
+}
+
+} // namespace
+
+bool ToWide(std::string_view bytes, const std::string& codePage, std::wstring& out) {
+    out.clear();
+    // An empty name would make iconv use the process locale's code page.
+    iconv_t cd = codePage.empty() ? IconvCache::invalid() : Cache().Get(kWideName, codePage);
+    if (cd == IconvCache::invalid()) {
+        return false;
+    }
+    std::wstring q = L"?";
+    std::string replacement(reinterpret_cast<const char*>(q.data()), sizeof(wchar_t));
+    std::string raw;
+    bool clean = Convert(cd, bytes.data(), bytes.size(), UnitOf(codePage), replacement, raw);
+    out.assign(raw.size() / sizeof(wchar_t), L'\0');
+    if (!out.empty()) {
+        std::memcpy(out.data(), raw.data(), out.size() * sizeof(wchar_t));
+    }
+    return clean;
+}
+
+bool FromWide(std::wstring_view text, const std::string& codePage, std::string& out) {
+    out.clear();
+    iconv_t cd = codePage.empty() ? IconvCache::invalid() : Cache().Get(codePage, kWideName);
+    if (cd == IconvCache::invalid()) {
+        return false;
+    }
+    // '?' as the target code page writes it (two bytes in UTF-16, for example).
+    std::string replacement;
+    {
+        static const wchar_t q = L'?';
+        if (!Convert(cd, reinterpret_cast<const char*>(&q), sizeof q, sizeof q, "?", replacement) ||
+            replacement.empty()) {
+            replacement = "?";
+        }
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // iconv would encode values that are no characters (beyond U+10FFFF) into bytes no
+    // reader accepts, so those are replaced here; each run of real characters is converted.
+    auto isCharacter = [](wchar_t c) {
+        auto v = static_cast<std::uint32_t>(c);
+        return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+    };
+    bool clean = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && isCharacter(text[j])) {
+            ++j;
+        }
+        if (j > i) {
+            std::string part;
+            if (!Convert(cd, reinterpret_cast<const char*>(text.data() + i),
+                         (j - i) * sizeof(wchar_t), sizeof(wchar_t), replacement, part)) {
+                clean = false;
+            }
+            out += part;
+        }
+        if (j < text.size()) {
+            out += replacement;
+            clean = false;
+            ++j;
+        }
+        i = j;
+    }
+    return clean;
+}
+
+std::string SystemCodePage() {
+    SystemCodePageSlot& slot = SystemSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    return slot.name;
+}
+
+void SetSystemCodePage(const std::string& codePage) {
+    SystemCodePageSlot& slot = SystemSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.name = codePage.empty() ? std::string("WINDOWS-1252") : codePage;
+}
+
+std::wstring AnsiToWide(std::string_view bytes) {
+    std::wstring out;
+    ToWide(bytes, SystemCodePage(), out);
+    return out;
+}
+
+std::string WideToAnsi(std::wstring_view text) {
+    std::string out;
+    FromWide(text, SystemCodePage(), out);
+    return out;
+}
+
+} // namespace plat

@@ -1,0 +1,1015 @@
+#include "platform/os/Registry.h"
+
+#include "platform/os/File.h"
+#include "platform/os/Folders.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+// The store file, version 1. Text lines, each ending with "\n":
+//
+//   ZELREG 1
+//   K "<key path>"              a key; the value lines after it belong to it
+//   D "<name>" <decimal>        DWORD value
+//   S "<name>" "<text>"         string value
+//   B "<name>" <hex bytes>      binary value (lower-case hex, may be empty)
+//   END <n> <crc>               n: bytes before this line (decimal); crc: their CRC-32 (8 hex)
+//
+// Quoted texts are UTF-8 with the escapes \" \\ and \u{<hex>} (control characters and
+// anything that is not a Unicode scalar value). The root is written first as K "", every key
+// follows its parent, and every key is written even when empty, so empty keys survive. The
+// trailer makes a truncated or altered file fail its check as a whole.
+
+namespace {
+
+constexpr std::string_view kHeader = "ZELREG ";
+constexpr unsigned kFormatVersion = 1;
+// Bounds of what one store may hold, so that a hostile file cannot make its reader allocate
+// far beyond its own size.
+constexpr std::size_t kMaxKeys = std::size_t{1} << 16;
+constexpr std::size_t kMaxValues = std::size_t{1} << 18;
+
+// ---------------------------------------------------------------------------------------------
+// Names without regard to case. A fixed table rather than towlower: the locale must not decide
+// whether two names are the same key.
+
+std::uint32_t FoldChar(std::uint32_t c) {
+    if (c < 0x80) {
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    }
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) { // Latin-1 capitals
+        return c + 32;
+    }
+    if (c >= 0x100 && c <= 0x17F) { // Latin Extended-A: capital and small letter in pairs
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) {
+            return c; // no simple pair
+        }
+        if (c == 0x178) {
+            return 0xFF;
+        }
+        const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        return (c % 2 == (oddCapitals ? 1u : 0u)) ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) { // Greek capitals
+        return c + 32;
+    }
+    if (c >= 0x410 && c <= 0x42F) { // Cyrillic capitals
+        return c + 32;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 80;
+    }
+    return c;
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldChar(static_cast<std::uint32_t>(a[i])) !=
+            FoldChar(static_cast<std::uint32_t>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring Folded(std::wstring_view s) {
+    std::wstring out(s.size(), L'\0');
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        out[i] = static_cast<wchar_t>(FoldChar(static_cast<std::uint32_t>(s[i])));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree
+
+struct Value {
+    std::wstring name;
+    RegKind kind = RegKind::Dword;
+    std::uint32_t dword = 0;
+    std::wstring text;
+    std::vector<std::uint8_t> bytes;
+
+    bool SameContents(const Value& o) const {
+        return kind == o.kind && dword == o.dword && text == o.text && bytes == o.bytes;
+    }
+};
+
+struct Key {
+    std::wstring name;
+    std::vector<Value> values;                            // in order of creation
+    std::map<std::wstring, std::unique_ptr<Key>> subkeys; // by folded name
+
+    Value* FindValue(std::wstring_view valueName) {
+        for (Value& v : values) {
+            if (SameName(v.name, valueName)) {
+                return &v;
+            }
+        }
+        return nullptr;
+    }
+    Key* FindSub(std::wstring_view keyName) {
+        auto it = subkeys.find(Folded(keyName));
+        return it == subkeys.end() ? nullptr : it->second.get();
+    }
+    Key& Sub(std::wstring_view keyName) {
+        auto& slot = subkeys[Folded(keyName)];
+        if (!slot) {
+            slot = std::make_unique<Key>();
+            slot->name = std::wstring(keyName);
+        }
+        return *slot;
+    }
+};
+
+// Splits a key path into its names; false when a name or the depth is out of bounds.
+bool SplitPath(std::wstring_view path, std::vector<std::wstring_view>& parts, bool strict) {
+    parts.clear();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos) {
+            end = path.size();
+        }
+        const std::wstring_view part = path.substr(start, end - start);
+        if (part.empty()) {
+            // The store file never holds empty names; callers may write "a\\b\" freely.
+            if (strict && !path.empty()) {
+                return false;
+            }
+        } else {
+            if (part.size() > Registry::kMaxKeyNameLength ||
+                parts.size() >= Registry::kMaxKeyDepth) {
+                return false;
+            }
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+Key* FindKey(Key& root, const std::vector<std::wstring_view>& parts) {
+    Key* key = &root;
+    for (auto part : parts) {
+        key = key->FindSub(part);
+        if (!key) {
+            return nullptr;
+        }
+    }
+    return key;
+}
+
+Key& MakeKey(Key& root, const std::vector<std::wstring_view>& parts) {
+    Key* key = &root;
+    for (auto part : parts) {
+        key = &key->Sub(part);
+    }
+    return *key;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CRC-32 (IEEE 802.3, as zlib computes it)
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        table[i] = c;
+    }
+    return table;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+    static constexpr auto table = MakeCrcTable();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        c = table[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing the file
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendQuoted(std::string& out, std::wstring_view s) {
+    out += '"';
+    for (wchar_t wc : s) {
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            char buf[8];
+            auto res = std::to_chars(buf, buf + sizeof buf, c, 16);
+            out += "\\u{";
+            out.append(buf, res.ptr);
+            out += '}';
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    out += '"';
+}
+
+void AppendDecimal(std::string& out, std::uint64_t n) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, res.ptr);
+}
+
+struct Counts {
+    std::size_t keys = 0;
+    std::size_t values = 0;
+};
+
+void AppendKey(std::string& out, const Key& key, const std::wstring& path, Counts& counts) {
+    ++counts.keys;
+    out += "K ";
+    AppendQuoted(out, path);
+    out += '\n';
+    for (const Value& v : key.values) {
+        ++counts.values;
+        switch (v.kind) {
+        case RegKind::Dword:
+            out += "D ";
+            AppendQuoted(out, v.name);
+            out += ' ';
+            AppendDecimal(out, v.dword);
+            break;
+        case RegKind::String:
+            out += "S ";
+            AppendQuoted(out, v.name);
+            out += ' ';
+            AppendQuoted(out, v.text);
+            break;
+        case RegKind::Binary:
+            out += "B ";
+            AppendQuoted(out, v.name);
+            out += ' ';
+            for (std::uint8_t b : v.bytes) {
+                out += kHex[b >> 4];
+                out += kHex[b & 0xF];
+            }
+            break;
+        }
+        out += '\n';
+    }
+    for (const auto& [folded, sub] : key.subkeys) {
+        AppendKey(out, *sub, path.empty() ? sub->name : path + L'\\' + sub->name, counts);
+    }
+}
+
+// The whole file for the tree; false when it exceeds what a reader accepts.
+bool Serialize(const Key& root, std::string& out) {
+    out.clear();
+    out += kHeader;
+    AppendDecimal(out, kFormatVersion);
+    out += '\n';
+    Counts counts;
+    AppendKey(out, root, std::wstring(), counts);
+    if (counts.keys > kMaxKeys || counts.values > kMaxValues) {
+        return false;
+    }
+    const std::size_t length = out.size();
+    out += "END ";
+    AppendDecimal(out, length);
+    out += ' ';
+    const std::uint32_t crc = Crc32(std::string_view(out).substr(0, length));
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        out += kHex[(crc >> shift) & 0xF];
+    }
+    out += '\n';
+    return out.size() <= Registry::kMaxFileSize;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the file. Every rule the writer keeps is checked; anything else is damage.
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// One UTF-8 sequence at s[pos]: strict (no overlong forms, no surrogates, nothing above
+// U+10FFFF). Advances pos; false on a malformed sequence.
+bool DecodeUtf8(std::string_view s, std::size_t& pos, std::uint32_t& c) {
+    const auto b0 = static_cast<std::uint8_t>(s[pos]);
+    std::size_t len;
+    std::uint32_t min;
+    if (b0 < 0x80) {
+        c = b0;
+        ++pos;
+        return true;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        c = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        c = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        c = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return false;
+    }
+    if (len > s.size() - pos) {
+        return false;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<std::uint8_t>(s[pos + i]);
+        if ((b & 0xC0) != 0x80) {
+            return false;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return false;
+    }
+    pos += len;
+    return true;
+}
+
+bool ParseQuoted(std::string_view line, std::size_t& pos, std::wstring& out, std::size_t maxLen) {
+    out.clear();
+    if (pos >= line.size() || line[pos] != '"') {
+        return false;
+    }
+    ++pos;
+    for (;;) {
+        if (pos >= line.size()) {
+            return false;
+        }
+        const char ch = line[pos];
+        std::uint32_t c;
+        if (ch == '"') {
+            ++pos;
+            return true;
+        }
+        if (ch == '\\') {
+            if (++pos >= line.size()) {
+                return false;
+            }
+            const char esc = line[pos++];
+            if (esc == '"' || esc == '\\') {
+                c = static_cast<std::uint32_t>(esc);
+            } else if (esc == 'u') {
+                if (pos >= line.size() || line[pos] != '{') {
+                    return false;
+                }
+                ++pos;
+                c = 0;
+                std::size_t digits = 0;
+                while (pos < line.size() && line[pos] != '}') {
+                    const int d = HexDigit(line[pos]);
+                    if (d < 0 || ++digits > 8) {
+                        return false;
+                    }
+                    c = (c << 4) | static_cast<std::uint32_t>(d);
+                    ++pos;
+                }
+                if (digits == 0 || pos >= line.size()) {
+                    return false;
+                }
+                ++pos; // '}'
+            } else {
+                return false;
+            }
+        } else {
+            const auto b = static_cast<std::uint8_t>(ch);
+            if (b < 0x20 || b == 0x7F || !DecodeUtf8(line, pos, c)) {
+                return false;
+            }
+        }
+        if (out.size() >= maxLen) {
+            return false;
+        }
+        out += static_cast<wchar_t>(c);
+    }
+}
+
+bool ParseValueLine(std::string_view line, Key& key, std::size_t& valueCount) {
+    Value v;
+    const char tag = line[0];
+    std::size_t pos = 2;
+    if (!ParseQuoted(line, pos, v.name, Registry::kMaxValueNameLength) || pos >= line.size() ||
+        line[pos] != ' ') {
+        return false;
+    }
+    ++pos;
+    const std::string_view rest = line.substr(pos);
+    switch (tag) {
+    case 'D': {
+        v.kind = RegKind::Dword;
+        if (rest.empty() || rest[0] < '0' || rest[0] > '9') {
+            return false; // digits only: from_chars would not stop a sign
+        }
+        auto res = std::from_chars(rest.data(), rest.data() + rest.size(), v.dword);
+        if (res.ec != std::errc() || res.ptr != rest.data() + rest.size()) {
+            return false;
+        }
+        break;
+    }
+    case 'S': {
+        v.kind = RegKind::String;
+        std::size_t p = 0;
+        if (!ParseQuoted(rest, p, v.text, Registry::kMaxStringLength) || p != rest.size()) {
+            return false;
+        }
+        break;
+    }
+    case 'B': {
+        v.kind = RegKind::Binary;
+        if (rest.size() % 2 != 0 || rest.size() / 2 > Registry::kMaxBinaryLength) {
+            return false;
+        }
+        v.bytes.resize(rest.size() / 2);
+        for (std::size_t i = 0; i < v.bytes.size(); ++i) {
+            const int hi = HexDigit(rest[2 * i]);
+            const int lo = HexDigit(rest[2 * i + 1]);
+            if (hi < 0 || lo < 0) {
+                return false;
+            }
+            v.bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    if (key.FindValue(v.name) || ++valueCount > kMaxValues) {
+        return false; // the writer never repeats a name
+    }
+    key.values.push_back(std::move(v));
+    return true;
+}
+
+// Parses a whole store file into root (which must be empty). On failure, why says what is
+// wrong and root holds a partial tree that the caller drops.
+bool Parse(std::string_view file, Key& root, const char*& why) {
+    // Trailer first: it proves the file is complete and unaltered.
+    why = "incomplete file";
+    if (file.empty() || file.back() != '\n') {
+        return false;
+    }
+    const std::size_t lastStart = file.rfind('\n', file.size() - 2);
+    const std::size_t trailerPos = lastStart == std::string_view::npos ? 0 : lastStart + 1;
+    std::string_view trailer = file.substr(trailerPos, file.size() - 1 - trailerPos);
+    if (trailer.substr(0, 4) != "END ") {
+        return false;
+    }
+    trailer.remove_prefix(4);
+    const std::size_t space = trailer.find(' ');
+    std::uint64_t length = 0;
+    // The trailer is the writer's spelling exactly (no leading zeros, lower-case hex), so
+    // that every byte of the file is covered by a check.
+    if (space == std::string_view::npos || space == 0 || trailer.size() - space - 1 != 8 ||
+        (trailer[0] == '0' && space > 1)) {
+        return false;
+    }
+    auto res = std::from_chars(trailer.data(), trailer.data() + space, length);
+    if (res.ec != std::errc() || res.ptr != trailer.data() + space || length != trailerPos) {
+        return false;
+    }
+    std::uint32_t crc = 0;
+    for (char ch : trailer.substr(space + 1)) {
+        const int d = HexDigit(ch);
+        if (d < 0 || (ch >= 'A' && ch <= 'F')) {
+            return false;
+        }
+        crc = (crc << 4) | static_cast<std::uint32_t>(d);
+    }
+    why = "checksum mismatch";
+    const std::string_view body = file.substr(0, trailerPos);
+    if (Crc32(body) != crc) {
+        return false;
+    }
+
+    why = "unknown format";
+    std::size_t pos = body.find('\n');
+    std::string_view header = body.substr(0, pos);
+    if (pos == std::string_view::npos || header.substr(0, kHeader.size()) != kHeader) {
+        return false;
+    }
+    header.remove_prefix(kHeader.size());
+    unsigned version = 0;
+    res = std::from_chars(header.data(), header.data() + header.size(), version);
+    if (res.ec != std::errc() || res.ptr != header.data() + header.size()) {
+        return false;
+    }
+    if (version != kFormatVersion) {
+        why = "unsupported format version";
+        return false;
+    }
+
+    why = "malformed line";
+    ++pos;
+    Key* current = nullptr;
+    std::size_t keyCount = 1;
+    std::size_t valueCount = 0;
+    std::wstring text;
+    std::vector<std::wstring_view> parts;
+    while (pos < body.size()) {
+        const std::size_t end = body.find('\n', pos); // the body ends with '\n'
+        const std::string_view line = body.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() < 2 || line[1] != ' ') {
+            return false;
+        }
+        if (line[0] == 'K') {
+            std::size_t p = 2;
+            if (!ParseQuoted(line, p, text,
+                             Registry::kMaxKeyDepth * (Registry::kMaxKeyNameLength + 1)) ||
+                p != line.size() || !SplitPath(text, parts, true)) {
+                return false;
+            }
+            Key* key = &root;
+            for (auto part : parts) {
+                Key* sub = key->FindSub(part);
+                if (!sub) {
+                    if (++keyCount > kMaxKeys) {
+                        return false;
+                    }
+                    sub = &key->Sub(part);
+                }
+                key = sub;
+            }
+            current = key;
+        } else if (!current || !ParseValueLine(line, *current, valueCount)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// An flock on the lock file beside the store, released with the object.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd); // releases the lock
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // 0 on success, else the errno of the failure.
+    int Acquire(const std::filesystem::path& path, bool exclusive) {
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // flock works on any descriptor
+        }
+        if (fd < 0) {
+            return errno;
+        }
+        while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno != EINTR) {
+                const int err = errno;
+                ::close(fd);
+                return err;
+            }
+        }
+        m_fd = fd;
+        return 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Result of a change to the tree.
+enum class Change { Failed, Unchanged, Changed };
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path p = file;
+    p += suffix;
+    return p;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct Registry::Impl {
+    std::mutex mutex;
+    Key tree;
+    FileState state = FileState::Unknown;
+    // The file bytes the tree was built from; a read that finds the same bytes keeps the tree.
+    std::string treeBytes;
+    bool treeValid = false;
+    std::string reportedBytes;  // damaged contents already reported, to report them once
+    bool reportedOther = false; // a store that is not a regular file was reported
+
+    // Brings tree and state up to date with the file. Caller holds mutex and the file lock.
+    void Refresh(const std::filesystem::path& file) {
+        // Non-blocking: a FIFO in the store's place must not hang the program.
+        int fd;
+        do {
+            fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            treeValid = false;
+            treeBytes.clear();
+            tree = Key();
+            state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+            return;
+        }
+        File f;
+        f.Adopt(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            treeValid = false;
+            treeBytes.clear();
+            tree = Key();
+            state = FileState::Damaged;
+            if (!reportedBytes.empty() || !reportedOther) {
+                std::fprintf(stderr,
+                             "registry file %s is not a regular file; reading it as empty\n",
+                             file.c_str());
+                reportedBytes.clear();
+                reportedOther = true;
+            }
+            return;
+        }
+        std::string bytes;
+        const std::int64_t hint = f.Size();
+        if (hint > 0 && static_cast<std::uint64_t>(hint) <= kMaxFileSize) {
+            bytes.reserve(static_cast<std::size_t>(hint));
+        }
+        char buf[65536];
+        bool tooBig = false;
+        for (;;) {
+            const std::int64_t got = f.Read(buf, sizeof buf);
+            if (got < 0) {
+                treeValid = false;
+                tree = Key();
+                state = FileState::Unreadable;
+                return;
+            }
+            if (got == 0) {
+                break;
+            }
+            if (static_cast<std::size_t>(got) > kMaxFileSize - bytes.size()) {
+                tooBig = true;
+                break;
+            }
+            bytes.append(buf, static_cast<std::size_t>(got));
+        }
+        if (!tooBig && treeValid && bytes == treeBytes) {
+            return; // unchanged since the last access
+        }
+        Key parsed;
+        const char* why = "file too large";
+        if (!tooBig && Parse(bytes, parsed, why)) {
+            tree = std::move(parsed);
+            state = FileState::Ok;
+        } else {
+            tree = Key();
+            state = FileState::Damaged;
+            if (bytes != reportedBytes) {
+                std::fprintf(stderr, "registry file %s is damaged (%s); reading it as empty\n",
+                             file.c_str(), why);
+                reportedBytes = bytes;
+            }
+        }
+        treeBytes = std::move(bytes);
+        treeValid = true;
+    }
+
+    // Runs reader on the current tree under a shared lock; false when the file cannot be read.
+    template <class Reader> bool ReadTree(const std::filesystem::path& file, Reader&& reader) {
+        std::lock_guard lock(mutex);
+        FileLock fileLock;
+        // A read proceeds without the lock when the lock file cannot be made (a read-only folder):
+        // writers replace the file atomically, so an unlocked read still sees a whole file.
+        (void)fileLock.Acquire(WithSuffix(file, ".lock"), false);
+        Refresh(file);
+        if (state == FileState::Unreadable) {
+            return false;
+        }
+        return reader(tree);
+    }
+
+    // Applies modify to the current tree under an exclusive lock and writes the result.
+    template <class Modifier>
+    bool ModifyTree(const std::filesystem::path& file, Modifier&& modify) {
+        std::lock_guard lock(mutex);
+        FileLock fileLock;
+        if (fileLock.Acquire(WithSuffix(file, ".lock"), true) != 0) {
+            return false;
+        }
+        Refresh(file);
+        if (state == FileState::Unreadable) {
+            return false;
+        }
+        const Change change = modify(tree);
+        if (change != Change::Changed) {
+            return change == Change::Unchanged;
+        }
+        // From here the tree differs from the file until the write succeeds.
+        treeValid = false;
+        std::string bytes;
+        if (!Serialize(tree, bytes)) {
+            return false;
+        }
+        if (state == FileState::Damaged) {
+            // Keep the damaged file for inspection instead of overwriting it.
+            const std::filesystem::path bad = WithSuffix(file, ".bad");
+            if (::rename(file.c_str(), bad.c_str()) != 0) {
+                return false;
+            }
+            std::fprintf(stderr, "registry file %s moved aside to %s\n", file.c_str(), bad.c_str());
+        }
+        // Writers that died before their rename left temporary files; under the exclusive lock
+        // none of them can still be at work.
+        RemoveStaleTemps(file);
+        if (!WriteFileAtomic(file, bytes)) {
+            return false;
+        }
+        treeBytes = std::move(bytes);
+        treeValid = true;
+        state = FileState::Ok;
+        return true;
+    }
+};
+
+Registry::Registry(std::filesystem::path file)
+    : m_file(std::move(file)), m_impl(std::make_unique<Impl>()) {}
+
+Registry::~Registry() = default;
+
+Registry& Registry::Root(RegRoot root) {
+    // Never destroyed: plug-ins and exit handlers may still write while statics go away.
+    static auto* mutex = new std::mutex;
+    static auto* stores = new std::map<std::filesystem::path, std::unique_ptr<Registry>>;
+    const std::filesystem::path file = RootFile(root);
+    std::lock_guard lock(*mutex);
+    auto& slot = (*stores)[file];
+    if (!slot) {
+        slot = std::make_unique<Registry>(file);
+    }
+    return *slot;
+}
+
+std::filesystem::path Registry::RootFile(RegRoot root) {
+    return ConfigFolder() /
+           (root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER.reg" : "HKEY_LOCAL_MACHINE.reg");
+}
+
+Registry::FileState Registry::LastFileState() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->state;
+}
+
+namespace {
+
+bool ValidValueName(std::wstring_view name) {
+    return name.size() <= Registry::kMaxValueNameLength;
+}
+
+// Sets a value, creating its key; Unchanged when it already holds exactly this.
+Change Store(Key& root, std::wstring_view key, std::wstring_view name, Value value) {
+    std::vector<std::wstring_view> parts;
+    if (!SplitPath(key, parts, false) || !ValidValueName(name)) {
+        return Change::Failed;
+    }
+    Key& k = MakeKey(root, parts);
+    if (Value* existing = k.FindValue(name)) {
+        if (existing->SameContents(value)) {
+            return Change::Unchanged;
+        }
+        value.name = existing->name; // the case first written stays
+        *existing = std::move(value);
+    } else {
+        value.name = std::wstring(name);
+        k.values.push_back(std::move(value));
+    }
+    return Change::Changed;
+}
+
+// The value of a key, or nullptr.
+const Value* Lookup(Key& root, std::wstring_view key, std::wstring_view name) {
+    std::vector<std::wstring_view> parts;
+    if (!SplitPath(key, parts, false)) {
+        return nullptr;
+    }
+    Key* k = FindKey(root, parts);
+    return k ? k->FindValue(name) : nullptr;
+}
+
+} // namespace
+
+bool Registry::GetDword(std::wstring_view key, std::wstring_view name, std::uint32_t& out) {
+    return m_impl->ReadTree(m_file, [&](Key& root) {
+        const Value* v = Lookup(root, key, name);
+        if (!v || v->kind != RegKind::Dword) {
+            return false;
+        }
+        out = v->dword;
+        return true;
+    });
+}
+
+bool Registry::GetString(std::wstring_view key, std::wstring_view name, std::wstring& out) {
+    return m_impl->ReadTree(m_file, [&](Key& root) {
+        const Value* v = Lookup(root, key, name);
+        if (!v || v->kind != RegKind::String) {
+            return false;
+        }
+        out = v->text;
+        return true;
+    });
+}
+
+bool Registry::GetBinary(std::wstring_view key, std::wstring_view name,
+                         std::vector<std::uint8_t>& out) {
+    return m_impl->ReadTree(m_file, [&](Key& root) {
+        const Value* v = Lookup(root, key, name);
+        if (!v || v->kind != RegKind::Binary) {
+            return false;
+        }
+        out = v->bytes;
+        return true;
+    });
+}
+
+std::optional<RegKind> Registry::ValueKind(std::wstring_view key, std::wstring_view name) {
+    std::optional<RegKind> kind;
+    m_impl->ReadTree(m_file, [&](Key& root) {
+        if (const Value* v = Lookup(root, key, name)) {
+            kind = v->kind;
+        }
+        return true;
+    });
+    return kind;
+}
+
+bool Registry::SetDword(std::wstring_view key, std::wstring_view name, std::uint32_t value) {
+    Value v;
+    v.kind = RegKind::Dword;
+    v.dword = value;
+    return m_impl->ModifyTree(m_file, [&](Key& root) { return Store(root, key, name, v); });
+}
+
+bool Registry::SetString(std::wstring_view key, std::wstring_view name, std::wstring_view value) {
+    if (value.size() > kMaxStringLength) {
+        return false;
+    }
+    Value v;
+    v.kind = RegKind::String;
+    v.text = std::wstring(value);
+    return m_impl->ModifyTree(m_file,
+                              [&](Key& root) { return Store(root, key, name, std::move(v)); });
+}
+
+bool Registry::SetBinary(std::wstring_view key, std::wstring_view name, const void* data,
+                         std::size_t n) {
+    if (n > kMaxBinaryLength || (n > 0 && !data)) {
+        return false;
+    }
+    Value v;
+    v.kind = RegKind::Binary;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    v.bytes.assign(p, p + n);
+    return m_impl->ModifyTree(m_file,
+                              [&](Key& root) { return Store(root, key, name, std::move(v)); });
+}
+
+bool Registry::CreateKey(std::wstring_view key) {
+    return m_impl->ModifyTree(m_file, [&](Key& root) {
+        std::vector<std::wstring_view> parts;
+        if (!SplitPath(key, parts, false)) {
+            return Change::Failed;
+        }
+        if (FindKey(root, parts)) {
+            return Change::Unchanged;
+        }
+        MakeKey(root, parts);
+        return Change::Changed;
+    });
+}
+
+bool Registry::KeyExists(std::wstring_view key) {
+    return m_impl->ReadTree(m_file, [&](Key& root) {
+        std::vector<std::wstring_view> parts;
+        return SplitPath(key, parts, false) && FindKey(root, parts) != nullptr;
+    });
+}
+
+bool Registry::DeleteValue(std::wstring_view key, std::wstring_view name) {
+    return m_impl->ModifyTree(m_file, [&](Key& root) {
+        std::vector<std::wstring_view> parts;
+        Key* k = SplitPath(key, parts, false) ? FindKey(root, parts) : nullptr;
+        if (!k) {
+            return Change::Failed;
+        }
+        for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+            if (SameName(it->name, name)) {
+                k->values.erase(it);
+                return Change::Changed;
+            }
+        }
+        return Change::Failed;
+    });
+}
+
+bool Registry::DeleteKey(std::wstring_view key) {
+    return m_impl->ModifyTree(m_file, [&](Key& root) {
+        std::vector<std::wstring_view> parts;
+        if (!SplitPath(key, parts, false) || parts.empty()) {
+            return Change::Failed; // the root cannot go
+        }
+        const std::wstring_view last = parts.back();
+        parts.pop_back();
+        Key* parent = FindKey(root, parts);
+        if (!parent || parent->subkeys.erase(Folded(last)) == 0) {
+            return Change::Failed;
+        }
+        return Change::Changed;
+    });
+}
+
+bool Registry::EnumValues(std::wstring_view key, std::vector<RegValueInfo>& out) {
+    out.clear();
+    return m_impl->ReadTree(m_file, [&](Key& root) {
+        std::vector<std::wstring_view> parts;
+        Key* k = SplitPath(key, parts, false) ? FindKey(root, parts) : nullptr;
+        if (!k) {
+            return false;
+        }
+        for (const Value& v : k->values) {
+            out.push_back({v.name, v.kind});
+        }
+        return true;
+    });
+}
+
+bool Registry::EnumKeys(std::wstring_view key, std::vector<std::wstring>& out) {
+    out.clear();
+    return m_impl->ReadTree(m_file, [&](Key& root) {
+        std::vector<std::wstring_view> parts;
+        Key* k = SplitPath(key, parts, false) ? FindKey(root, parts) : nullptr;
+        if (!k) {
+            return false;
+        }
+        for (const auto& [folded, sub] : k->subkeys) {
+            out.push_back(sub->name);
+        }
+        return true;
+    });
+}
+
+} // namespace plat

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The two roots of the registry. Both belong to the user: one file each in ConfigFolder().
+enum class RegRoot { CurrentUser, LocalMachine };
+
+enum class RegKind : std::uint8_t { Dword, String, Binary };
+
+struct RegValueInfo {
+    std::wstring name; // as first written
+    RegKind kind;
+};
+
+// A file-backed registry: a tree of keys, each with named values of three kinds.
+//
+// Keys are addressed by backslash-separated paths below the root ("Tarvesk\mZelmar\Config");
+// empty parts are ignored, so "" is the root itself. Key and value names compare without
+// regard to case (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters) and keep the
+// case they were first written with.
+//
+// The program and its plug-ins share the file. Every access locks a file beside the store
+// (shared for reads, exclusive for writes) and works on what the file holds at that moment;
+// a write replaces the file atomically and durably before it returns. A damaged file (a
+// check failing, a truncation, an unknown format) reads as empty and is moved aside to
+// "<file>.bad" by the next write.
+//
+// Thread-safe. Failures are return values: a getter that fails leaves its output untouched.
+class Registry {
+public:
+    static constexpr std::size_t kMaxKeyNameLength = 255; // characters of one key name
+    static constexpr std::size_t kMaxKeyDepth = 512;      // key names in a path
+    static constexpr std::size_t kMaxValueNameLength = 16383;
+    static constexpr std::size_t kMaxStringLength = std::size_t{1} << 20; // characters
+    static constexpr std::size_t kMaxBinaryLength = std::size_t{4} << 20; // bytes
+    static constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;    // bytes
+
+    // How the store file looked at the last access.
+    enum class FileState {
+        Unknown,    // not read yet
+        Ok,         // read and checked
+        Missing,    // no file yet: an empty registry
+        Damaged,    // failed its checks or has an unknown format: read as empty
+        Unreadable, // could not be read (permissions, I/O): reads and writes fail
+    };
+
+    // A store in the given file; its lock file is the same path with ".lock" added.
+    explicit Registry(std::filesystem::path file);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // The process-wide store of a root, in the file RootFile(root). The file is looked up at
+    // each call, so a changed $XDG_CONFIG_HOME gives another store.
+    static Registry& Root(RegRoot root);
+    static std::filesystem::path RootFile(RegRoot root);
+
+    bool GetDword(std::wstring_view key, std::wstring_view name, std::uint32_t& out);
+    bool GetString(std::wstring_view key, std::wstring_view name, std::wstring& out);
+    bool GetBinary(std::wstring_view key, std::wstring_view name, std::vector<std::uint8_t>& out);
+    // The kind of a value, nothing when the key or value does not exist.
+    std::optional<RegKind> ValueKind(std::wstring_view key, std::wstring_view name);
+
+    // Setters create the key (and its parents) when missing and replace a value of any kind.
+    bool SetDword(std::wstring_view key, std::wstring_view name, std::uint32_t value);
+    bool SetString(std::wstring_view key, std::wstring_view name, std::wstring_view value);
+    bool SetBinary(std::wstring_view key, std::wstring_view name, const void* data, std::size_t n);
+    bool SetBinary(std::wstring_view key, std::wstring_view name,
+                   const std::vector<std::uint8_t>& bytes) {
+        return SetBinary(key, name, bytes.data(), bytes.size());
+    }
+
+    // Creates the key and its parents; true also when it existed.
+    bool CreateKey(std::wstring_view key);
+    bool KeyExists(std::wstring_view key);
+    // False when the value (or key) does not exist.
+    bool DeleteValue(std::wstring_view key, std::wstring_view name);
+    // Deletes the key with all its subkeys and values; false when it does not exist and for
+    // the root.
+    bool DeleteKey(std::wstring_view key);
+
+    // Values and direct subkeys of a key; false (out empty) when the key does not exist.
+    // Values come in the order they were created, subkeys ordered by name.
+    bool EnumValues(std::wstring_view key, std::vector<RegValueInfo>& out);
+    bool EnumKeys(std::wstring_view key, std::vector<std::wstring>& out);
+
+    const std::filesystem::path& FilePath() const { return m_file; }
+    FileState LastFileState() const;
+
+private:
+    struct Impl;
+    std::filesystem::path m_file;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace plat

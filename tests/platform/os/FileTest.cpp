@@ -1,0 +1,508 @@
+#include "platform/os/File.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <pthread.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using plat::AtomicFile;
+using plat::File;
+using plat::FileMap;
+
+namespace {
+
+bool IsCloseOnExec(int fd) {
+    return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int OpenDescriptorCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        ++n;
+    }
+    return n;
+}
+
+std::string ReadAll(File& f) {
+    std::string out;
+    char buf[7]; // odd size: several reads per file
+    for (;;) {
+        const std::int64_t n = f.Read(buf, sizeof buf);
+        if (n <= 0) {
+            EXPECT_EQ(n, 0);
+            return out;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+fs::perms Mode(const fs::path& p) {
+    return fs::status(p).permissions();
+}
+
+// Restores a resource limit and the signal action that goes with it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of a signal
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+TEST(File, ModesCreateAppendReadWriteAndTruncate) {
+    test::TempDir dir;
+    const fs::path p = dir / "data.txt";
+    File f;
+
+    ASSERT_TRUE(f.Open(p, File::Mode::Create));
+    EXPECT_TRUE(IsCloseOnExec(f.Fd()));
+    EXPECT_EQ(f.Write("hello", 5), 5);
+    f.Close();
+    EXPECT_FALSE(f.IsOpen());
+
+    ASSERT_TRUE(f.Open(p, File::Mode::Append));
+    EXPECT_TRUE(IsCloseOnExec(f.Fd()));
+    EXPECT_TRUE(f.Seek(0)); // append mode writes at the end whatever the position
+    EXPECT_EQ(f.Write(" world", 6), 6);
+    f.Close();
+
+    ASSERT_TRUE(f.Open(p, File::Mode::Read));
+    EXPECT_TRUE(IsCloseOnExec(f.Fd()));
+    EXPECT_EQ(f.Size(), 11);
+    EXPECT_EQ(ReadAll(f), "hello world");
+    EXPECT_EQ(f.Read(nullptr, 0), 0);
+    EXPECT_EQ(f.Write("x", 1), -1); // read only
+    EXPECT_EQ(f.LastError(), EBADF);
+
+    ASSERT_TRUE(f.Open(p, File::Mode::ReadWrite)); // reopening closes the old descriptor
+    EXPECT_TRUE(IsCloseOnExec(f.Fd()));
+    ASSERT_TRUE(f.Seek(6));
+    EXPECT_EQ(f.Write("WORLD", 5), 5);
+    EXPECT_EQ(f.Tell(), 11);
+    ASSERT_TRUE(f.Seek(0));
+    EXPECT_EQ(ReadAll(f), "hello WORLD");
+    EXPECT_TRUE(f.Truncate(5));
+    EXPECT_EQ(f.Size(), 5);
+    EXPECT_TRUE(f.Sync());
+    EXPECT_FALSE(f.Seek(-1));
+    EXPECT_EQ(f.LastError(), EINVAL);
+    EXPECT_FALSE(f.Truncate(-1));
+
+    ASSERT_TRUE(f.Open(p, File::Mode::CreateRW));
+    EXPECT_TRUE(IsCloseOnExec(f.Fd()));
+    EXPECT_EQ(f.Size(), 0);
+    EXPECT_EQ(f.Write("abc", 3), 3);
+    ASSERT_TRUE(f.Seek(0));
+    EXPECT_EQ(ReadAll(f), "abc");
+}
+
+TEST(File, OpenFailuresAndClosedFile) {
+    test::TempDir dir;
+    File f;
+    EXPECT_FALSE(f.Open(dir / "missing", File::Mode::Read));
+    EXPECT_EQ(f.LastError(), ENOENT);
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_FALSE(f.Open(dir / "missing", File::Mode::ReadWrite));
+    EXPECT_FALSE(f.Open(dir / "no" / "such" / "folder", File::Mode::Create));
+    EXPECT_EQ(f.LastError(), ENOENT);
+    EXPECT_FALSE(f.Open(dir.path(), File::Mode::Read)); // a folder is not a file
+    EXPECT_EQ(f.LastError(), EISDIR);
+
+    char c;
+    EXPECT_EQ(f.Read(&c, 1), -1);
+    EXPECT_EQ(f.Write(&c, 1), -1);
+    EXPECT_EQ(f.Size(), -1);
+    EXPECT_EQ(f.Tell(), -1);
+    EXPECT_FALSE(f.Sync());
+}
+
+TEST(File, MoveHandsOverTheDescriptor) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "a", "first");
+    test::WriteFileBytes(dir / "b", "second");
+    const int before = OpenDescriptorCount();
+    {
+        File a;
+        ASSERT_TRUE(a.Open(dir / "a", File::Mode::Read));
+        File b(std::move(a));
+        EXPECT_FALSE(a.IsOpen());
+        EXPECT_EQ(ReadAll(b), "first");
+
+        File c;
+        ASSERT_TRUE(c.Open(dir / "b", File::Mode::Read));
+        c = std::move(b); // c's own descriptor is closed
+        EXPECT_EQ(OpenDescriptorCount(), before + 1);
+        ASSERT_TRUE(c.Seek(0));
+        EXPECT_EQ(ReadAll(c), "first");
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+namespace {
+void IgnoreSignal(int) {}
+} // namespace
+
+// A write into a slow pipe is cut short by signals (partial writes, EINTR); Write must still
+// deliver every byte in order.
+TEST(File, WriteSurvivesPartialWritesAndSignals) {
+    test::TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    struct sigaction action {};
+    struct sigaction old {};
+    action.sa_handler = IgnoreSignal; // no SA_RESTART: system calls return early
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR2, &action, &old), 0);
+
+    std::string sent(3 << 20, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<char>((i * 131) >> 7);
+    }
+    std::string received;
+    std::thread reader([&] {
+        File in;
+        ASSERT_TRUE(in.Open(fifo, File::Mode::Read));
+        char buf[4096];
+        std::int64_t n;
+        int rounds = 0;
+        while ((n = ::read(in.Fd(), buf, sizeof buf)) != 0) {
+            if (n < 0) {
+                ASSERT_EQ(errno, EINTR);
+                continue;
+            }
+            received.append(buf, static_cast<std::size_t>(n));
+            if (++rounds % 64 == 0) {
+                std::this_thread::yield(); // keep the pipe full now and then
+            }
+        }
+    });
+
+    File out;
+    ASSERT_TRUE(out.Open(fifo, File::Mode::Create)); // waits for the reader
+    std::atomic<bool> done{false};
+    const pthread_t writer = ::pthread_self();
+    std::thread signaller([&] {
+        while (!done.load()) {
+            ::pthread_kill(writer, SIGUSR2);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    const std::int64_t written = out.Write(sent.data(), sent.size());
+    done = true;
+    signaller.join();
+    out.Close();
+    reader.join();
+    ::sigaction(SIGUSR2, &old, nullptr);
+
+    EXPECT_EQ(written, static_cast<std::int64_t>(sent.size()));
+    EXPECT_TRUE(received == sent) << "received " << received.size() << " bytes";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole files
+
+TEST(File, ReadWholeFile) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "empty", "");
+    std::string big(200000, 'x');
+    big[12345] = '\0';
+    test::WriteFileBytes(dir / "big", big);
+
+    std::string out = "stale";
+    EXPECT_FALSE(plat::ReadWholeFile(dir / "missing", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(plat::ReadWholeFile(dir.path(), out));
+    EXPECT_TRUE(plat::ReadWholeFile(dir / "empty", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(plat::ReadWholeFile(dir / "big", out));
+    EXPECT_TRUE(out == big);
+    EXPECT_TRUE(plat::ReadWholeFile(dir / "big", out, big.size()));
+    EXPECT_TRUE(out == big);
+    EXPECT_FALSE(plat::ReadWholeFile(dir / "big", out, big.size() - 1));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(File, AtomicWriteCreatesAndReplaces) {
+    test::TempDir dir;
+    const fs::path p = dir / "profile.xml";
+
+    const mode_t oldMask = ::umask(027);
+    const bool created = plat::WriteFileAtomic(p, std::string("first"));
+    ::umask(oldMask);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(test::ReadFileBytes(p), "first");
+    EXPECT_EQ(Mode(p), fs::perms(0640)); // as any new file of the process
+
+    fs::permissions(p, fs::perms(0604));
+    ASSERT_TRUE(plat::WriteFileAtomic(p, std::string("second, longer")));
+    EXPECT_EQ(test::ReadFileBytes(p), "second, longer");
+    EXPECT_EQ(Mode(p), fs::perms(0604)); // the replaced file's mode stays
+
+    ASSERT_TRUE(plat::WriteFileAtomic(p, nullptr, 0));
+    EXPECT_EQ(fs::file_size(p), 0u);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"profile.xml"}); // no temporaries
+}
+
+TEST(File, AtomicWriteThroughSymbolicLinkKeepsTheLink) {
+    test::TempDir dir;
+    fs::create_directory(dir / "real");
+    test::WriteFileBytes(dir / "real" / "data", "old");
+    fs::create_symlink("real/data", dir / "link");
+
+    ASSERT_TRUE(plat::WriteFileAtomic(dir / "link", std::string("new")));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(test::ReadFileBytes(dir / "real" / "data"), "new");
+    EXPECT_EQ(Names(dir / "real"), std::vector<std::string>{"data"});
+}
+
+TEST(File, AtomicWriteFailureKeepsTheOldFile) {
+    test::TempDir dir;
+    const fs::path p = dir / "track.igc";
+    test::WriteFileBytes(p, "old contents");
+
+    // Folder missing: nothing can be written, nothing is created.
+    EXPECT_FALSE(plat::WriteFileAtomic(dir / "missing" / "x", std::string("data")));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+
+    // Disk full, as far as this process is concerned: the write fails half-way (EFBIG).
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(plat::WriteFileAtomic(p, std::string(65536, 'n')));
+    }
+    EXPECT_EQ(test::ReadFileBytes(p), "old contents");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"track.igc"});
+
+    // A folder that cannot be written (root writes everywhere, so only as a normal user).
+    if (::geteuid() != 0) {
+        fs::permissions(dir.path(), fs::perms(0500));
+        EXPECT_FALSE(plat::WriteFileAtomic(p, std::string("new")));
+        fs::permissions(dir.path(), fs::perms(0700));
+        EXPECT_EQ(test::ReadFileBytes(p), "old contents");
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"track.igc"});
+    }
+}
+
+TEST(File, AtomicFileStreamsIntoAPrivateTemporary) {
+    test::TempDir dir;
+    const fs::path p = dir / "waypoints.cup";
+    test::WriteFileBytes(p, "old");
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(p));
+        EXPECT_TRUE(f.IsOpen());
+        // The temporary sits beside the target and its descriptor is close-on-exec.
+        const auto names = Names(dir.path());
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[1].rfind("waypoints.cup.tmp", 0), 0u);
+        EXPECT_EQ(names[1].size(), std::string("waypoints.cup.tmpXXXXXX").size());
+        bool sawTemp = false;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (fs::read_symlink(e.path(), ec) == dir / names[1]) {
+                sawTemp = true;
+                EXPECT_TRUE(IsCloseOnExec(std::stoi(e.path().filename().string())));
+            }
+        }
+        EXPECT_TRUE(sawTemp);
+
+        EXPECT_TRUE(f.Write("line 1\n", 7));
+        EXPECT_TRUE(f.Write("line 2\n", 7));
+        EXPECT_EQ(test::ReadFileBytes(p), "old"); // nothing visible before Commit
+        EXPECT_TRUE(f.Commit());
+        EXPECT_FALSE(f.IsOpen());
+    }
+    EXPECT_EQ(test::ReadFileBytes(p), "line 1\nline 2\n");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"waypoints.cup"});
+}
+
+TEST(File, AtomicFileWithoutCommitLeavesNoTrace) {
+    test::TempDir dir;
+    const fs::path p = dir / "task.tsk";
+    test::WriteFileBytes(p, "old");
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(p));
+        EXPECT_TRUE(f.Write("new", 3));
+    } // destroyed without Commit
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(p));
+        EXPECT_TRUE(f.Write("new", 3));
+        f.Discard();
+        EXPECT_FALSE(f.Commit()); // nothing left to commit
+    }
+    {
+        FileSizeLimit limit(16);
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(p));
+        EXPECT_FALSE(f.Write(std::string(100, 'x').data(), 100));
+        EXPECT_TRUE(f.Failed());
+        EXPECT_FALSE(f.Write("y", 1)); // a failed file stays failed
+        EXPECT_FALSE(f.Commit());
+    }
+    AtomicFile never;
+    EXPECT_FALSE(never.Write("x", 1));
+    EXPECT_FALSE(never.Commit());
+    EXPECT_EQ(test::ReadFileBytes(p), "old");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"task.tsk"});
+}
+
+TEST(File, RemoveStaleTempsRemovesOnlyTheTargetsTemporaries) {
+    test::TempDir dir;
+    for (const char* name :
+         {"data.bin", "data.bin.tmpA1b2C3", "data.bin.tmpZZZZZZ", "data.bin.tmp12",
+          "data.bin.tmpABCDEFG", "other.tmpABCDEF", "data.binX.tmpABCDEF"}) {
+        test::WriteFileBytes(dir / name, "x");
+    }
+    EXPECT_EQ(plat::RemoveStaleTemps(dir / "data.bin"), 2);
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"data.bin", "data.bin.tmp12", "data.bin.tmpABCDEFG",
+                                        "data.binX.tmpABCDEF", "other.tmpABCDEF"}));
+    EXPECT_EQ(plat::RemoveStaleTemps(dir / "missing" / "data.bin"), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// FileMap
+
+TEST(FileMap, MapsAndLoadsTheSameBytes) {
+    test::TempDir dir;
+    const std::string content = "0123456789";
+    test::WriteFileBytes(dir / "ten", content);
+    test::WriteFileBytes(dir / "empty", "");
+
+    for (bool load : {false, true}) {
+        SCOPED_TRACE(load ? "Load" : "Open");
+        FileMap m;
+        ASSERT_TRUE(load ? m.Load(dir / "ten") : m.Open(dir / "ten"));
+        EXPECT_TRUE(m.IsOpen());
+        ASSERT_EQ(m.Size(), 10u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.Data()), m.Size()), content);
+
+        FileMap e;
+        ASSERT_TRUE(load ? e.Load(dir / "empty") : e.Open(dir / "empty"));
+        EXPECT_TRUE(e.IsOpen());
+        EXPECT_EQ(e.Size(), 0u);
+        EXPECT_EQ(e.Data(), nullptr);
+        EXPECT_TRUE(e.Contains(0, 0));
+        EXPECT_FALSE(e.Contains(0, 1));
+        EXPECT_EQ(e.At(0, 1), nullptr);
+
+        m.Close();
+        EXPECT_FALSE(m.IsOpen());
+        EXPECT_EQ(m.Size(), 0u);
+        EXPECT_EQ(m.At(0, 1), nullptr);
+    }
+    FileMap small;
+    EXPECT_FALSE(small.Load(dir / "ten", 9));
+    EXPECT_FALSE(small.IsOpen());
+    EXPECT_TRUE(small.Load(dir / "ten", 10));
+}
+
+TEST(FileMap, EveryAccessIsCheckedAgainstTheSize) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "ten", "0123456789");
+    FileMap m;
+    ASSERT_TRUE(m.Open(dir / "ten"));
+
+    constexpr std::uint64_t kMax = UINT64_MAX;
+    struct Case {
+        std::uint64_t offset, len;
+        bool inside;
+    };
+    const Case cases[] = {
+        {0, 10, true},       {0, 0, true},          {9, 1, true},         {10, 0, true},
+        {5, 5, true},        {0, 11, false},        {5, 6, false},        {10, 1, false},
+        {11, 0, false},      {kMax, 0, false},      {kMax, 1, false},     {1, kMax, false},
+        {kMax, kMax, false}, {kMax - 5, 10, false}, {4, kMax - 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " len " << c.len);
+        EXPECT_EQ(m.Contains(c.offset, c.len), c.inside);
+        EXPECT_EQ(m.At(c.offset, c.len), c.inside ? m.Data() + c.offset : nullptr);
+    }
+    EXPECT_EQ(*m.At(3, 1), '3');
+}
+
+TEST(FileMap, RefusesWhatIsNotARegularFile) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const fs::path& p : {dir / "missing", dir.path(), dir / "fifo"}) {
+        SCOPED_TRACE(p.string());
+        FileMap m;
+        EXPECT_FALSE(m.Open(p));
+        EXPECT_FALSE(m.IsOpen());
+        EXPECT_EQ(m.Size(), 0u);
+        EXPECT_EQ(m.Data(), nullptr);
+    }
+    FileMap m;
+    EXPECT_FALSE(m.Load(dir / "missing"));
+    EXPECT_FALSE(m.Load(dir.path()));
+}
+
+TEST(FileMap, HoldsNoDescriptorAndOutlivesTheName) {
+    test::TempDir dir;
+    const fs::path p = dir / "terrain.dem";
+    test::WriteFileBytes(p, std::string(100000, 'T'));
+    const int before = OpenDescriptorCount();
+    FileMap m;
+    ASSERT_TRUE(m.Open(p));
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    fs::remove(p);
+    ASSERT_NE(m.At(99999, 1), nullptr);
+    EXPECT_EQ(*m.At(99999, 1), 'T');
+
+    FileMap moved(std::move(m));
+    EXPECT_FALSE(m.IsOpen());
+    EXPECT_EQ(m.Data(), nullptr);
+    EXPECT_EQ(moved.Size(), 100000u);
+
+    FileMap loaded;
+    test::WriteFileBytes(dir / "small", "abc");
+    ASSERT_TRUE(loaded.Load(dir / "small"));
+    moved = std::move(loaded); // unmaps the old map, takes the loaded copy
+    ASSERT_EQ(moved.Size(), 3u);
+    EXPECT_EQ(*moved.At(2, 1), 'c');
+    EXPECT_FALSE(loaded.IsOpen());
+}
