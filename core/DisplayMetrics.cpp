@@ -60,9 +60,19 @@ void InitScreenMetrics() {
     g_metrics = m;
 }
 
-const CDisplayMetrics& GetDisplayMetrics() { return g_metrics; }
+const CDisplayMetrics& GetDisplayMetrics() {
+    return g_metrics;
+}
 
-int ScaleX(int n) { return ScaleBy(n, g_metrics.xFactor); }
-int ScaleY(int n) { return ScaleBy(n, g_metrics.yFactor); }
-double ScaleXf(double v) { return v * g_metrics.xFactor; }
-double ScaleYf(double v) { return v * g_metrics.yFactor; }
+int ScaleX(int n) {
+    return ScaleBy(n, g_metrics.xFactor);
+}
+int ScaleY(int n) {
+    return ScaleBy(n, g_metrics.yFactor);
+}
+double ScaleXf(double v) {
+    return v * g_metrics.xFactor;
+}
+double ScaleYf(double v) {
+    return v * g_metrics.yFactor;
+}

@@ -17,14 +17,14 @@
 // thread exists; afterwards every thread only reads. A later change of orientation keeps the
 // factors of the start.
 struct CDisplayMetrics {
-    std::int32_t dpiY = 96;    // vertical logical pixels per inch
-    int bitsPerPixel = 32;     // of the display
+    std::int32_t dpiY = 96; // vertical logical pixels per inch
+    int bitsPerPixel = 32;  // of the display
     std::uint32_t redMask = 0x00FF0000;
     std::uint32_t greenMask = 0x0000FF00;
     std::uint32_t blueMask = 0x000000FF;
-    bool landscape = false;    // wider than high
-    double xFactor = 1.0;      // short side / 240
-    double yFactor = 1.0;      // long side / 320, or xFactor on a square screen
+    bool landscape = false; // wider than high
+    double xFactor = 1.0;   // short side / 240
+    double yFactor = 1.0;   // long side / 320, or xFactor on a square screen
     std::int32_t scaledX[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; // [i] = ScaleX(i), i = 1..9
     std::int32_t scaledY[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; // [i] = ScaleY(i), i = 1..9
 };

@@ -13,9 +13,10 @@ struct ActiveTable {
     std::shared_ptr<const StringTable> table;
 };
 
+// Never destroyed: a worker left running at exit may still load a text.
 ActiveTable& Active() {
-    static ActiveTable active;
-    return active;
+    static ActiveTable* active = new ActiveTable;
+    return *active;
 }
 
 std::shared_ptr<const StringTable> CurrentTable() {

@@ -23,7 +23,9 @@ void CZelEvent::Close() {
     }
 }
 
-bool CZelEvent::IsValid() const { return Handle() != nullptr; }
+bool CZelEvent::IsValid() const {
+    return Handle() != nullptr;
+}
 
 std::shared_ptr<plat::Event> CZelEvent::Handle() const {
     std::lock_guard<std::mutex> lock(m_mx);

@@ -5,7 +5,9 @@ CZelEventThread::CZelEventThread(std::wstring name, const std::wstring& eventNam
     : CZelThread(std::move(name), startParam, priority),
       m_event(eventName + L"Run", /*initialState=*/false, /*manualReset=*/false) {}
 
-CZelEventThread::~CZelEventThread() { Stop(); }
+CZelEventThread::~CZelEventThread() {
+    Stop();
+}
 
 void CZelEventThread::SetRunning(bool running) {
     CZelThread::SetRunning(running);
@@ -14,7 +16,9 @@ void CZelEventThread::SetRunning(bool running) {
     }
 }
 
-bool CZelEventThread::OnStart(std::uint32_t /*startParam*/) { return m_event.IsValid(); }
+bool CZelEventThread::OnStart(std::uint32_t /*startParam*/) {
+    return m_event.IsValid();
+}
 
 void CZelEventThread::Run() {
     const std::uint32_t result = m_event.Wait(CZelEvent::kInfinite);
@@ -28,6 +32,8 @@ void CZelEventThread::Run() {
     }
 }
 
-int CZelEventThread::OnExit() { return 0; }
+int CZelEventThread::OnExit() {
+    return 0;
+}
 
 void CZelEventThread::OnEvent() {}

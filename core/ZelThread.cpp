@@ -59,17 +59,29 @@ CZelThread::~CZelThread() {
     m_thread.reset();
 }
 
-void CZelThread::SetRunning(bool running) { m_running.store(running, std::memory_order_release); }
+void CZelThread::SetRunning(bool running) {
+    m_running.store(running, std::memory_order_release);
+}
 
-bool CZelThread::OnStart(std::uint32_t /*startParam*/) { return true; }
+bool CZelThread::OnStart(std::uint32_t /*startParam*/) {
+    return true;
+}
 
-void CZelThread::Run() { SetRunning(false); }
+void CZelThread::Run() {
+    SetRunning(false);
+}
 
-int CZelThread::OnExit() { return 0; }
+int CZelThread::OnExit() {
+    return 0;
+}
 
-void CZelThread::Pause() { m_paused.store(true, std::memory_order_release); }
+void CZelThread::Pause() {
+    m_paused.store(true, std::memory_order_release);
+}
 
-void CZelThread::Continue() { m_paused.store(false, std::memory_order_release); }
+void CZelThread::Continue() {
+    m_paused.store(false, std::memory_order_release);
+}
 
 int CZelThread::ThreadProc(CZelThread* self) {
     self->SetFinished(false);
@@ -105,6 +117,13 @@ void CZelThread::Stop() {
         std::lock_guard<std::mutex> lock(m_stopMx);
         m_stopRequested = true;
         wasRunning = IsRunning();
+    }
+    if (m_thread->IsCurrentThread()) {
+        // Asked on the thread itself: it cannot wait for itself; the loop ends after this pass.
+        if (wasRunning) {
+            SetRunning(false);
+        }
+        return;
     }
     if (IsFinished() || m_thread->HasEnded()) {
         return;
@@ -170,7 +189,9 @@ void CZelThread::SleepWhileRunning(std::uint32_t ms) {
     }
 }
 
-bool CZelThread::HasEnded() const { return m_thread && m_thread->HasEnded(); }
+bool CZelThread::HasEnded() const {
+    return m_thread && m_thread->HasEnded();
+}
 
 std::optional<int> CZelThread::GetExitCode() const {
     if (!m_thread) {

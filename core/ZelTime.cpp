@@ -143,16 +143,21 @@ std::wstring FormatNumber(double value, int decimals) {
         decimals = 100;
     }
     char buf[512];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, decimals);
+    const auto res =
+        std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, decimals);
     if (res.ec != std::errc()) {
         return {};
     }
     return std::wstring(buf, res.ptr);
 }
 
-double RoundHalfUp(double x) { return std::floor(x + 0.5); }
+double RoundHalfUp(double x) {
+    return std::floor(x + 0.5);
+}
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 bool TryDateFromYmd(int year, int month, int day, double& date) {
     if (year < 1 || year > 9999 || month < 1 || month > 12) {
@@ -191,11 +196,10 @@ bool DateToYmd(double date, int& year, int& month, int& day) {
 }
 
 double TimeFromHms(int hours, int minutes, int seconds, int milliseconds) {
-    const std::int64_t ms =
-        (static_cast<std::int64_t>(hours) * 3600 + static_cast<std::int64_t>(minutes) * 60 +
-         seconds) *
-            1000 +
-        milliseconds;
+    const std::int64_t ms = (static_cast<std::int64_t>(hours) * 3600 +
+                             static_cast<std::int64_t>(minutes) * 60 + seconds) *
+                                1000 +
+                            milliseconds;
     return static_cast<double>(ms) / kMsPerDay;
 }
 
@@ -224,9 +228,13 @@ int DayOfYear(double date) {
     return d;
 }
 
-double NowLocal() { return plat::NowLocalOle(); }
+double NowLocal() {
+    return plat::NowLocalOle();
+}
 
-double NowUtc() { return plat::NowUtcOle(); }
+double NowUtc() {
+    return plat::NowUtcOle();
+}
 
 int MsBetween(double a, double b) {
     const double r = std::round((a - b) * kMsPerDay);
@@ -250,4 +258,6 @@ std::uint32_t TickDiff(std::uint32_t start, std::uint32_t later) {
     return diff;
 }
 
-std::uint32_t MsSince(std::uint32_t start) { return TickDiff(start, plat::TickCount()); }
+std::uint32_t MsSince(std::uint32_t start) {
+    return TickDiff(start, plat::TickCount());
+}

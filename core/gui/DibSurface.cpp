@@ -19,7 +19,9 @@ bool Same(const CDibMasks& a, const CDibMasks& b) {
 
 CDibSurface::CDibSurface() = default;
 
-CDibSurface::~CDibSurface() { Free(); }
+CDibSurface::~CDibSurface() {
+    Free();
+}
 
 void CDibSurface::Free() {
     m_surface.reset();
@@ -27,11 +29,19 @@ void CDibSurface::Free() {
     m_masks = CDibMasks{};
 }
 
-void* CDibSurface::GetBits() { return m_surface ? m_surface->Bits() : nullptr; }
+void* CDibSurface::GetBits() {
+    return m_surface ? m_surface->Bits() : nullptr;
+}
 
-int CDibSurface::Width() const { return m_surface ? m_surface->Width() : 0; }
-int CDibSurface::Height() const { return m_surface ? m_surface->Height() : 0; }
-int CDibSurface::Stride() const { return m_surface ? m_surface->Stride() : 0; }
+int CDibSurface::Width() const {
+    return m_surface ? m_surface->Width() : 0;
+}
+int CDibSurface::Height() const {
+    return m_surface ? m_surface->Height() : 0;
+}
+int CDibSurface::Stride() const {
+    return m_surface ? m_surface->Stride() : 0;
+}
 
 void* CDibSurface::Create(int width, int height, int bitsPerPixel, const CDibMasks* masks) {
     Free();

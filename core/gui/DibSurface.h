@@ -19,7 +19,8 @@ struct CDibMasks {
 // plat::Surface (a QImage) on which a plat::DC can draw, on any thread.
 //
 // Pixel layouts (the only ones made; other depths or masks fail):
-// - 32 bits: 8-8-8 (masks 00FF0000 / 0000FF00 / 000000FF), bytes B, G, R, unused;
+// - 32 bits: 8-8-8 (masks 00FF0000 / 0000FF00 / 000000FF), bytes B, G, R and FF (the top
+//   byte is unused and kept at FF, as QImage expects; write pixels as 0xFFRRGGBB);
 // - 24 bits: bytes B, G, R;
 // - 16 bits: 5-6-5 (F800 / 07E0 / 001F) or 5-5-5 (7C00 / 03E0 / 001F, the layout of 16 bits
 //   without masks);
@@ -27,7 +28,7 @@ struct CDibMasks {
 //   is no system palette to copy.
 // Rows run top-down: row 0 is the top of the picture (the old bottom-up order is not kept; the
 // drawing code addresses rows through the surface). Each row is Stride() bytes, a multiple of 4.
-// A new picture is black (all bits zero).
+// A new picture is black.
 class CDibSurface {
 public:
     CDibSurface();

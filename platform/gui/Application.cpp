@@ -30,12 +30,14 @@ Application::Application(int& argc, char** argv) {
     if (QCoreApplication::instance() == nullptr) {
         m_ownApp = std::make_unique<QApplication>(argc, argv);
     }
-    MessageQueue::Instance().Wake();
+    MessageQueue::Instance().Attach();
 }
 
 Application::~Application() = default;
 
-int Application::Run() { return QCoreApplication::exec(); }
+int Application::Run() {
+    return QCoreApplication::exec();
+}
 
 bool IsUiThread() {
     const QCoreApplication* app = QCoreApplication::instance();

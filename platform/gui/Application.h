@@ -14,7 +14,7 @@ namespace plat {
 //   --bpp=16|32    display pixel format (default 32)
 //   --dpi=N        vertical logical resolution (default: follows the screen size)
 // then creates the QApplication, unless one exists already (a test program makes its own),
-// and wakes the message queue for anything posted before it existed.
+// and lets the message queue deliver (also what was posted before it existed).
 class Application {
 public:
     Application(int& argc, char** argv);

@@ -16,14 +16,24 @@ constexpr ColorRef Rgb(int r, int g, int b) {
     return static_cast<ColorRef>(r & 0xFF) | (static_cast<ColorRef>(g & 0xFF) << 8) |
            (static_cast<ColorRef>(b & 0xFF) << 16);
 }
-constexpr int RedOf(ColorRef c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int RedOf(ColorRef c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(ColorRef c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(ColorRef c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // The top byte is ignored, as the old drawing calls ignored it.
-inline QColor ColorRefToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+inline QColor ColorRefToQColor(ColorRef c) {
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
-inline ColorRef QColorToColorRef(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
+inline ColorRef QColorToColorRef(const QColor& c) {
+    return Rgb(c.red(), c.green(), c.blue());
+}
 
 // From a QRgb (0xAARRGGBB, as QImage::pixel gives it).
 constexpr ColorRef QRgbToColorRef(std::uint32_t rgb) {

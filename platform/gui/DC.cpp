@@ -44,34 +44,39 @@ QPainter::CompositionMode ToComposition(RasterOp op) {
     return QPainter::CompositionMode_Source;
 }
 
-Qt::BrushStyle ToQtHatch(HatchStyle hatch) {
+// Whether pixel (x, y) of the 8 x 8 hatch cell carries the hatch colour.
+bool HatchBit(HatchStyle hatch, int x, int y) {
     switch (hatch) {
     case HatchStyle::Horizontal:
-        return Qt::HorPattern;
+        return y == 7;
     case HatchStyle::Vertical:
-        return Qt::VerPattern;
-    case HatchStyle::ForwardDiagonal:
-        return Qt::FDiagPattern;
-    case HatchStyle::BackwardDiagonal:
-        return Qt::BDiagPattern;
+        return x == 7;
+    case HatchStyle::ForwardDiagonal: // "\"
+        return x == y;
+    case HatchStyle::BackwardDiagonal: // "/"
+        return x + y == 7;
     case HatchStyle::Cross:
-        return Qt::CrossPattern;
+        return x == 7 || y == 7;
     case HatchStyle::DiagonalCross:
-        return Qt::DiagCrossPattern;
+        return x == y || x + y == 7;
     }
-    return Qt::HorPattern;
+    return false;
 }
 
-QBrush ToQBrush(const Brush& brush) {
-    switch (brush.style) {
-    case BrushStyle::Solid:
-        return QBrush(ColorRefToQColor(brush.color), Qt::SolidPattern);
-    case BrushStyle::Hatch:
-        return QBrush(ColorRefToQColor(brush.color), ToQtHatch(brush.hatch));
-    case BrushStyle::Null:
-        break;
+// Hatches are 8 x 8 textures made here, anchored at the picture's origin: the gaps take the
+// background colour when the background is opaque and stay transparent otherwise. Qt's own
+// pattern brushes are not used: their cache is cleaned up by the application object and
+// crashes when that object is destroyed after Qt's statics (late at process exit).
+QBrush HatchBrush(HatchStyle hatch, ColorRef color, ColorRef background, bool opaque) {
+    QImage cell(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const QRgb ink = ColorRefToQColor(color).rgb();
+    const QRgb gap = opaque ? ColorRefToQColor(background).rgb() : qRgba(0, 0, 0, 0);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            cell.setPixel(x, y, HatchBit(hatch, x, y) ? ink : gap);
+        }
     }
-    return QBrush(Qt::NoBrush);
+    return QBrush(cell);
 }
 
 QString ToQString(std::wstring_view text) {
@@ -131,7 +136,9 @@ DC::~DC() {
     }
 }
 
-bool DC::IsValid() const { return m_painter != nullptr && m_painter->isActive(); }
+bool DC::IsValid() const {
+    return m_painter != nullptr && m_painter->isActive();
+}
 
 void DC::Init() {
     if (!IsValid()) {
@@ -149,7 +156,9 @@ void DC::Init() {
     ApplyBrush();
 }
 
-void DC::ApplyDrawMode() { m_painter->setCompositionMode(ToComposition(m_drawMode)); }
+void DC::ApplyDrawMode() {
+    m_painter->setCompositionMode(ToComposition(m_drawMode));
+}
 
 void DC::ApplyPen() {
     if (NullPen()) {
@@ -176,7 +185,21 @@ void DC::ApplyPen() {
     m_painter->setPen(pen);
 }
 
-void DC::ApplyBrush() { m_painter->setBrush(ToQBrush(m_brush)); }
+QBrush DC::ToQBrush(const Brush& brush) const {
+    switch (brush.style) {
+    case BrushStyle::Solid:
+        return QBrush(ColorRefToQColor(brush.color), Qt::SolidPattern);
+    case BrushStyle::Hatch:
+        return HatchBrush(brush.hatch, brush.color, m_bkColor, m_bkMode == BkMode::Opaque);
+    case BrushStyle::Null:
+        break;
+    }
+    return QBrush(Qt::NoBrush);
+}
+
+void DC::ApplyBrush() {
+    m_painter->setBrush(ToQBrush(m_brush));
+}
 
 Pen DC::SelectPen(const Pen& pen) {
     Pen old = m_pen;
@@ -216,6 +239,9 @@ ColorRef DC::SetBkColor(ColorRef color) {
     m_bkColor = color;
     if (IsValid()) {
         m_painter->setBackground(QBrush(ColorRefToQColor(m_bkColor)));
+        if (m_brush.style == BrushStyle::Hatch) {
+            ApplyBrush();
+        }
     }
     return old;
 }
@@ -225,8 +251,10 @@ BkMode DC::SetBkMode(BkMode mode) {
     m_bkMode = mode;
     if (IsValid()) {
         // Applies to the gaps of hatch brushes and to the cells behind text.
-        m_painter->setBackgroundMode(mode == BkMode::Opaque ? Qt::OpaqueMode
-                                                            : Qt::TransparentMode);
+        m_painter->setBackgroundMode(mode == BkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        if (m_brush.style == BrushStyle::Hatch) {
+            ApplyBrush();
+        }
     }
     return old;
 }
@@ -365,7 +393,8 @@ void DC::RoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight) {
     if (!IsValid() || !SaneRect(r) || r.IsEmpty()) {
         return;
     }
-    FillRounded(r, std::clamp(ellipseWidth, 0, r.Width()), std::clamp(ellipseHeight, 0, r.Height()));
+    FillRounded(r, std::clamp(ellipseWidth, 0, r.Width()),
+                std::clamp(ellipseHeight, 0, r.Height()));
 }
 
 // Rounded shapes are rasterised here rather than by QPainter, whose aliased ellipses miss or
@@ -466,8 +495,7 @@ void DC::FillRect(const Rect& rect, const Brush& brush) {
         return;
     }
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()),
-                        ToQBrush(brush));
+    m_painter->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), ToQBrush(brush));
     ApplyDrawMode();
 }
 
@@ -481,8 +509,7 @@ void DC::SetPixel(int x, int y, ColorRef color) {
 }
 
 ColorRef DC::GetPixel(int x, int y) const {
-    if (m_image == nullptr || x < 0 || y < 0 || x >= m_image->width() ||
-        y >= m_image->height()) {
+    if (m_image == nullptr || x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height()) {
         return kInvalidColor;
     }
     return QRgbToColorRef(m_image->pixel(x, y));

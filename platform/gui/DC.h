@@ -6,6 +6,7 @@
 #include "platform/gui/Surface.h"
 #include "platform/os/Screen.h"
 
+#include <QBrush>
 #include <QImage>
 #include <memory>
 #include <string_view>
@@ -143,6 +144,7 @@ private:
     // The pen as QPainter needs it (NoPen for a null pen).
     void ApplyPen();
     void ApplyBrush();
+    QBrush ToQBrush(const Brush& brush) const;
     // Draws text in the text colour; returns the height drawn.
     int PaintText(const QRect& box, int flags, const QString& text);
     // Ellipses and rounded rectangles: corners of ew x eh pixels.

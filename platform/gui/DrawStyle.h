@@ -27,7 +27,14 @@ enum class BrushStyle { Solid, Null, Hatch };
 
 // 8 x 8 hatch patterns; their gaps are filled with the background colour when the background
 // mode is opaque and left alone when it is transparent.
-enum class HatchStyle { Horizontal, Vertical, ForwardDiagonal, BackwardDiagonal, Cross, DiagonalCross };
+enum class HatchStyle {
+    Horizontal,
+    Vertical,
+    ForwardDiagonal,
+    BackwardDiagonal,
+    Cross,
+    DiagonalCross
+};
 
 struct Brush {
     BrushStyle style = BrushStyle::Solid;

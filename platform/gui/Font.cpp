@@ -46,6 +46,8 @@ Font::Font(const FontDesc& desc) : m_desc(desc) {
     m_font.setPixelSize(std::clamp(pixels, 1, kMaxPixels));
 }
 
-int Font::LineHeight() const { return QFontMetrics(m_font).height(); }
+int Font::LineHeight() const {
+    return QFontMetrics(m_font).height();
+}
 
 } // namespace plat

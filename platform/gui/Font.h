@@ -7,9 +7,9 @@ namespace plat {
 
 // What the system asks of a font, in its own terms.
 struct FontDesc {
-    std::wstring face;  // empty: the default face
-    int height = 0;     // pixels: < 0 the character height, > 0 the cell height, 0 default (12)
-    int weight = 400;   // 100..900 (400 normal, 700 bold); 0 means normal
+    std::wstring face; // empty: the default face
+    int height = 0;    // pixels: < 0 the character height, > 0 the cell height, 0 default (12)
+    int weight = 400;  // 100..900 (400 normal, 700 bold); 0 means normal
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;

@@ -5,14 +5,31 @@
 #include "platform/gui/WindowTable.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace plat {
 
 MessageQueue& MessageQueue::Instance() {
-    static MessageQueue queue;
-    return queue;
+    // Never destroyed: worker threads may still post while the process exits.
+    static MessageQueue* queue = new MessageQueue();
+    return *queue;
+}
+
+MessageQueue::MessageQueue() : m_eventFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+void MessageQueue::Attach() {
+    if (m_notifier != nullptr || m_eventFd < 0 || !IsUiThread()) {
+        return;
+    }
+    // Owned by the application object, so it goes when that goes.
+    m_notifier =
+        new QSocketNotifier(m_eventFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(m_notifier.data(), &QSocketNotifier::activated, m_notifier.data(),
+                     [this] { OnWake(); });
 }
 
 bool MessageQueue::Matches(const Message& m, WindowHandle window, std::uint32_t first,
@@ -39,21 +56,29 @@ bool MessageQueue::Post(WindowHandle window, std::uint32_t msg, WParam wParam, L
 }
 
 void MessageQueue::Wake() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) {
-        return; // nothing to wake yet; the application wakes the queue once it exists
-    }
     if (m_wakePending.exchange(true, std::memory_order_acq_rel)) {
         return; // a wake-up is already on its way and will see this message
     }
     m_wakeUps.fetch_add(1, std::memory_order_relaxed);
-    QMetaObject::invokeMethod(app, [this] { OnWake(); }, Qt::QueuedConnection);
+    // The wake-up is a counter of the kernel's: posting takes no Qt object (and no allocation)
+    // on the worker's side. The user-interface thread watches it with a socket notifier, also
+    // inside modal loops; one posted before that exists is seen once it does.
+    const std::uint64_t one = 1;
+    ssize_t written = -1;
+    do {
+        written = write(m_eventFd, &one, sizeof one);
+    } while (written < 0 && errno == EINTR);
+    // EAGAIN: the counter is at its limit, so a wake-up is pending anyway.
 }
 
 void MessageQueue::OnWake() {
+    std::uint64_t count = 0;
+    while (read(m_eventFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
     // Cleared before draining: a post that races with the drain schedules a new wake-up
-    // rather than relying on this one to see its message.
-    m_wakePending.store(false, std::memory_order_release);
+    // rather than relying on this one to see its message. (The exchange also makes every
+    // message queued before the flag was set visible here.)
+    m_wakePending.exchange(false, std::memory_order_acq_rel);
     std::size_t queued = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -74,6 +99,7 @@ std::size_t MessageQueue::Dispatch(std::size_t max) {
     if (!IsUiThread()) {
         return 0;
     }
+    Attach();
     std::size_t delivered = 0;
     for (std::size_t i = 0; i < max; ++i) {
         Message m;
@@ -95,12 +121,11 @@ std::size_t MessageQueue::Dispatch(std::size_t max) {
     return delivered;
 }
 
-bool MessageQueue::Peek(Message& out, WindowHandle window, std::uint32_t first,
-                        std::uint32_t last, bool remove) {
+bool MessageQueue::Peek(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last,
+                        bool remove) {
     std::lock_guard lock(m_mutex);
-    const auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const Message& m) {
-        return Matches(m, window, first, last);
-    });
+    const auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                                 [&](const Message& m) { return Matches(m, window, first, last); });
     if (it == m_queue.end()) {
         return false;
     }
@@ -133,10 +158,9 @@ bool MessageQueue::TakeNewest(Message& out, WindowHandle window, std::uint32_t m
 std::size_t MessageQueue::Count(WindowHandle window, std::uint32_t first,
                                 std::uint32_t last) const {
     std::lock_guard lock(m_mutex);
-    return static_cast<std::size_t>(std::count_if(m_queue.begin(), m_queue.end(),
-                                                  [&](const Message& m) {
-                                                      return Matches(m, window, first, last);
-                                                  }));
+    return static_cast<std::size_t>(
+        std::count_if(m_queue.begin(), m_queue.end(),
+                      [&](const Message& m) { return Matches(m, window, first, last); }));
 }
 
 void MessageQueue::RemoveAll(WindowHandle window) {

@@ -2,6 +2,8 @@
 
 #include "platform/gui/Messages.h"
 
+#include <QPointer>
+#include <QSocketNotifier>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +16,12 @@ namespace plat {
 // The program's own message queue. Worker threads never touch windows: they post messages,
 // and the user-interface thread dispatches them to the windows' handlers in the order posted.
 //
-// Posting appends under a lock and wakes the user-interface thread through a single Qt event:
-// an atomic flag tells whether a wake-up is already on its way, so a burst of posts costs one
-// Qt event, not one each. The wake-up drains what is queued at that moment (messages posted
-// while it runs get their own wake-up), so a handler that keeps posting to itself cannot starve
-// Qt's own events. Dialogs and message boxes run nested Qt event loops, which deliver the
-// wake-ups too: the queue keeps flowing during modal loops.
+// Posting appends under a lock and wakes the user-interface thread through a single wake-up
+// (an eventfd counter watched by a QSocketNotifier): an atomic flag tells whether a wake-up is
+// already on its way, so a burst of posts costs one wake-up, not one each. The wake-up drains what
+// is queued at that moment (messages posted while it runs get their own wake-up), so a handler that
+// keeps posting to itself cannot starve Qt's own events. Dialogs and message boxes run nested Qt
+// event loops, which deliver the wake-ups too: the queue keeps flowing during modal loops.
 //
 // A message whose window has been destroyed by the time it is dispatched is dropped.
 class MessageQueue {
@@ -50,21 +52,26 @@ public:
     // reached a window. Called by the wake-up event; tests may call it directly.
     std::size_t Dispatch(std::size_t max = std::numeric_limits<std::size_t>::max());
 
-    // Schedules a wake-up when messages are queued and none is pending; the application calls
-    // it once its Qt application object exists.
-    void Wake();
+    // User-interface thread, once a Qt application exists: starts watching for wake-ups. The
+    // application and the first window call it.
+    void Attach();
 
-    // How many Qt wake-up events have been posted so far (tests check the coalescing).
+    // How many wake-ups have been signalled so far, and whether one is on its way (tests check
+    // the coalescing).
     std::uint64_t WakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
+    bool WakePending() const { return m_wakePending.load(std::memory_order_acquire); }
 
 private:
-    MessageQueue() = default;
+    MessageQueue();
+    void Wake();
     static bool Matches(const Message& m, WindowHandle window, std::uint32_t first,
                         std::uint32_t last);
     void OnWake();
 
     mutable std::mutex m_mutex;
     std::deque<Message> m_queue;
+    const int m_eventFd;
+    QPointer<QSocketNotifier> m_notifier; // user-interface thread only
     std::atomic<bool> m_wakePending{false};
     std::atomic<std::uint64_t> m_wakeUps{0};
 };

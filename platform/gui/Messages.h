@@ -20,7 +20,7 @@ constexpr std::uint32_t WM_MOVE = 0x0003;
 constexpr std::uint32_t WM_SIZE = 0x0005;
 constexpr std::uint32_t WM_SETFOCUS = 0x0007;
 constexpr std::uint32_t WM_KILLFOCUS = 0x0008;
-constexpr std::uint32_t WM_PAINT = 0x000F;  // wParam: DC*, lParam: const Rect* (area to paint)
+constexpr std::uint32_t WM_PAINT = 0x000F; // wParam: DC*, lParam: const Rect* (area to paint)
 constexpr std::uint32_t WM_CLOSE = 0x0010;
 constexpr std::uint32_t WM_ERASEBKGND = 0x0014; // wParam: DC*; return non-zero when erased
 constexpr std::uint32_t WM_SHOWWINDOW = 0x0018; // wParam: 1 shown, 0 hidden
@@ -69,9 +69,9 @@ constexpr unsigned VK_F1 = 0x70; // F1..F24 follow in order
 
 // Two signed 16-bit values packed into the low 32 bits of an lParam (x low, y high).
 constexpr LParam MakeLParam(int low, int high) {
-    return static_cast<LParam>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
-                               (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high))
-                                << 16));
+    return static_cast<LParam>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
 }
 constexpr int LowWordSigned(LParam value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
@@ -79,7 +79,9 @@ constexpr int LowWordSigned(LParam value) {
 constexpr int HighWordSigned(LParam value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>((value >> 16) & 0xFFFF));
 }
-constexpr unsigned LowWord(std::uint64_t value) { return static_cast<unsigned>(value & 0xFFFF); }
+constexpr unsigned LowWord(std::uint64_t value) {
+    return static_cast<unsigned>(value & 0xFFFF);
+}
 constexpr unsigned HighWord(std::uint64_t value) {
     return static_cast<unsigned>((value >> 16) & 0xFFFF);
 }

@@ -30,8 +30,9 @@ public:
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    // A new zero-filled (black) picture; false, leaving the surface empty, when the size is not
-    // positive, a side exceeds 32767 pixels or the picture 1 GiB, or the memory cannot be had.
+    // A new black picture (all colour bits zero; 32-bit pixels keep their top byte at FF); false,
+    // leaving the surface empty, when the size is not positive, a side exceeds 32767 pixels or the
+    // picture 1 GiB, or the memory cannot be had.
     bool Create(int width, int height, Format format);
     void Free() { m_image = QImage(); }
     bool IsNull() const { return m_image.isNull(); }

@@ -29,7 +29,8 @@ bool TimerTable::Set(WindowHandle window, std::uintptr_t id, std::uint32_t ms) {
     Kill(window, id);
     // The old platform raised intervals below 10 ms to 10 ms.
     const std::uint32_t programMs = std::max<std::uint32_t>(ms, 10);
-    const int realMs = static_cast<int>(std::clamp<std::uint32_t>(RealMs(programMs), 1, 0x7FFFFFFF));
+    const int realMs =
+        static_cast<int>(std::clamp<std::uint32_t>(RealMs(programMs), 1, 0x7FFFFFFF));
     const int qtId = startTimer(realMs, Qt::PreciseTimer);
     if (qtId == 0) {
         return false;

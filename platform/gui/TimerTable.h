@@ -33,7 +33,7 @@ private:
     using Key = std::pair<WindowHandle, std::uintptr_t>;
     TimerTable() = default;
 
-    std::map<Key, int> m_byKey;   // -> Qt timer id
+    std::map<Key, int> m_byKey; // -> Qt timer id
     std::map<int, Key> m_byQtId;
 };
 

@@ -13,10 +13,13 @@ namespace plat {
 
 Window::Window() = default;
 
-Window::~Window() { Destroy(); }
+Window::~Window() {
+    Destroy();
+}
 
 bool Window::Create(Window* parent, const Rect& rect, int childId, bool visible) {
     Destroy();
+    MessageQueue::Instance().Attach(); // messages to windows flow from the first window on
     if (parent != nullptr && (!parent->IsCreated() || parent->Widget() == nullptr)) {
         return false;
     }
@@ -50,7 +53,9 @@ bool Window::Create(Window* parent, const Rect& rect, int childId, bool visible)
     return IsCreated();
 }
 
-QWidget* Window::CreateWidget(QWidget* parent) { return new WindowWidget(this, parent); }
+QWidget* Window::CreateWidget(QWidget* parent) {
+    return new WindowWidget(this, parent);
+}
 
 void Window::Destroy() {
     if (!IsCreated() || m_destroying) {
@@ -109,7 +114,9 @@ void Window::Show(bool visible) {
     }
 }
 
-bool Window::IsVisible() const { return m_widget != nullptr && m_widget->isVisible(); }
+bool Window::IsVisible() const {
+    return m_widget != nullptr && m_widget->isVisible();
+}
 
 void Window::Move(const Rect& rect) {
     if (m_widget == nullptr) {
@@ -172,9 +179,13 @@ bool Window::Post(std::uint32_t msg, WParam wParam, LParam lParam) {
     return PostMessage(m_handle, msg, wParam, lParam);
 }
 
-Window* Window::FromHandle(WindowHandle handle) { return WindowTable::Instance().Find(handle); }
+Window* Window::FromHandle(WindowHandle handle) {
+    return WindowTable::Instance().Find(handle);
+}
 
-bool Window::IsWindow(WindowHandle handle) { return WindowTable::Instance().IsValid(handle); }
+bool Window::IsWindow(WindowHandle handle) {
+    return WindowTable::Instance().IsValid(handle);
+}
 
 void Window::NotifySize(int width, int height) {
     if (!IsCreated() || (m_lastSize.cx == width && m_lastSize.cy == height)) {

@@ -50,7 +50,8 @@ void WindowTable::Remove(WindowHandle handle) {
     Slot& slot = m_slots[index];
     slot.window = nullptr;
     // Generation 0 is skipped so that no valid handle has an all-zero high half.
-    slot.generation = static_cast<std::uint16_t>(slot.generation == 0xFFFF ? 1 : slot.generation + 1);
+    slot.generation =
+        static_cast<std::uint16_t>(slot.generation == 0xFFFF ? 1 : slot.generation + 1);
     m_free.push_back(static_cast<std::uint16_t>(index));
     --m_count;
 }

@@ -94,7 +94,9 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     }
 }
 
-void WindowWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    Mouse(WM_MOUSEMOVE, event);
+}
 
 unsigned WindowWidget::VirtualKey(int qtKey) {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {

@@ -33,9 +33,10 @@ struct ScaleState {
     double factor = 1.0;
 };
 
+// Never destroyed: a thread left running at exit may still read the clock.
 ScaleState& Scale() {
-    static ScaleState state;
-    return state;
+    static ScaleState* state = new ScaleState;
+    return *state;
 }
 
 // Under ScaleState::mx.
@@ -69,8 +70,8 @@ struct Hooks {
 };
 
 Hooks& TheHooks() {
-    static Hooks hooks;
-    return hooks;
+    static Hooks* hooks = new Hooks;
+    return *hooks;
 }
 
 double OleFromDaysAndMs(std::int64_t days, std::int64_t msOfDay) {

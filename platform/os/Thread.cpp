@@ -18,6 +18,7 @@ struct Thread::State {
     bool cancelled = false; // destroyed before it ever started: the procedure is not called
     bool ended = false;
     int exitCode = 0;
+    std::thread::id id;
     Proc proc;
 };
 
@@ -36,6 +37,7 @@ Thread::Thread(Proc proc, std::string name, int priority)
                 if (state->cancelled) {
                     return;
                 }
+                state->id = std::this_thread::get_id();
             }
             if (!shortName.empty()) {
                 pthread_setname_np(pthread_self(), shortName.c_str());
@@ -70,7 +72,7 @@ Thread::~Thread() {
         }
         m_state->cv.notify_all();
     }
-    if (join) {
+    if (join && !IsCurrentThread()) {
         m_thread.join();
     } else {
         m_thread.detach();
@@ -125,6 +127,11 @@ bool Thread::HasStarted() const {
     return m_state->opened;
 }
 
+bool Thread::IsCurrentThread() const {
+    std::lock_guard<std::mutex> lock(m_state->mx);
+    return m_state->id == std::this_thread::get_id();
+}
+
 bool Thread::HasEnded() const {
     std::lock_guard<std::mutex> lock(m_state->mx);
     return m_state->ended;
@@ -148,6 +155,11 @@ bool Thread::Join() {
             m_state->cancelled = true;
             m_state->cv.notify_all();
         }
+    }
+    if (IsCurrentThread()) {
+        // A thread cannot wait for itself.
+        GiveUp();
+        return false;
     }
     m_thread.join();
     m_valid.store(false, std::memory_order_release);

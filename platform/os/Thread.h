@@ -51,11 +51,14 @@ public:
     bool HasStarted() const;
     // The procedure has returned.
     bool HasEnded() const;
+    // The caller is this thread.
+    bool IsCurrentThread() const;
     // The procedure's result once it has returned.
     std::optional<int> ExitCode() const;
 
     // Waits for the thread to end and joins it; for a procedure that is known to be ending.
-    // False when there is nothing to join.
+    // False when there is nothing to join, or when called on the thread itself (which is then
+    // given up instead).
     bool Join();
     // Leaves a thread that does not end to the process exit.
     void GiveUp();

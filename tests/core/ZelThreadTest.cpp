@@ -1,7 +1,7 @@
 // ctest-labels: threads
+#include "core/ZelThread.h"
 #include "core/ZelEventThread.h"
 #include "core/ZelList.h"
-#include "core/ZelThread.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Event.h"
 #include "platform/os/Thread.h"
@@ -177,6 +177,30 @@ TEST(ZelThread, StopRightAfterResumeAlwaysEndsTheThread) {
     }
 }
 
+// Stop called by the thread on itself cannot wait for itself: it ends the loop after the pass.
+class SelfStopper : public CZelThread {
+public:
+    SelfStopper() : CZelThread(L"SelfStopper", 0, 3) {}
+    ~SelfStopper() override { Stop(); }
+    void Run() override {
+        ++passes;
+        Stop();
+    }
+    std::atomic<int> passes{0};
+};
+
+TEST(ZelThread, StopFromTheThreadItselfEndsItsLoopWithoutWaiting) {
+    test::FakeClock clock;
+    SelfStopper t;
+    testing::internal::CaptureStderr();
+    t.Resume();
+    ASSERT_TRUE(Eventually([&] { return t.IsFinished(); }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(t.passes.load(), 1);
+    EXPECT_FALSE(t.IsAbandoned());
+    EXPECT_TRUE(clock.Sleeps().empty());
+}
+
 // A Run that does not return until the test lets it.
 class StuckThread : public CZelThread {
 public:
@@ -255,7 +279,11 @@ TEST(ZelThread, SleepWhileRunningSleepsInSlicesOf100) {
         std::vector<std::uint32_t> sleeps;
     };
     const Case cases[] = {
-        {250, {100, 100, 50}}, {100, {100}}, {0, {0}}, {30, {30}}, {1000, std::vector<std::uint32_t>(10, 100)},
+        {250, {100, 100, 50}},
+        {100, {100}},
+        {0, {0}},
+        {30, {30}},
+        {1000, std::vector<std::uint32_t>(10, 100)},
     };
     for (const Case& c : cases) {
         clock.ClearSleeps();

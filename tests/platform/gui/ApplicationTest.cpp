@@ -26,8 +26,8 @@ TEST(ApplicationTest, CommandLineOptionsSetTheVirtualScreen) {
     plat::ScopedScreen keep;
     plat::Screen::Reset();
     int argc = 5;
-    const char* args[] = {"mZelmar", "--screen=480x640", "--bpp=16", "-platform", "offscreen",
-                          nullptr};
+    const char* args[] = {"mZelmar",   "--screen=480x640", "--bpp=16",
+                          "-platform", "offscreen",        nullptr};
     char** argv = const_cast<char**>(args);
     // A QApplication exists already (the test program's): it is used, not replaced.
     QCoreApplication* existing = QCoreApplication::instance();
@@ -51,12 +51,12 @@ TEST(ApplicationTest, CommandLineOptionsSetTheVirtualScreen) {
 TEST(ApplicationTest, BadOptionValuesLeaveTheScreenAsItWas) {
     plat::ScopedScreen keep;
     plat::Screen::Reset();
-    const char* args[] = {"prog",          "--screen=abc", "--screen=0x320",  "--screen=320x",
-                          "--screen=9x99999", "--bpp=24",   "--dpi=-5",       "--screen=320 x240",
-                          "--other=1",     "--screen=320X240"};
+    const char* args[] = {
+        "prog",     "--screen=abc", "--screen=0x320",    "--screen=320x", "--screen=9x99999",
+        "--bpp=24", "--dpi=-5",     "--screen=320 x240", "--other=1",     "--screen=320X240"};
     const auto bad = plat::Application::ApplyCommandLine(10, args);
-    const std::vector<std::string> want = {"--screen=abc",   "--screen=0x320", "--screen=320x",
-                                           "--screen=9x99999", "--bpp=24",     "--dpi=-5",
+    const std::vector<std::string> want = {"--screen=abc",     "--screen=0x320", "--screen=320x",
+                                           "--screen=9x99999", "--bpp=24",       "--dpi=-5",
                                            "--screen=320 x240"};
     EXPECT_EQ(bad, want);
     const plat::ScreenInfo s = plat::Screen::Get();

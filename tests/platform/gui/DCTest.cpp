@@ -74,6 +74,14 @@ void DrawScene(DC& dc) {
     dc.SelectPen(Pen{PenStyle::Solid, 5, kGreen});
     dc.MoveTo(180, 20);
     dc.LineTo(220, 80);
+
+    // Dashes of 6 on, 2 off; a cross hatch anchored at the picture's origin.
+    dc.SelectPen(Pen{PenStyle::Dash, 1, kRed});
+    dc.MoveTo(120, 262);
+    dc.LineTo(230, 262);
+    dc.SetBkMode(BkMode::Transparent);
+    dc.FillRect(Rect{10, 265, 110, 315}, Brush::Hatched(plat::HatchStyle::Cross, kBlue));
+    dc.SetBkMode(BkMode::Opaque);
 }
 
 void DrawText(DC& dc) {
@@ -87,7 +95,9 @@ struct FormatCase {
     Surface::Format format;
     const char* name;
 };
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DCFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -144,6 +154,13 @@ TEST_P(DCFormatTest, PixelsFollowTheOldPlatformsRules) {
         {170, 190, kBlack, "round rectangle left side"},
         {170, 170, kWhite, "round rectangle corner cut"},
         {200, 50, kGreen, "wide line"},
+        {120, 262, kRed, "dash start"},
+        {125, 262, kRed, "dash end"},
+        {126, 262, kWhite, "gap between dashes"},
+        {128, 262, kRed, "next dash"},
+        {15, 270, kBlue, "hatch column"},
+        {16, 270, kWhite, "hatch gap"},
+        {16, 271, kBlue, "hatch row"},
     };
     for (const Probe& p : probes) {
         EXPECT_EQ(dc.GetPixel(p.x, p.y), p.want)
@@ -155,10 +172,12 @@ TEST_P(DCFormatTest, PixelsFollowTheOldPlatformsRules) {
     // Colours are 0x00BBGGRR: pure red is red in the picture's own format too.
     if (GetParam().format == Surface::Format::Rgb32) {
         EXPECT_EQ(surface.Image().pixel(70, 50), 0xFFFF0000u);
-        const auto* row = reinterpret_cast<const std::uint32_t*>(surface.Bits() + 50 * surface.Stride());
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(surface.Bits() + 50 * surface.Stride());
         EXPECT_EQ(row[70] & 0xFFFFFF, 0xFF0000u);
     } else {
-        const auto* row = reinterpret_cast<const std::uint16_t*>(surface.Bits() + 50 * surface.Stride());
+        const auto* row =
+            reinterpret_cast<const std::uint16_t*>(surface.Bits() + 50 * surface.Stride());
         EXPECT_EQ(row[70], 0xF800u);
     }
 
@@ -171,7 +190,6 @@ TEST_P(DCFormatTest, PixelsFollowTheOldPlatformsRules) {
         for (int x = 0; x < 240; ++x) {
             if (surface.Image().pixel(x, y) != before.pixel(x, y)) {
                 (kTextRect.Contains(Point{x, y}) ? inside : outside)++;
-
             }
         }
     }

@@ -1,6 +1,6 @@
 // ctest-labels: threads
-#include "platform/gui/Application.h"
 #include "platform/gui/MessageQueue.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ using plat::LResult;
 using plat::Message;
 using plat::WParam;
 
-constexpr std::uint32_t kFix = plat::WM_USER + 113; // duplicate-able: only the newest matters
+constexpr std::uint32_t kFix = plat::WM_USER + 113;  // duplicate-able: only the newest matters
 constexpr std::uint32_t kMust = plat::WM_USER + 200; // every one must arrive, in order
 
 // A window that records the program messages it gets and can run a hook on each.
@@ -159,7 +159,7 @@ TEST_F(MessageQueueTest, SendIsADirectCallOnTheUiThreadOnly) {
 
 TEST_F(MessageQueueTest, ABurstOfPostsCostsOneWakeUpAndIsDeliveredInOrder) {
     auto& queue = plat::MessageQueue::Instance();
-    ASSERT_TRUE(PumpUntil([&] { return queue.Count() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return queue.Count() == 0 && !queue.WakePending(); }));
     const std::uint64_t before = queue.WakeUps();
     for (int i = 0; i < 1000; ++i) {
         ASSERT_TRUE(plat::PostMessage(a.Handle(), kMust, 0, i));
@@ -285,6 +285,8 @@ TEST_F(MessageQueueTest, FourPostingThreadsLoseNothingAndTheNewestFixWins) {
         }
     }
     EXPECT_EQ(fixOrder.size(), fixHandled);
+    RecordProperty("fixNoticesPosted", kThreads * (kPerThread / 4) + 1);
+    RecordProperty("fixNoticesSeen", static_cast<int>(fixOrder.size()));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "platform/gui/Window.h"
 #include "platform/gui/DC.h"
 #include "platform/gui/MessageQueue.h"
-#include "platform/gui/Window.h"
 #include "platform/gui/WindowTable.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,9 @@
 namespace {
 
 // Elapsed ticks from a to b; "backwards" shows as a huge value.
-std::uint32_t Elapsed(std::uint32_t a, std::uint32_t b) { return b - a; }
+std::uint32_t Elapsed(std::uint32_t a, std::uint32_t b) {
+    return b - a;
+}
 constexpr std::uint32_t kBackwards = 0x80000000u;
 
 struct ScaleReset {

@@ -1,6 +1,6 @@
 // ctest-labels: threads
-#include "platform/os/Clock.h"
 #include "platform/os/Event.h"
+#include "platform/os/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(Event, ATimedWaitEndsWithTheTimeoutOrTheSignal) {
     plat::ScopedTimeScale fast(1000.0);
     auto ev = plat::Event::Open(L"", false, false);
     EXPECT_EQ(ev->Wait(3000), plat::Event::kTimeout); // about 3 ms
-    EXPECT_EQ(ev->WaitingCount(), 0);                  // the timed-out waiter left the queue
+    EXPECT_EQ(ev->WaitingCount(), 0);                 // the timed-out waiter left the queue
 
     std::atomic<std::uint32_t> result{12345};
     std::thread waiter([&] { result = ev->Wait(600000000u); });

@@ -19,6 +19,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -641,6 +642,15 @@ TEST_F(RegistryTest, DamagedFilesReadAsEmptyAndAreMovedAside) {
     EXPECT_EQ(values.size(), 1u);
     EXPECT_FALSE(fresh.KeyExists(L"Tarvesk\\mZelmar\\Config"));
     EXPECT_EQ(fresh.LastFileState(), Registry::FileState::Ok);
+}
+
+TEST_F(RegistryTest, SomethingOtherThanAFileInItsPlaceNeitherHangsNorIsLost) {
+    ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0); // opening it for reading would wait
+    EXPECT_FALSE(m_reg.KeyExists(L"A"));
+    EXPECT_EQ(m_reg.LastFileState(), Registry::FileState::Damaged);
+    ASSERT_TRUE(m_reg.SetDword(L"A", L"B", 1));
+    EXPECT_TRUE(fs::is_fifo(m_file.string() + ".bad"));
+    EXPECT_TRUE(fs::is_regular_file(m_file));
 }
 
 TEST_F(RegistryTest, FormatIsCheckedWithStandardCrc32) {

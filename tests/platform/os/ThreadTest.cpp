@@ -23,10 +23,12 @@ template <class F> bool Eventually(F done) {
 TEST(Thread, TheProcedureWaitsForTheFirstResume) {
     std::atomic<int> calls{0};
     {
-        plat::Thread t([&] {
-            ++calls;
-            return 3;
-        }, "gate", 4);
+        plat::Thread t(
+            [&] {
+                ++calls;
+                return 3;
+            },
+            "gate", 4);
         EXPECT_TRUE(t.IsValid());
         EXPECT_EQ(t.GetPriority(), 4);
         EXPECT_EQ(t.SuspendCount(), 1);

@@ -1,0 +1,468 @@
+#include "live/NMEAString.h"
+
+#include "core/ZelTime.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+constexpr SentenceTableRow kSentenceTable[] = {
+    {kSentenceAuto, L"Auto"},     {kSentenceGPGGA, L"$GPGGA"}, {kSentenceGPGLL, L"$GPGLL"},
+    {kSentenceGPGSA, L"$GPGSA"},  {kSentenceGPGSV, L"$GPGSV"}, {kSentenceGPRMC, L"$GPRMC"},
+    {kSentenceGPVTG, L"$GPVTG"},  {kSentencePFSRA, L"$PFSRA"}, {kSentenceGPWIN, L"$GPWIN"},
+    {kSentenceLXWP0, L"$LXWP0"},  {kSentenceLXWP1, L"$LXWP1"}, {kSentenceLXWP2, L"$LXWP2"},
+    {kSentenceLXWP3, L"$LXWP3"},  {kSentenceLXWP4, L"$LXWP4"}, {kSentenceLXWP5, L"$LXWP5"},
+    {kSentencePCAIB, L"$PCAIB"},  {kSentencePCAIC, L"$PCAIC"}, {kSentencePCAID, L"$PCAID"},
+    {kSentenceW, L"$W"},          {kSentencePBB50, L"$PBB50"}, {kSentencePBSER, L"$PBSER"},
+    {kSentencePGCS, L"$PGCS"},    {kSentencePZAN1, L"$PZAN1"}, {kSentencePZAN2, L"$PZAN2"},
+    {kSentencePGRMZ, L"$PGRMZ"},  {kSentenceVMVABD, L"$VMVABD"}, {-1, L""},
+};
+
+// Name lengths of the table rows, so that field 0 is compared only with names of its length.
+struct NameIndex {
+    int length[std::size(kSentenceTable)] = {};
+    constexpr NameIndex() {
+        for (std::size_t i = 0; i < std::size(kSentenceTable); ++i) {
+            int n = 0;
+            while (kSentenceTable[i].name[n] != 0) {
+                ++n;
+            }
+            length[i] = n;
+        }
+    }
+};
+constexpr NameIndex kNameIndex;
+
+constexpr wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - 32 : c; }
+
+constexpr bool IsCBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
+}
+
+constexpr bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') {
+        return static_cast<int>(c - L'0');
+    }
+    const wchar_t u = UpperAscii(c);
+    if (u >= L'A' && u <= L'F') {
+        return static_cast<int>(u - L'A') + 10;
+    }
+    return -1;
+}
+
+// Two decimal digits at text[0..1]; -1 when either is no digit.
+int TwoDigits(const wchar_t* text) {
+    if (!IsDigit(text[0]) || !IsDigit(text[1])) {
+        return -1;
+    }
+    return static_cast<int>(text[0] - L'0') * 10 + static_cast<int>(text[1] - L'0');
+}
+
+} // namespace
+
+const SentenceTableRow* SentenceTable() { return kSentenceTable; }
+
+const wchar_t* SentenceName(std::int32_t kind) {
+    for (const SentenceTableRow& row : kSentenceTable) {
+        if (row.kind == kind) {
+            return row.name;
+        }
+    }
+    return L"";
+}
+
+CNMEAString::CNMEAString(std::wstring name) : CZelBase(std::move(name)) {
+    std::memset(m_bounds, 0, sizeof m_bounds);
+    Clear();
+}
+
+void CNMEAString::Clear() {
+    m_text[0] = 0;
+    m_length = 0;
+    m_fieldCount = 0;
+    m_checksumField = -1;
+}
+
+bool CNMEAString::SetText(const wchar_t* text, int length) {
+    if (text == nullptr) {
+        return false;
+    }
+    Clear();
+    // Never look further than one character past the limit: the caller's buffer may hold
+    // no terminator at all.
+    int n = 0;
+    const int limit = length < 0 ? kMaxText : length;
+    while (n < limit && n < kMaxText && text[n] != 0) {
+        ++n;
+    }
+    if (n >= kMaxText || (length >= kMaxText)) {
+        return false;
+    }
+    std::memcpy(m_text, text, static_cast<std::size_t>(n) * sizeof(wchar_t));
+    m_text[n] = 0;
+    m_length = n;
+    return Parse();
+}
+
+bool CNMEAString::SetTextA(const char* text, int length) {
+    if (text == nullptr) {
+        return false;
+    }
+    Clear();
+    int n = 0;
+    const int limit = length < 0 ? kMaxText : length;
+    while (n < limit && n < kMaxText && text[n] != 0) {
+        ++n;
+    }
+    if (n >= kMaxText || (length >= kMaxText)) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        // Sign extension into 16 bits, as the receiver's bytes always were.
+        const auto b = static_cast<std::int16_t>(static_cast<signed char>(text[i]));
+        m_text[i] = static_cast<wchar_t>(static_cast<std::uint16_t>(b));
+    }
+    m_text[n] = 0;
+    m_length = n;
+    return Parse();
+}
+
+bool CNMEAString::Parse() {
+    m_fieldCount = 1;
+    m_checksumField = -1;
+    m_bounds[0] = 0;
+    int pos = 0;
+    bool ok = true;
+    for (; pos < kMaxText - 1 && m_text[pos] != 0; ++pos) {
+        const wchar_t c = m_text[pos];
+        if (c != L',' && c != L'*') {
+            continue;
+        }
+        if (c == L'*') {
+            if (m_checksumField >= 0) {
+                ok = false;
+                break;
+            }
+            m_checksumField = m_fieldCount;
+        }
+        m_bounds[m_fieldCount] = pos + 1;
+        if (++m_fieldCount >= kMaxFields) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        m_bounds[m_fieldCount] = pos + 1;
+        const int nameLength = m_bounds[1] - 1;
+        ok = false;
+        if (nameLength > 0) {
+            for (std::size_t row = 1; kSentenceTable[row].kind >= 0; ++row) {
+                if (kNameIndex.length[row] != nameLength) {
+                    continue;
+                }
+                const wchar_t* name = kSentenceTable[row].name;
+                int i = 0;
+                while (i < nameLength && UpperAscii(m_text[i]) == name[i]) {
+                    ++i;
+                }
+                if (i == nameLength) {
+                    m_kind = kSentenceTable[row].kind;
+                    ok = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!ok) {
+        m_fieldCount = 0;
+        m_checksumField = -1;
+    }
+    return ok;
+}
+
+bool CNMEAString::IsChecksumValid(bool ignoreChecksum) const {
+    if (m_fieldCount == 0) {
+        return false;
+    }
+    if (ignoreChecksum) {
+        return true;
+    }
+    if (m_length <= 3) {
+        return false;
+    }
+    if (m_kind == kSentencePCAIB || m_kind == kSentencePCAIC) {
+        return true;
+    }
+    std::uint16_t expected = 0;
+    if (!GetFieldHexShort(m_checksumField, expected)) {
+        return false;
+    }
+    std::uint16_t sum = 0;
+    for (int i = 1; i < m_length; ++i) {
+        if (m_text[i] == L'*') {
+            return sum == expected;
+        }
+        sum ^= static_cast<std::uint16_t>(m_text[i] & 0xFFFF);
+    }
+    return false;
+}
+
+bool CNMEAString::FieldSpan(int index, int& start, int& length) const {
+    if (index < 0 || index >= m_fieldCount) {
+        return false;
+    }
+    start = m_bounds[index];
+    length = m_bounds[index + 1] - 1 - start;
+    return true;
+}
+
+bool CNMEAString::GetField(int index, const wchar_t*& start, int& length) const {
+    start = nullptr;
+    length = 0;
+    int from = 0;
+    int n = 0;
+    if (!FieldSpan(index, from, n) || n <= 0) {
+        return false;
+    }
+    start = m_text + from;
+    length = n;
+    return true;
+}
+
+bool CNMEAString::GetFieldText(int index, wchar_t (&buffer)[kMaxText]) const {
+    buffer[0] = 0;
+    const wchar_t* start = nullptr;
+    int n = 0;
+    if (!GetField(index, start, n)) {
+        return false;
+    }
+    std::memcpy(buffer, start, static_cast<std::size_t>(n) * sizeof(wchar_t));
+    buffer[n] = 0;
+    return true;
+}
+
+bool CNMEAString::GetFieldChar(int index, wchar_t& c) const {
+    c = 0;
+    const wchar_t* start = nullptr;
+    int n = 0;
+    if (!GetField(index, start, n) || n != 1) {
+        return false;
+    }
+    c = UpperAscii(start[0]);
+    return true;
+}
+
+bool CNMEAString::GetFieldString(int index, std::wstring& text) const {
+    text.clear();
+    const wchar_t* start = nullptr;
+    int n = 0;
+    if (!GetField(index, start, n)) {
+        return false;
+    }
+    text.assign(start, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool CNMEAString::GetFieldInt(int index, std::int32_t& value) const {
+    const wchar_t* p = nullptr;
+    int n = 0;
+    if (!GetField(index, p, n)) {
+        return false;
+    }
+    int i = 0;
+    while (i < n && IsCBlank(p[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < n && (p[i] == L'+' || p[i] == L'-')) {
+        negative = p[i] == L'-';
+        ++i;
+    }
+    std::int64_t v = 0;
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    for (; i < n && IsDigit(p[i]); ++i) {
+        v = v * 10 + (p[i] - L'0');
+        if (v > limit) {
+            v = limit;
+        }
+    }
+    value = static_cast<std::int32_t>(negative ? -v : v);
+    return true;
+}
+
+bool CNMEAString::GetFieldHex(int index, std::uint32_t& value) const {
+    const wchar_t* p = nullptr;
+    int n = 0;
+    if (!GetField(index, p, n)) {
+        return false;
+    }
+    int i = 0;
+    while (i < n && IsCBlank(p[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < n && (p[i] == L'+' || p[i] == L'-')) {
+        negative = p[i] == L'-';
+        ++i;
+    }
+    if (i + 2 < n && p[i] == L'0' && (p[i + 1] == L'x' || p[i + 1] == L'X') &&
+        HexDigit(p[i + 2]) >= 0) {
+        i += 2;
+    }
+    std::uint64_t v = 0;
+    int digits = 0;
+    for (; i < n; ++i) {
+        const int d = HexDigit(p[i]);
+        if (d < 0) {
+            break;
+        }
+        v = v * 16 + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFULL) {
+            v = 0xFFFFFFFFULL;
+        }
+        ++digits;
+    }
+    if (digits == 0) {
+        return false;
+    }
+    auto result = static_cast<std::uint32_t>(v);
+    if (negative) {
+        result = 0u - result;
+    }
+    value = result;
+    return true;
+}
+
+bool CNMEAString::GetFieldHexShort(int index, std::uint16_t& value) const {
+    value = 0;
+    std::uint32_t v = 0;
+    if (!GetFieldHex(index, v)) {
+        return false;
+    }
+    value = static_cast<std::uint16_t>(v & 0xFFFF);
+    return true;
+}
+
+bool CNMEAString::GetFieldDouble(int index, double& value) const {
+    const wchar_t* p = nullptr;
+    int n = 0;
+    if (!GetField(index, p, n)) {
+        return false;
+    }
+    int i = 0;
+    while (i < n && IsCBlank(p[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < n && (p[i] == L'+' || p[i] == L'-')) {
+        negative = p[i] == L'-';
+        ++i;
+    }
+    // Only the characters a decimal number can hold go to the converter; it stops at the
+    // first that does not fit. Words (inf, nan) and hexadecimal forms never reach it.
+    char buffer[kMaxText];
+    int m = 0;
+    for (; i < n && m < kMaxText - 1; ++i) {
+        const wchar_t c = p[i];
+        if (!(IsDigit(c) || c == L'.' || c == L'e' || c == L'E' || c == L'+' || c == L'-')) {
+            break;
+        }
+        buffer[m++] = static_cast<char>(c);
+    }
+    double v = 0.0;
+    std::errc ec = std::errc::invalid_argument;
+    if (m > 0 && buffer[0] != '-' && buffer[0] != '+') {
+        ec = std::from_chars(buffer, buffer + m, v, std::chars_format::general).ec;
+    }
+    if (ec != std::errc() || !std::isfinite(v)) {
+        v = 0.0;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+bool CNMEAString::ParseDate(const wchar_t* text, int length, int& day, int& month, int& year) {
+    day = month = year = 0;
+    if (text == nullptr || length < 6) {
+        return false;
+    }
+    const int d = TwoDigits(text);
+    const int m = TwoDigits(text + 2);
+    const int y = TwoDigits(text + 4);
+    if (d < 0 || m < 0 || y < 0) {
+        return false;
+    }
+    day = d;
+    month = m;
+    year = 1900 + y + (y < 50 ? 100 : 0);
+    return true;
+}
+
+bool CNMEAString::ParseTime(const wchar_t* text, int length, int& hours, int& minutes,
+                            int& seconds, int& milliseconds) {
+    hours = minutes = seconds = milliseconds = 0;
+    if (text == nullptr || length < 6) {
+        return false;
+    }
+    const int h = TwoDigits(text);
+    const int m = TwoDigits(text + 2);
+    const int s = TwoDigits(text + 4);
+    if (h < 0 || m < 0 || s < 0 || h > 23 || m > 59 || s > 60) {
+        return false;
+    }
+    // The digits after the point are a fraction of a second: ".25" is 250 ms, not 25 ms.
+    int ms = 0;
+    int scale = 100;
+    for (int i = 7; i < length && IsDigit(text[i]) && scale > 0; ++i) {
+        ms += static_cast<int>(text[i] - L'0') * scale;
+        scale /= 10;
+    }
+    hours = h;
+    minutes = m;
+    seconds = s;
+    milliseconds = ms;
+    return true;
+}
+
+bool CNMEAString::GetFieldDateTime(int dateIndex, int timeIndex, double& dateTime) const {
+    const wchar_t* t = nullptr;
+    int tn = 0;
+    if (!GetField(timeIndex, t, tn)) {
+        return false;
+    }
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (!ParseTime(t, tn, h, mi, s, ms)) {
+        return false;
+    }
+    double date = 0.0;
+    if (dateIndex < 0) {
+        if (!std::isfinite(dateTime)) {
+            return false;
+        }
+        date = std::trunc(dateTime);
+    } else {
+        const wchar_t* d = nullptr;
+        int dn = 0;
+        int day = 0, month = 0, year = 0;
+        if (!GetField(dateIndex, d, dn) || !ParseDate(d, dn, day, month, year) ||
+            !TryDateFromYmd(year, month, day, date)) {
+            return false;
+        }
+    }
+    dateTime = date + TimeFromHms(h, mi, s, ms);
+    return true;
+}
+
+void CNMEAString::CopyFrom(const CNMEAString& other) {
+    std::memcpy(m_text, other.m_text, sizeof m_text);
+    m_length = other.m_length;
+    std::memcpy(m_bounds, other.m_bounds, sizeof m_bounds);
+    m_fieldCount = other.m_fieldCount;
+    m_checksumField = other.m_checksumField;
+}
