@@ -42,8 +42,7 @@ public:
 
     // Through the store's brush value; missing is set when the store had no usable brush
     // (the description is then kept).
-    void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key,
-              bool& missing);
+    void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key, bool& missing);
     bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
 
     // The drawing brush, made on first use; null for a style without a brush (core/gui).

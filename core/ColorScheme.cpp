@@ -38,7 +38,6 @@ bool CColorScheme::Load(CZelConfig& store, std::wstring_view section, std::wstri
     return store.GetColorScheme(section, key, m_value);
 }
 
-bool CColorScheme::Save(CZelConfig& store, std::wstring_view section,
-                        std::wstring_view key) const {
+bool CColorScheme::Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const {
     return store.WriteColorScheme(section, key, m_value);
 }

@@ -8,7 +8,9 @@ CDragSym::CDragSym(std::wstring name) : CMapSym(std::move(name), kIdDrag) {
     m_persistent = false;
 }
 
-std::unique_ptr<CMapSym> CDragSym::CreateInstance() const { return std::make_unique<CDragSym>(); }
+std::unique_ptr<CMapSym> CDragSym::CreateInstance() const {
+    return std::make_unique<CDragSym>();
+}
 
 void CDragSym::CopyFrom(const CMapSym& other) {
     if (&other == this) {

@@ -38,8 +38,8 @@ public:
 
     // Through the store's fill value (key + "Pen", key + "Brush"): each part the store had
     // replaces the description's part, the missing flags tell which were missing.
-    void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key,
-              bool& penMissing, bool& brushMissing);
+    void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key, bool& penMissing,
+              bool& brushMissing);
     bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
 
     // The pen, then the brush (core/gui).

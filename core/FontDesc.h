@@ -57,7 +57,9 @@ public:
     // without a dc (core/gui).
     void Select(plat::DC* dc) const;
 
-    friend bool operator==(const CFontDesc& a, const CFontDesc& b) { return a.m_value == b.m_value; }
+    friend bool operator==(const CFontDesc& a, const CFontDesc& b) {
+        return a.m_value == b.m_value;
+    }
 
 private:
     FontValue m_value;

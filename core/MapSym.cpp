@@ -13,13 +13,17 @@ int ClampToInt(std::int64_t v) {
                                                      std::numeric_limits<int>::max()));
 }
 
-bool IsStorableOffset(int v) { return v >= -CMapSym::kMaxCoord && v <= CMapSym::kMaxCoord; }
+bool IsStorableOffset(int v) {
+    return v >= -CMapSym::kMaxCoord && v <= CMapSym::kMaxCoord;
+}
 
 } // namespace
 
 CMapSym::CMapSym(std::wstring name, int id) : CZelBase(std::move(name)), m_id(id) {}
 
-std::unique_ptr<CMapSym> CMapSym::CreateInstance() const { return std::make_unique<CMapSym>(); }
+std::unique_ptr<CMapSym> CMapSym::CreateInstance() const {
+    return std::make_unique<CMapSym>();
+}
 
 std::unique_ptr<CMapSym> CMapSym::Clone() const {
     std::unique_ptr<CMapSym> copy = CreateInstance();
@@ -112,7 +116,9 @@ void CMapSym::UpdateAnchorOffsets(int x, int y, int w, int h) {
     }
 }
 
-std::wstring CMapSym::GetSectionName() const { return CZelConfig::MapSymKey(m_id); }
+std::wstring CMapSym::GetSectionName() const {
+    return CZelConfig::MapSymKey(m_id);
+}
 
 void CMapSym::GetSize(int& width, int& height) const {
     width = GetWidth();
@@ -123,7 +129,9 @@ bool CMapSym::IsPlaced() const {
     return m_rect.left != 0 || m_rect.top != 0 || m_rect.right != 0 || m_rect.bottom != 0;
 }
 
-bool CMapSym::IsAnchorValid() const { return !IsPlaced() || (m_anchorX >= 0 && m_anchorY >= 0); }
+bool CMapSym::IsAnchorValid() const {
+    return !IsPlaced() || (m_anchorX >= 0 && m_anchorY >= 0);
+}
 
 bool CMapSym::IsStorableRect(const ScreenRect& rect) {
     return IsStorableOffset(rect.left) && IsStorableOffset(rect.top) &&

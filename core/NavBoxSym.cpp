@@ -6,7 +6,9 @@
 namespace {
 
 // A colour as an int of the store.
-std::int32_t ColorInt(ZelColor color) { return static_cast<std::int32_t>(color); }
+std::int32_t ColorInt(ZelColor color) {
+    return static_cast<std::int32_t>(color);
+}
 
 } // namespace
 
@@ -89,8 +91,7 @@ bool CNavBoxSym::SaveRecord(CZelConfig& store) const {
     ok = store.WriteContextInt(L"MenuId", m_menuId) && ok;
     ok = store.WriteContextInt(L"Alignment", m_alignment) && ok;
     ok = store.WriteContextInt(L"ColorFill", ColorInt(m_colorFill.GetBrushColor())) && ok;
-    ok = store.WriteContextInt(L"ColorTitleFill", ColorInt(m_colorTitleFill.GetBrushColor())) &&
-         ok;
+    ok = store.WriteContextInt(L"ColorTitleFill", ColorInt(m_colorTitleFill.GetBrushColor())) && ok;
     ok = store.WriteContextInt(L"ColorFntTitle", ColorInt(m_colorFntTitle)) && ok;
     ok = store.WriteContextInt(L"ColorFntLine1", ColorInt(m_colorFntLine1)) && ok;
     ok = store.WriteContextInt(L"ColorFntLine2", ColorInt(m_colorFntLine2)) && ok;

@@ -40,8 +40,7 @@ public:
 
     // Through the store's pen value; missing is set when the store had no usable pen (the
     // description is then kept).
-    void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key,
-              bool& missing);
+    void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key, bool& missing);
     bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
 
     // The drawing pen, made on first use; null for a style without a pen (core/gui).

@@ -32,7 +32,9 @@ CPolySym::CPolySym(std::wstring name, int id, const CSymDef* symDef)
     SetSymDef(symDef);
 }
 
-std::unique_ptr<CMapSym> CPolySym::CreateInstance() const { return std::make_unique<CPolySym>(); }
+std::unique_ptr<CMapSym> CPolySym::CreateInstance() const {
+    return std::make_unique<CPolySym>();
+}
 
 void CPolySym::SetSymDef(const CSymDef* symDef) {
     m_points.clear();
@@ -106,8 +108,7 @@ void CPolySym::LoadRecord(CZelConfig& store) {
 bool CPolySym::SaveRecord(CZelConfig& store) const {
     bool ok = CMapSym::SaveRecord(store);
     ok = store.WriteContextDouble(L"Factor", m_factor) && ok;
-    ok = store.WriteContextString(L"SymDef", m_symDef != nullptr ? m_symDef->GetName() : L"") &&
-         ok;
+    ok = store.WriteContextString(L"SymDef", m_symDef != nullptr ? m_symDef->GetName() : L"") && ok;
     return ok;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -375,7 +376,7 @@ public:
     // The UTC offset in use (days): the setting, or local minus UTC time when it is automatic.
     double UpdateUtcOffset();
 
-    // The symbols of both profiles.
+    // Deletes every symbol of the profile and empties its list and drawing order.
     void ClearMapSymbols(CMapProfile& profile) { profile.ClearSymbols(); }
 
     // Reads every group of the key table from the store, each key with the value in the
@@ -388,6 +389,15 @@ public:
     void ReadMapProfile(CZelConfig& store, CMapProfile& profile, std::wstring_view suffix);
     void WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
                          std::wstring_view suffix) const;
+
+    // The built-in user menu: string-table ids of its entries, in order.
+    static std::span<const std::int32_t> DefaultMenu();
+    // The built-in colour schemes, named by the active language: 0 "Zelmar Default",
+    // 1 "High Contrast" (also the colours of a new profile's AltClr), 2 "Relative".
+    static constexpr int kBuiltInSchemeCount = 3;
+    static CColorScheme BuiltInScheme(int index);
+    // The settings block of the LX1600 instrument as a new settings object holds it.
+    static std::array<std::uint8_t, kLx1600Bytes> DefaultLx1600Setting();
 
     // Profile 0 (map page 1) or 1 (map page 2).
     CMapProfile& GetProfile(int index) { return profiles[index == 1 ? 1 : 0]; }

@@ -93,8 +93,14 @@ std::int32_t g_histSize = 21600;
 using S = CSettings;
 using P = CMapProfile;
 
-#define ZEL_S(expr) [](S& s) -> auto& { return s.expr; }
-#define ZEL_P(expr) [](P& p) -> auto& { return p.expr; }
+#define ZEL_S(expr)                                                                                \
+    [](S & s) -> auto& {                                                                           \
+        return s.expr;                                                                             \
+    }
+#define ZEL_P(expr)                                                                                \
+    [](P & p) -> auto& {                                                                           \
+        return p.expr;                                                                             \
+    }
 
 std::vector<SettingKey> BuildSettingsTable() {
     constexpr std::uint16_t RO = kSettingReadOnly;
@@ -107,17 +113,15 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::Double, S>(L"System", L"MapOvershoot", ZEL_S(system.mapOvershoot), 0, Num(10000)),
         Key<K::Int, S>(L"System", L"DblClickX", ZEL_S(system.dblClickX), RO | DER, Num(-1)),
         Key<K::Int, S>(L"System", L"DblClickY", ZEL_S(system.dblClickY), RO | DER, Num(-1)),
-        Key<K::Int, S>(L"System", L"DblClickTime", ZEL_S(system.dblClickTime), RO | DER,
-                       Num(-1)),
+        Key<K::Int, S>(L"System", L"DblClickTime", ZEL_S(system.dblClickTime), RO | DER, Num(-1)),
         Key<K::Int, S>(L"System", L"DragLimit", ZEL_S(system.dragLimit), DER, Num(12)),
         Key<K::Int, S>(L"System", L"DialogTimeout", ZEL_S(system.dialogTimeout), 0, Num(10000)),
-        Key<K::Bool, S>(L"System", L"DialogFullScreen", ZEL_S(system.dialogFullScreen), 0,
-                        Num(1)),
+        Key<K::Bool, S>(L"System", L"DialogFullScreen", ZEL_S(system.dialogFullScreen), 0, Num(1)),
         Key<K::Int, S>(L"System", L"Reader", ZEL_S(system.reader), 0, Num(0)),
         Key<K::Polar, S>(L"System", L"Polar", ZEL_S(system.polar)),
         Key<K::Int, S>(L"System", L"AudioVolumeStep", ZEL_S(system.audioVolumeStep), 0, Num(5)),
-        Key<K::Bool, S>(L"System", L"AutoPopupFlightProps", ZEL_S(system.autoPopupFlightProps),
-                        0, Num(0)),
+        Key<K::Bool, S>(L"System", L"AutoPopupFlightProps", ZEL_S(system.autoPopupFlightProps), 0,
+                        Num(0)),
         Key<K::Bool, S>(L"System", L"SyncClock", ZEL_S(system.syncClock), 0, Num(0)),
         Key<K::Bool, S>(L"System", L"ShowCommandBar", ZEL_S(system.showCommandBar), 0, Num(1)),
         Key<K::Bool, S>(L"System", L"ShowTaskBar", ZEL_S(system.showTaskBar), 0, Num(1)),
@@ -136,8 +140,7 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::Int, S>(
             L"System", L"HistSize", [](S&) -> auto& { return g_histSize; },
             RO | kSettingProgramWide, Num(21600)),
-        Key<K::Int, S>(L"System", L"WpContainerSlots", ZEL_S(system.wpContainerSlots), 0,
-                       Num(100)),
+        Key<K::Int, S>(L"System", L"WpContainerSlots", ZEL_S(system.wpContainerSlots), 0, Num(100)),
         Key<K::Int, S>(L"System", L"RteContainerSlots", ZEL_S(system.rteContainerSlots), 0,
                        Num(20)),
         Key<K::Int, S>(L"System", L"DSAFlags", ZEL_S(system.dsaFlags), 0, Num(0)),
@@ -161,8 +164,7 @@ std::vector<SettingKey> BuildSettingsTable() {
         // ---- Units ----
         Key<K::String, S>(L"Units", L"Distance", ZEL_S(units.distance.name), US,
                           Text(L"km", L"ml")),
-        Key<K::String, S>(L"Units", L"Altitude", ZEL_S(units.altitude.name), US,
-                          Text(L"m", L"ft")),
+        Key<K::String, S>(L"Units", L"Altitude", ZEL_S(units.altitude.name), US, Text(L"m", L"ft")),
         Key<K::String, S>(L"Units", L"Speed", ZEL_S(units.speed.name), US, Text(L"km/h", L"mph")),
         Key<K::String, S>(L"Units", L"XC-Speed", ZEL_S(units.xcSpeed.name), US,
                           Text(L"km/h", L"mph")),
@@ -179,8 +181,8 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::String, S>(L"SerialReader", L"ComParams", ZEL_S(serialReader.comParams)),
         Key<K::Int, S>(L"SerialReader", L"Last_In_Block", ZEL_S(serialReader.lastInBlock), 0,
                        Num(0)),
-        Key<K::Bool, S>(L"SerialReader", L"IgnoreChecksum", ZEL_S(serialReader.ignoreChecksum),
-                        0, Num(0)),
+        Key<K::Bool, S>(L"SerialReader", L"IgnoreChecksum", ZEL_S(serialReader.ignoreChecksum), 0,
+                        Num(0)),
 
         // ---- SimReader ----
         Key<K::Angle, S>(L"SimReader", L"Lat", ZEL_S(simReader.lat), kSettingDegreesIfMarked,
@@ -219,19 +221,19 @@ std::vector<SettingKey> BuildSettingsTable() {
 
         // ---- Warnings ----
         Key<K::Binary, S>(L"Warnings", L"AsWarnings", ZEL_S(warnings.asWarnings)),
-        Key<K::Int, S>(L"Warnings", L"AsWarningMinutesOff", ZEL_S(warnings.asWarningMinutesOff),
-                       0, Num(5)),
+        Key<K::Int, S>(L"Warnings", L"AsWarningMinutesOff", ZEL_S(warnings.asWarningMinutesOff), 0,
+                       Num(5)),
         Key<K::Int, S>(L"Warnings", L"AsWarnMeTime", ZEL_S(warnings.asWarnMeTime), 0, Num(120)),
         Key<K::Double, S>(L"Warnings", L"AsWarnMeDis", ZEL_S(warnings.asWarnMeDis), 0, Num(500)),
         Key<K::Double, S>(L"Warnings", L"AsWarnMeAlt", ZEL_S(warnings.asWarnMeAlt), 0, Num(100)),
         Key<K::Fill, S>(L"Warnings", L"AirspaceWarnFill", ZEL_S(warnings.airspaceWarnFill)),
-        Key<K::Bool, S>(L"Warnings", L"AirspaceShowWarnings",
-                        ZEL_S(warnings.airspaceShowWarnings), 0, Num(1)),
+        Key<K::Bool, S>(L"Warnings", L"AirspaceShowWarnings", ZEL_S(warnings.airspaceShowWarnings),
+                        0, Num(1)),
         Key<K::Double, S>(L"Warnings", L"AltWarnMeAlt", ZEL_S(warnings.altWarnMeAlt), 0,
                           Num(5486.4)),
         Key<K::Int, S>(L"Warnings", L"AltWarnMeTime", ZEL_S(warnings.altWarnMeTime), 0, Num(60)),
-        Key<K::Bool, S>(L"Warnings", L"AltitudeShowWarnings",
-                        ZEL_S(warnings.altitudeShowWarnings), 0, Num(0)),
+        Key<K::Bool, S>(L"Warnings", L"AltitudeShowWarnings", ZEL_S(warnings.altitudeShowWarnings),
+                        0, Num(0)),
 
         // ---- Map1 ... Symbols1, then Map2 ... Symbols2 ----
         Marker({}, {}, K::MapProfiles, 0),
@@ -251,13 +253,12 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::SchemeList, S>(L"AltClrSchemes", L"AltClr", ZEL_S(colorSchemes), DER),
 
         // ---- TaskOptions ----
-        Key<K::Double, S>(L"TaskOptions", L"FaiDist", ZEL_S(taskOptions.faiDist), 0,
-                          Num(750000)),
+        Key<K::Double, S>(L"TaskOptions", L"FaiDist", ZEL_S(taskOptions.faiDist), 0, Num(750000)),
         Key<K::Double, S>(L"TaskOptions", L"Fac28", ZEL_S(taskOptions.fac28), 0, Num(0.28)),
         Key<K::Double, S>(L"TaskOptions", L"Fac25", ZEL_S(taskOptions.fac25), 0, Num(0.25)),
         Key<K::Double, S>(L"TaskOptions", L"Fac45", ZEL_S(taskOptions.fac45), 0, Num(0.45)),
-        Key<K::Bool, S>(L"TaskOptions", L"OpenMapTaskEdit", ZEL_S(taskOptions.openMapTaskEdit),
-                        0, Num(0)),
+        Key<K::Bool, S>(L"TaskOptions", L"OpenMapTaskEdit", ZEL_S(taskOptions.openMapTaskEdit), 0,
+                        Num(0)),
         Key<K::ZoneText, S>(L"TaskOptions", L"OzStart", ZEL_S(taskOptions.ozStart)),
         Key<K::ZoneText, S>(L"TaskOptions", L"OzPoint", ZEL_S(taskOptions.ozPoint)),
         Key<K::ZoneText, S>(L"TaskOptions", L"OzFinish", ZEL_S(taskOptions.ozFinish)),
@@ -278,10 +279,8 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::Int, S>(L"Team", L"Pwd", ZEL_S(team.pwd), 0, Num(0)),
 
         // ---- Hardware ----
-        Key<K::Bool, S>(L"Hardware", L"DeviceToPocket", ZEL_S(hardware.deviceToPocket), 0,
-                        Num(1)),
-        Key<K::Bool, S>(L"Hardware", L"PocketToDevice", ZEL_S(hardware.pocketToDevice), 0,
-                        Num(1)),
+        Key<K::Bool, S>(L"Hardware", L"DeviceToPocket", ZEL_S(hardware.deviceToPocket), 0, Num(1)),
+        Key<K::Bool, S>(L"Hardware", L"PocketToDevice", ZEL_S(hardware.pocketToDevice), 0, Num(1)),
         Key<K::Bool, S>(L"Hardware", L"FastEnumPorts", ZEL_S(hardware.fastEnumPorts), 0, Num(0)),
         Key<K::Bool, S>(L"Hardware", L"AutoCloseUpload", ZEL_S(hardware.autoCloseUpload), 0,
                         Num(1)),
@@ -385,16 +384,11 @@ std::vector<SettingKey> BuildProfileTable() {
         Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings8", ZEL_P(airspaceSettings[7])),
         Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings9", ZEL_P(airspaceSettings[8])),
         Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings10", ZEL_P(airspaceSettings[9])),
-        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings11",
-                                 ZEL_P(airspaceSettings[10])),
-        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings12",
-                                 ZEL_P(airspaceSettings[11])),
-        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings13",
-                                 ZEL_P(airspaceSettings[12])),
-        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings14",
-                                 ZEL_P(airspaceSettings[13])),
-        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings15",
-                                 ZEL_P(airspaceSettings[14])),
+        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings11", ZEL_P(airspaceSettings[10])),
+        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings12", ZEL_P(airspaceSettings[11])),
+        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings13", ZEL_P(airspaceSettings[12])),
+        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings14", ZEL_P(airspaceSettings[13])),
+        Key<K::ZoomFillStyle, P>(L"Airspace", L"AirspaceSettings15", ZEL_P(airspaceSettings[14])),
         Key<K::Bool, P>(L"Airspace", L"ShowAirspace", ZEL_P(showAirspace), 0, Num(1)),
         Key<K::Bool, P>(L"Airspace", L"HideOffAirspace", ZEL_P(hideOffAirspace), 0, Num(1)),
 

@@ -43,6 +43,14 @@ std::wstring Upper(std::wstring_view text) {
     return out;
 }
 
+// The length parser reads a text without digits as 0; such a value is not a length.
+double LengthOr(const std::wstring& value, double current) {
+    if (value.find_first_of(L"0123456789") == std::wstring::npos) {
+        return current;
+    }
+    return ParseLengthOr(value, current, 1.0);
+}
+
 bool Contains(const std::wstring& text, std::wstring_view part) {
     return text.find(part) != std::wstring::npos;
 }
@@ -50,11 +58,11 @@ bool Contains(const std::wstring& text, std::wstring_view part) {
 } // namespace
 
 std::wstring CSettingsZone::FormatText(int index, std::wstring_view prefix) const {
-    std::wstring text = StrPrintf(
-        L"%s=%d,Style=%d,R1=%s,A1=%d,R2=%s,A2=%d,A12=%s,Maxa=%s", std::wstring(prefix), index,
-        style, FormatDistanceFmt(L"%.3f", r1, true), WholeDegrees(a1),
-        FormatDistanceFmt(L"%.3f", r2, true), WholeDegrees(a2),
-        StrPrintf(L"%.1f", a12 * kDegreesPerRadian), StrPrintf(L"%.0fm", maxa));
+    std::wstring text =
+        StrPrintf(L"%s=%d,Style=%d,R1=%s,A1=%d,R2=%s,A2=%d,A12=%s,Maxa=%s", std::wstring(prefix),
+                  index, style, FormatDistanceFmt(L"%.3f", r1, true), WholeDegrees(a1),
+                  FormatDistanceFmt(L"%.3f", r2, true), WholeDegrees(a2),
+                  StrPrintf(L"%.1f", a12 * kDegreesPerRadian), StrPrintf(L"%.0fm", maxa));
     if (line) {
         text += L",Line=1";
     }
@@ -87,14 +95,14 @@ bool CSettingsZone::ParseText(std::wstring_view text) {
         const std::wstring value = field.substr(eq + 1);
         useDefaults = false;
         if (Contains(key, L"MAXA")) {
-            const double v = ParseLengthOr(value, maxa, 1.0);
+            const double v = LengthOr(value, maxa);
             if (std::isfinite(v)) {
                 maxa = v;
             }
         } else if (key == L"R1") {
-            r1 = ToMetres(ParseLengthOr(value, r1, 1.0), r1);
+            r1 = ToMetres(LengthOr(value, r1), r1);
         } else if (key == L"R2") {
-            r2 = ToMetres(ParseLengthOr(value, r2, 1.0), r2);
+            r2 = ToMetres(LengthOr(value, r2), r2);
         } else if (key == L"A1") {
             a1 = ParseIntOr(value, WholeDegrees(a1)) * kRadiansPerDegree;
         } else if (key == L"A2") {

@@ -26,8 +26,8 @@ public:
     bool aat = false;
     double lat = UnknownValue;
     double lon = UnknownValue;
-    std::int32_t r1 = 10; // main radius, for a line its half-length
-    std::int32_t r2 = 0;  // second radius, 0 = none
+    std::int32_t r1 = 10;               // main radius, for a line its half-length
+    std::int32_t r2 = 0;                // second radius, 0 = none
     double a1 = 3.14159265358979323846; // half-angle of the main sector
     double a2 = 0.0;
     double a12 = 0.0;  // orientation

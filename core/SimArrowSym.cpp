@@ -64,11 +64,10 @@ void CSimArrowSym::GetArrowResult(double& course, double& speed) const {
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
     course = m_screenCourse + m_mapAngle;
     if (std::isfinite(course) && course > kTwoPi) {
-        // Whole turns at once, so that a huge value cannot loop for long.
-        course -= (std::ceil(course / kTwoPi) - 1.0) * kTwoPi;
-        while (course > kTwoPi) {
-            course -= kTwoPi;
-        }
+        // All whole turns at once (a huge value must not loop); like repeated subtraction
+        // while above 2 pi, an exact multiple ends at 2 pi.
+        const double rest = std::fmod(course, kTwoPi);
+        course = rest == 0.0 ? kTwoPi : rest;
     }
     speed = m_speed;
 }

@@ -9,7 +9,9 @@ CStfSym::CStfSym(std::wstring name) : CMapSym(std::move(name), kIdStf) {
     m_visible = false;
 }
 
-std::unique_ptr<CMapSym> CStfSym::CreateInstance() const { return std::make_unique<CStfSym>(); }
+std::unique_ptr<CMapSym> CStfSym::CreateInstance() const {
+    return std::make_unique<CStfSym>();
+}
 
 void CStfSym::CopyFrom(const CMapSym& other) {
     if (&other == this) {

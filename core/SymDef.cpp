@@ -48,7 +48,9 @@ CSymDef* FindSymDef(const CZelList& set, std::wstring_view name, bool noFallback
     return set.At<CSymDef>(0);
 }
 
-void SetSymDefFinder(SymDefFinder finder) { g_finder.store(finder); }
+void SetSymDefFinder(SymDefFinder finder) {
+    g_finder.store(finder);
+}
 
 const CSymDef* FindAnySymDef(std::wstring_view name) {
     const SymDefFinder finder = g_finder.load();

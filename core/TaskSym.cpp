@@ -7,7 +7,9 @@ CTaskSym::CTaskSym(std::wstring name) : CMapSym(std::move(name), kIdTask) {
     m_transparent = false;
 }
 
-std::unique_ptr<CMapSym> CTaskSym::CreateInstance() const { return std::make_unique<CTaskSym>(); }
+std::unique_ptr<CMapSym> CTaskSym::CreateInstance() const {
+    return std::make_unique<CTaskSym>();
+}
 
 void CTaskSym::Load(CZelConfig& store, std::wstring_view section) {
     m_label = LoadStr(45197, L"Start");

@@ -5,7 +5,9 @@ CWarnSym::CWarnSym(std::wstring name) : CMapSym(std::move(name), kIdWarn) {
     m_transparent = false;
 }
 
-std::unique_ptr<CMapSym> CWarnSym::CreateInstance() const { return std::make_unique<CWarnSym>(); }
+std::unique_ptr<CMapSym> CWarnSym::CreateInstance() const {
+    return std::make_unique<CWarnSym>();
+}
 
 void CWarnSym::Load(CZelConfig& store, std::wstring_view section) {
     m_warnLine1.clear();

@@ -7,7 +7,9 @@ CWindSym::CWindSym(std::wstring name, const CSymDef* symDef)
     m_anchor = kAnchorTopLeft;
 }
 
-std::unique_ptr<CMapSym> CWindSym::CreateInstance() const { return std::make_unique<CWindSym>(); }
+std::unique_ptr<CMapSym> CWindSym::CreateInstance() const {
+    return std::make_unique<CWindSym>();
+}
 
 void CWindSym::GetCenter(ScreenPoint& center) const {
     center.x = static_cast<int>((static_cast<std::int64_t>(m_rect.left) + m_rect.right) / 2);

@@ -70,7 +70,9 @@ void SetVario0(CNMEAData& d, double value) {
 
 } // namespace
 
-CNMEAData::CNMEAData(std::wstring name) : CZelBase(std::move(name)) { Reset(); }
+CNMEAData::CNMEAData(std::wstring name) : CZelBase(std::move(name)) {
+    Reset();
+}
 
 void CNMEAData::Reset() {
     quality = L' ';

@@ -62,8 +62,8 @@ public:
     bool OnPZAN2(const CNMEAString& s);
     bool OnVMVABD(const CNMEAString& s);
 
-    wchar_t quality = L' ';        // "$GPGGA": '0' none, '1' GPS, '2' differential, '3' PPS
-    wchar_t mode = L' ';           // "$GPGSA": '1' none, '2' 2D, '3' 3D
+    wchar_t quality = L' '; // "$GPGGA": '0' none, '1' GPS, '2' differential, '3' PPS
+    wchar_t mode = L' ';    // "$GPGSA": '1' none, '2' 2D, '3' 3D
     std::int32_t satellites = -16384;
     std::int32_t fixStatus = kFixNone;
     double time = UnknownValue; // OLE date-time, UTC
@@ -87,4 +87,6 @@ private:
 };
 
 // True for the unknown marker.
-inline bool IsUnknown(double value) { return value == UnknownValue; }
+inline bool IsUnknown(double value) {
+    return value == UnknownValue;
+}

@@ -11,15 +11,15 @@
 namespace {
 
 constexpr SentenceTableRow kSentenceTable[] = {
-    {kSentenceAuto, L"Auto"},     {kSentenceGPGGA, L"$GPGGA"}, {kSentenceGPGLL, L"$GPGLL"},
-    {kSentenceGPGSA, L"$GPGSA"},  {kSentenceGPGSV, L"$GPGSV"}, {kSentenceGPRMC, L"$GPRMC"},
-    {kSentenceGPVTG, L"$GPVTG"},  {kSentencePFSRA, L"$PFSRA"}, {kSentenceGPWIN, L"$GPWIN"},
-    {kSentenceLXWP0, L"$LXWP0"},  {kSentenceLXWP1, L"$LXWP1"}, {kSentenceLXWP2, L"$LXWP2"},
-    {kSentenceLXWP3, L"$LXWP3"},  {kSentenceLXWP4, L"$LXWP4"}, {kSentenceLXWP5, L"$LXWP5"},
-    {kSentencePCAIB, L"$PCAIB"},  {kSentencePCAIC, L"$PCAIC"}, {kSentencePCAID, L"$PCAID"},
-    {kSentenceW, L"$W"},          {kSentencePBB50, L"$PBB50"}, {kSentencePBSER, L"$PBSER"},
-    {kSentencePGCS, L"$PGCS"},    {kSentencePZAN1, L"$PZAN1"}, {kSentencePZAN2, L"$PZAN2"},
-    {kSentencePGRMZ, L"$PGRMZ"},  {kSentenceVMVABD, L"$VMVABD"}, {-1, L""},
+    {kSentenceAuto, L"Auto"},    {kSentenceGPGGA, L"$GPGGA"},   {kSentenceGPGLL, L"$GPGLL"},
+    {kSentenceGPGSA, L"$GPGSA"}, {kSentenceGPGSV, L"$GPGSV"},   {kSentenceGPRMC, L"$GPRMC"},
+    {kSentenceGPVTG, L"$GPVTG"}, {kSentencePFSRA, L"$PFSRA"},   {kSentenceGPWIN, L"$GPWIN"},
+    {kSentenceLXWP0, L"$LXWP0"}, {kSentenceLXWP1, L"$LXWP1"},   {kSentenceLXWP2, L"$LXWP2"},
+    {kSentenceLXWP3, L"$LXWP3"}, {kSentenceLXWP4, L"$LXWP4"},   {kSentenceLXWP5, L"$LXWP5"},
+    {kSentencePCAIB, L"$PCAIB"}, {kSentencePCAIC, L"$PCAIC"},   {kSentencePCAID, L"$PCAID"},
+    {kSentenceW, L"$W"},         {kSentencePBB50, L"$PBB50"},   {kSentencePBSER, L"$PBSER"},
+    {kSentencePGCS, L"$PGCS"},   {kSentencePZAN1, L"$PZAN1"},   {kSentencePZAN2, L"$PZAN2"},
+    {kSentencePGRMZ, L"$PGRMZ"}, {kSentenceVMVABD, L"$VMVABD"}, {-1, L""},
 };
 
 // Name lengths of the table rows, so that field 0 is compared only with names of its length.
@@ -37,13 +37,17 @@ struct NameIndex {
 };
 constexpr NameIndex kNameIndex;
 
-constexpr wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - 32 : c; }
+constexpr wchar_t UpperAscii(wchar_t c) {
+    return (c >= L'a' && c <= L'z') ? c - 32 : c;
+}
 
 constexpr bool IsCBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
 }
 
-constexpr bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+constexpr bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 int HexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') {
@@ -66,7 +70,9 @@ int TwoDigits(const wchar_t* text) {
 
 } // namespace
 
-const SentenceTableRow* SentenceTable() { return kSentenceTable; }
+const SentenceTableRow* SentenceTable() {
+    return kSentenceTable;
+}
 
 const wchar_t* SentenceName(std::int32_t kind) {
     for (const SentenceTableRow& row : kSentenceTable) {
@@ -87,6 +93,7 @@ void CNMEAString::Clear() {
     m_length = 0;
     m_fieldCount = 0;
     m_checksumField = -1;
+    m_sum = 0;
 }
 
 bool CNMEAString::SetText(const wchar_t* text, int length) {
@@ -94,14 +101,17 @@ bool CNMEAString::SetText(const wchar_t* text, int length) {
         return false;
     }
     Clear();
+    if (length >= kMaxText) {
+        return false;
+    }
     // Never look further than one character past the limit: the caller's buffer may hold
     // no terminator at all.
     int n = 0;
     const int limit = length < 0 ? kMaxText : length;
-    while (n < limit && n < kMaxText && text[n] != 0) {
+    while (n < limit && text[n] != 0) {
         ++n;
     }
-    if (n >= kMaxText || (length >= kMaxText)) {
+    if (n >= kMaxText) {
         return false;
     }
     std::memcpy(m_text, text, static_cast<std::size_t>(n) * sizeof(wchar_t));
@@ -115,21 +125,25 @@ bool CNMEAString::SetTextA(const char* text, int length) {
         return false;
     }
     Clear();
-    int n = 0;
-    const int limit = length < 0 ? kMaxText : length;
-    while (n < limit && n < kMaxText && text[n] != 0) {
-        ++n;
-    }
-    if (n >= kMaxText || (length >= kMaxText)) {
+    if (length >= kMaxText) {
         return false;
     }
-    for (int i = 0; i < n; ++i) {
+    // Never look further than one character past the limit: the caller's buffer may hold no
+    // terminator at all.
+    const std::size_t limit = length < 0 ? kMaxText : static_cast<std::size_t>(length);
+    const void* nul = std::memchr(text, 0, limit);
+    const std::size_t n =
+        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : limit;
+    if (n >= kMaxText) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         // Sign extension into 16 bits, as the receiver's bytes always were.
-        const auto b = static_cast<std::int16_t>(static_cast<signed char>(text[i]));
-        m_text[i] = static_cast<wchar_t>(static_cast<std::uint16_t>(b));
+        m_text[i] = static_cast<wchar_t>(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(static_cast<signed char>(text[i]))));
     }
     m_text[n] = 0;
-    m_length = n;
+    m_length = static_cast<std::int32_t>(n);
     return Parse();
 }
 
@@ -137,11 +151,15 @@ bool CNMEAString::Parse() {
     m_fieldCount = 1;
     m_checksumField = -1;
     m_bounds[0] = 0;
+    // The checksum is gathered on the way: the XOR of the characters after the first one up
+    // to the first "*".
+    std::uint16_t sum = 0;
     int pos = 0;
     bool ok = true;
-    for (; pos < kMaxText - 1 && m_text[pos] != 0; ++pos) {
+    for (; pos < m_length; ++pos) {
         const wchar_t c = m_text[pos];
         if (c != L',' && c != L'*') {
+            sum ^= static_cast<std::uint16_t>(c & 0xFFFF);
             continue;
         }
         if (c == L'*') {
@@ -150,6 +168,9 @@ bool CNMEAString::Parse() {
                 break;
             }
             m_checksumField = m_fieldCount;
+            m_sum = static_cast<std::uint16_t>(sum ^ (m_text[0] & 0xFFFF));
+        } else {
+            sum ^= static_cast<std::uint16_t>(c);
         }
         m_bounds[m_fieldCount] = pos + 1;
         if (++m_fieldCount >= kMaxFields) {
@@ -201,16 +222,9 @@ bool CNMEAString::IsChecksumValid(bool ignoreChecksum) const {
     }
     std::uint16_t expected = 0;
     if (!GetFieldHexShort(m_checksumField, expected)) {
-        return false;
+        return false; // no "*", or nothing hexadecimal after it
     }
-    std::uint16_t sum = 0;
-    for (int i = 1; i < m_length; ++i) {
-        if (m_text[i] == L'*') {
-            return sum == expected;
-        }
-        sum ^= static_cast<std::uint16_t>(m_text[i] & 0xFFFF);
-    }
-    return false;
+    return m_sum == expected;
 }
 
 bool CNMEAString::FieldSpan(int index, int& start, int& length) const {
@@ -364,8 +378,38 @@ bool CNMEAString::GetFieldDouble(int index, double& value) const {
         negative = p[i] == L'-';
         ++i;
     }
-    // Only the characters a decimal number can hold go to the converter; it stops at the
-    // first that does not fit. Words (inf, nan) and hexadecimal forms never reach it.
+    // Plain decimals of up to 15 digits (nearly every field) are exact as an integer divided
+    // by a power of ten, which rounds once, as the full converter would.
+    {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int decimals = 0;
+        bool point = false;
+        int j = i;
+        for (; j < n && digits <= 15; ++j) {
+            const wchar_t c = p[j];
+            if (IsDigit(c)) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - L'0');
+                ++digits;
+                decimals += point ? 1 : 0;
+            } else if (c == L'.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        const bool exponent = j < n && (p[j] == L'e' || p[j] == L'E');
+        if (digits > 0 && digits <= 15 && !exponent) {
+            const double v = static_cast<double>(mantissa) / kPow10[decimals];
+            value = negative ? -v : v;
+            return true;
+        }
+    }
+    // Everything else: only the characters a decimal number can hold go to the converter; it
+    // stops at the first that does not fit. Words (inf, nan) and hexadecimal forms never
+    // reach it.
     char buffer[kMaxText];
     int m = 0;
     for (; i < n && m < kMaxText - 1; ++i) {
@@ -404,8 +448,8 @@ bool CNMEAString::ParseDate(const wchar_t* text, int length, int& day, int& mont
     return true;
 }
 
-bool CNMEAString::ParseTime(const wchar_t* text, int length, int& hours, int& minutes,
-                            int& seconds, int& milliseconds) {
+bool CNMEAString::ParseTime(const wchar_t* text, int length, int& hours, int& minutes, int& seconds,
+                            int& milliseconds) {
     hours = minutes = seconds = milliseconds = 0;
     if (text == nullptr || length < 6) {
         return false;
@@ -465,4 +509,5 @@ void CNMEAString::CopyFrom(const CNMEAString& other) {
     std::memcpy(m_bounds, other.m_bounds, sizeof m_bounds);
     m_fieldCount = other.m_fieldCount;
     m_checksumField = other.m_checksumField;
+    m_sum = other.m_sum;
 }

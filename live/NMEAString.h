@@ -110,8 +110,8 @@ public:
     // hhmmss[.fff]: the fraction's digits are a decimal fraction of a second (".25" is 250 ms,
     // digits beyond the third are dropped). False for fewer than 6 characters, non-digits or
     // hours above 23, minutes above 59 or seconds above 60 (a leap second).
-    static bool ParseTime(const wchar_t* text, int length, int& hours, int& minutes,
-                          int& seconds, int& milliseconds);
+    static bool ParseTime(const wchar_t* text, int length, int& hours, int& minutes, int& seconds,
+                          int& milliseconds);
 
     void CopyFrom(const CNMEAString& other);
 
@@ -125,4 +125,5 @@ private:
     std::int32_t m_bounds[kMaxFields + 1];
     std::int32_t m_fieldCount = 0;
     std::int32_t m_checksumField = -1;
+    std::uint16_t m_sum = 0; // XOR of the characters between "$" and "*"
 };

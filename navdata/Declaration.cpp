@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
 
 std::wstring_view Trim(std::wstring_view text) {
     while (!text.empty() && IsBlank(text.front())) {
@@ -16,7 +18,9 @@ std::wstring_view Trim(std::wstring_view text) {
     return text;
 }
 
-wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - 32 : c; }
+wchar_t Upper(wchar_t c) {
+    return (c >= L'a' && c <= L'z') ? c - 32 : c;
+}
 
 bool CodeIs(std::wstring_view line, const wchar_t* code) {
     if (line.size() < 5) {
@@ -54,10 +58,9 @@ void CDeclaration::ParseIgcHeader(std::wstring_view line) {
         bool trim;
     };
     const Field fields[] = {
-        {L"PLT", &plt, true},  {L"GTY", &gty, true},  {L"GID", &gid, true},
-        {L"CID", &cid, true},  {L"CCL", &ccl, true},  {L"FTY", &fty, false},
-        {L"RFW", &rfw, false}, {L"RHW", &rhw, false}, {L"GPS", &gps, false},
-        {L"DTM", &dtm, false},
+        {L"PLT", &plt, true},  {L"GTY", &gty, true},  {L"GID", &gid, true},  {L"CID", &cid, true},
+        {L"CCL", &ccl, true},  {L"FTY", &fty, false}, {L"RFW", &rfw, false}, {L"RHW", &rhw, false},
+        {L"GPS", &gps, false}, {L"DTM", &dtm, false},
     };
     for (const Field& field : fields) {
         if (CodeIs(line, field.code)) {

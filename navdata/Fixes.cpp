@@ -38,7 +38,8 @@ void CFixes::InitFix(CFixRecord& fix) {
 }
 
 bool CFixes::AddFix(const CFixRecord& fix) {
-    if (!(std::fabs(fix.lat) <= std::numbers::pi / 2) || !(std::fabs(fix.lon) <= std::numbers::pi)) {
+    if (!(std::fabs(fix.lat) <= std::numbers::pi / 2) ||
+        !(std::fabs(fix.lon) <= std::numbers::pi)) {
         return false;
     }
     if (m_count >= static_cast<int>(m_fixes.size())) {
@@ -64,7 +65,9 @@ void CFixes::Reserve(int n) {
     m_fixes.resize(static_cast<std::size_t>(std::max(n, 0)));
 }
 
-void CFixes::Grow() { m_fixes.resize(m_fixes.size() + kGrowBy); }
+void CFixes::Grow() {
+    m_fixes.resize(m_fixes.size() + kGrowBy);
+}
 
 void CFixes::RemoveAll() {
     m_count = 0;
@@ -72,9 +75,10 @@ void CFixes::RemoveAll() {
     m_fixes.shrink_to_fit();
 }
 
-const CFixRecord& CFixes::GetLast() const { return m_count > 0 ? m_fixes[m_count - 1] : EmptyFix(); }
+const CFixRecord& CFixes::GetLast() const {
+    return m_count > 0 ? m_fixes[m_count - 1] : EmptyFix();
+}
 
 const CFixRecord& CFixes::GetAt(int index) const {
-    return (index >= 0 && index < m_count) ? m_fixes[static_cast<std::size_t>(index)]
-                                           : EmptyFix();
+    return (index >= 0 && index < m_count) ? m_fixes[static_cast<std::size_t>(index)] : EmptyFix();
 }

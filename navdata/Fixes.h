@@ -14,14 +14,14 @@ struct CFixRecord {
     static constexpr std::uint16_t kValidityA = 0x0004;
     static constexpr std::uint16_t kEvent = 0x0020; // an E record came before this fix
 
-    double lat = 0.0;  // radians, north positive
-    double lon = 0.0;  // radians, east positive
-    double time = 0.0; // OLE date-time (UTC of the file); -1.0 when the record had no validity
+    double lat = 0.0;      // radians, north positive
+    double lon = 0.0;      // radians, east positive
+    double time = 0.0;     // OLE date-time (UTC of the file); -1.0 when the record had no validity
     float pressAlt = 0.0f; // metres
     float gpsAlt = 0.0f;   // metres
     std::uint16_t flags = 0;
-    std::int32_t enl = 0; // engine noise level; "Y" of a one-character field gives 999
-    std::int32_t fxa = 0; // fix accuracy, metres
+    std::int32_t enl = 0;     // engine noise level; "Y" of a one-character field gives 999
+    std::int32_t fxa = 0;     // fix accuracy, metres
     float vario = 0.0f;       // m/s
     float groundSpeed = 0.0f; // m/s
     float tas = 0.0f;         // m/s

@@ -6,6 +6,7 @@
 #include "platform/os/File.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <system_error>
 
@@ -35,7 +36,9 @@ constexpr Manufacturer kManufacturers[] = {
     {L"GAR", L"Garmin Co."},
 };
 
-wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - 32 : c; }
+wchar_t Upper(wchar_t c) {
+    return (c >= L'a' && c <= L'z') ? c - 32 : c;
+}
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) {
@@ -54,6 +57,22 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
 std::int32_t Digits(std::wstring_view line, int start, int length, std::int32_t def) {
     if (start < 0 || length <= 0 || static_cast<std::size_t>(start + length) > line.size()) {
         return def;
+    }
+    // Plain digits, by far the common case, are read here; anything else (blanks, signs)
+    // goes to the general reader.
+    if (length <= 9) {
+        std::int32_t value = 0;
+        int k = 0;
+        for (; k < length; ++k) {
+            const wchar_t c = line[static_cast<std::size_t>(start + k)];
+            if (c < L'0' || c > L'9') {
+                break;
+            }
+            value = value * 10 + static_cast<std::int32_t>(c - L'0');
+        }
+        if (k == length) {
+            return value;
+        }
     }
     return ParseIgcDigits(line, start, length, def);
 }
@@ -82,10 +101,14 @@ template <typename F> void ForEachLine(std::string_view bytes, F&& f) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
-        const char* q = p;
-        while (q < end && *q != '\n' && *q != '\r') {
-            ++q;
+        const auto* nl =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (nl == nullptr) {
+            nl = end;
         }
+        const auto* cr =
+            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(nl - p)));
+        const char* q = cr != nullptr ? cr : nl;
         const char* e = q;
         while (e > p && (e[-1] == ' ' || e[-1] == '\t')) {
             --e;
@@ -102,7 +125,9 @@ template <typename F> void ForEachLine(std::string_view bytes, F&& f) {
 
 } // namespace
 
-CFlight::CFlight(std::wstring name) : CFixes(std::move(name)) { ResetHeader(); }
+CFlight::CFlight(std::wstring name) : CFixes(std::move(name)) {
+    ResetHeader();
+}
 
 CFlight::~CFlight() = default;
 
@@ -112,9 +137,9 @@ const IgcExtension& CFlight::GetExtension(int which) const {
 }
 
 void CFlight::ResetHeader() {
-    for (std::wstring* text : {&m_decl.fty, &m_decl.serial, &m_decl.manufacturer, &m_decl.rhw,
-                               &m_decl.rfw, &m_decl.gps, &m_decl.dtm, &m_decl.plt, &m_decl.gty,
-                               &m_decl.gid, &m_decl.ccl}) {
+    for (std::wstring* text :
+         {&m_decl.fty, &m_decl.serial, &m_decl.manufacturer, &m_decl.rhw, &m_decl.rfw, &m_decl.gps,
+          &m_decl.dtm, &m_decl.plt, &m_decl.gty, &m_decl.gid, &m_decl.ccl}) {
         *text = L"Unknown";
     }
     m_decl.cid.clear();
@@ -262,9 +287,9 @@ void CFlight::ParseHRecord(std::wstring_view line) {
     const std::size_t colon = line.find(L':');
     if (EqualsNoCase(code, L"DTE")) {
         // HFDTEddmmyy, or HFDTEDATE:ddmmyy,nn with the flight's number after the comma.
-        const std::wstring_view value =
-            colon == std::wstring_view::npos ? Sub(line, 5, std::wstring_view::npos)
-                                             : line.substr(colon + 1);
+        const std::wstring_view value = colon == std::wstring_view::npos
+                                            ? Sub(line, 5, std::wstring_view::npos)
+                                            : line.substr(colon + 1);
         const int day = Digits(value, 0, 2, 1);
         const int month = Digits(value, 2, 2, 1);
         int year = Digits(value, 4, 2, 1);
@@ -419,9 +444,9 @@ bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
         case kExtENL:
             if (ext.length == 1) {
                 const std::size_t at = ext.start;
-                fix.enl = at >= line.size()                          ? kUnknownInt
+                fix.enl = at >= line.size()                        ? kUnknownInt
                           : (line[at] == L'Y' || line[at] == L'y') ? 999
-                                                                    : 0;
+                                                                   : 0;
             } else {
                 fix.enl = value;
             }
@@ -433,12 +458,12 @@ bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
             fix.heading = known ? static_cast<float>(value * kDegToRad) : kUnknownFloat;
             break;
         case kExtGSP:
-            fix.groundSpeed = known ? static_cast<float>(value * static_cast<double>(ext.scale))
-                                    : kUnknownFloat;
+            fix.groundSpeed =
+                known ? static_cast<float>(value * static_cast<double>(ext.scale)) : kUnknownFloat;
             break;
         case kExtTAS:
-            fix.tas = known ? static_cast<float>(value * static_cast<double>(ext.scale))
-                            : kUnknownFloat;
+            fix.tas =
+                known ? static_cast<float>(value * static_cast<double>(ext.scale)) : kUnknownFloat;
             break;
         case kExtVAR:
             fix.vario = known ? static_cast<float>(value * 0.01) : kUnknownFloat;

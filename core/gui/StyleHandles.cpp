@@ -15,9 +15,9 @@ namespace {
 
 // The built-in patterns of pattern brushes, by number.
 constexpr std::array<plat::HatchStyle, CBrushDesc::kPatternCount> kPatterns = {
-    plat::HatchStyle::Horizontal,       plat::HatchStyle::Vertical,
-    plat::HatchStyle::ForwardDiagonal,  plat::HatchStyle::BackwardDiagonal,
-    plat::HatchStyle::Cross,            plat::HatchStyle::DiagonalCross,
+    plat::HatchStyle::Horizontal,      plat::HatchStyle::Vertical,
+    plat::HatchStyle::ForwardDiagonal, plat::HatchStyle::BackwardDiagonal,
+    plat::HatchStyle::Cross,           plat::HatchStyle::DiagonalCross,
 };
 
 // Stored pen styles that have a meaning of their own.
@@ -73,8 +73,7 @@ std::optional<plat::Brush> MakeDrawBrush(const LogBrushValue& brush) {
         if (brush.hatch < 0 || brush.hatch >= CBrushDesc::kPatternCount) {
             return std::nullopt;
         }
-        return plat::Brush::Hatched(kPatterns[static_cast<std::size_t>(brush.hatch)],
-                                    brush.color);
+        return plat::Brush::Hatched(kPatterns[static_cast<std::size_t>(brush.hatch)], brush.color);
     default:
         return std::nullopt;
     }

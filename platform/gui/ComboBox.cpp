@@ -15,7 +15,9 @@ constexpr const char* kSortedProperty = "zelSorted";
 
 } // namespace
 
-bool ComboBox::IsEditable() const { return m_combo != nullptr && m_combo->isEditable(); }
+bool ComboBox::IsEditable() const {
+    return m_combo != nullptr && m_combo->isEditable();
+}
 
 void ComboBox::SetSorted(bool sorted) {
     if (m_combo != nullptr) {
@@ -36,7 +38,9 @@ void ComboBox::ResetContent() {
     }
 }
 
-int ComboBox::GetCount() const { return m_combo != nullptr ? m_combo->count() : 0; }
+int ComboBox::GetCount() const {
+    return m_combo != nullptr ? m_combo->count() : 0;
+}
 
 int ComboBox::AddString(std::wstring_view text) {
     if (m_combo == nullptr) {
@@ -116,7 +120,9 @@ std::intptr_t ComboBox::GetItemData(int index) const {
     return static_cast<std::intptr_t>(m_combo->itemData(index, kDataRole).toLongLong());
 }
 
-int ComboBox::GetCurSel() const { return m_combo != nullptr ? m_combo->currentIndex() : -1; }
+int ComboBox::GetCurSel() const {
+    return m_combo != nullptr ? m_combo->currentIndex() : -1;
+}
 
 bool ComboBox::SetCurSel(int index) {
     if (m_combo == nullptr || index < -1 || index >= m_combo->count()) {
@@ -152,7 +158,9 @@ int ComboBox::FindStringExact(int after, std::wstring_view text) const {
     return -1;
 }
 
-std::wstring ComboBox::GetWindowText() const { return WidgetText(m_combo.data()); }
+std::wstring ComboBox::GetWindowText() const {
+    return WidgetText(m_combo.data());
+}
 
 bool ComboBox::SetWindowText(std::wstring_view text) {
     return SetWidgetText(m_combo.data(), text);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QComboBox>
 #include <QPointer>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-class QComboBox;
 
 namespace plat {
 

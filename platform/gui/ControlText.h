@@ -12,7 +12,9 @@ namespace plat {
 inline QString ToQString(std::wstring_view text) {
     return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline std::wstring FromQString(const QString& text) { return text.toStdWString(); }
+inline std::wstring FromQString(const QString& text) {
+    return text.toStdWString();
+}
 
 // The text a control shows, as the system reads a window's text: an edit's contents, a combo
 // box's edit text (or its selected entry when it has no edit), a label's or a button's caption,

@@ -29,8 +29,10 @@ class SoftKeyBar;
 // - Controls report to the dialog with WM_COMMAND (wParam: MakeWParam(id, notification code),
 //   lParam: the control's QWidget*): buttons BN_CLICKED; edits EN_CHANGE; combo boxes
 //   CBN_SELCHANGE when the user picks an entry, CBN_EDITCHANGE when the user types; list boxes
-//   LBN_SELCHANGE and LBN_DBLCLK; spin boxes EN_CHANGE; and the matching set-focus and
-//   kill-focus codes as the focus moves between controls.
+//   LBN_SELCHANGE and LBN_DBLCLK; spin boxes EN_CHANGE; edits, spin boxes, combo and list
+//   boxes also their set-focus and kill-focus codes as the focus moves (buttons have none,
+//   as the system's buttons without the notify style). A command (a button, a soft key, a
+//   mapped key) has code 0 (BN_CLICKED): handlers that act on an id check the code too.
 // - Keys and mouse input inside the dialog pass PreTranslateMessage first, once per event,
 //   as WM_KEYDOWN / WM_KEYUP (virtual keys) and the mouse messages (client coordinates). The
 //   base maps keys to commands: keys set with SetKeyCommand (the hardware keys), Enter to the
@@ -44,7 +46,8 @@ class SoftKeyBar;
 //
 // Placement: full screen covers the virtual screen; otherwise the template's size (plus the
 // soft-key bar), centred on the parent window (or the screen). Positions are on the virtual
-// screen. All members: user-interface thread only.
+// screen. A dialog object must outlive its modal loop (it is destroyed after DoModal returns).
+// All members: user-interface thread only.
 class Dialog : public Window {
 public:
     // The template is looked up by id when the window is made (a template registered later
@@ -152,7 +155,7 @@ public:
 protected:
     // WM_INITDIALOG: true lets the dialog focus its first control.
     virtual bool OnInitDialog();
-    // WM_COMMAND; true when handled. The base runs OnOK and OnCancel.
+    // WM_COMMAND; true when handled. The base runs OnOK and OnCancel for code 0.
     virtual bool OnCommand(int id, unsigned code);
     virtual void OnOK();
     virtual void OnCancel();

@@ -166,7 +166,8 @@ void DialogBuilder::Build(const DialogTemplate& tmpl, QWidget* client,
         }
         Rect r = DialogUnitsToPixels(CellToDialogUnits(tmpl, row.pos));
         if (row.kind == ControlKind::ComboDropDown || row.kind == ControlKind::ComboDropList) {
-            r.bottom = r.top + std::min(r.Height(), std::max(rowHeight, w->minimumSizeHint().height()));
+            r.bottom =
+                r.top + std::min(r.Height(), std::max(rowHeight, w->minimumSizeHint().height()));
         }
         w->setGeometry(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
         if (row.kind == ControlKind::Icon) {

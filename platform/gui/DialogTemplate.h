@@ -22,10 +22,10 @@ enum class ControlKind : std::uint8_t {
     ComboDropDown, // combo box with an edit field
     ComboDropList, // combo box without one
     ListBox,
-    Spin,          // number field with up/down arrows
-    Group,         // a frame with a title around other controls (they stay the dialog's)
-    ListView,      // an empty place for a list control the dialog puts there itself
-    Icon,          // a picture: the question icon unless a kCtlIcon* flag says otherwise
+    Spin,     // number field with up/down arrows
+    Group,    // a frame with a title around other controls (they stay the dialog's)
+    ListView, // an empty place for a list control the dialog puts there itself
+    Icon,     // a picture: the question icon unless a kCtlIcon* flag says otherwise
 };
 
 // Control flags.
@@ -60,8 +60,8 @@ constexpr DlgPos DlgCell(int row, int column, int columnSpan = 1, int rowSpan = 
 
 struct DlgControl {
     ControlKind kind = ControlKind::Static;
-    int id = -1;               // IDC_STATIC (-1) for controls nobody addresses
-    unsigned stringId = 0;     // 0: none; else the caption's string-table id
+    int id = -1;                   // IDC_STATIC (-1) for controls nobody addresses
+    unsigned stringId = 0;         // 0: none; else the caption's string-table id
     const wchar_t* text = nullptr; // caption (default text); null: none
     DlgPos pos;
     std::uint32_t flags = 0;

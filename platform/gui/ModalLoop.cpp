@@ -8,12 +8,6 @@ namespace {
 int g_depth = 0;
 } // namespace
 
-ModalLoop::~ModalLoop() {
-    if (m_loop != nullptr) {
-        m_loop->exit(-1);
-    }
-}
-
 int ModalLoop::Run() {
     if (!m_ended) {
         QEventLoop loop;
@@ -40,6 +34,8 @@ void ModalLoop::End(int result) {
     }
 }
 
-int ModalLoop::Depth() { return g_depth; }
+int ModalLoop::Depth() {
+    return g_depth;
+}
 
 } // namespace plat

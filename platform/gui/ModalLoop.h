@@ -8,12 +8,13 @@ namespace plat {
 // meanwhile, the program's own message queue included (its wake-ups are Qt events), so worker
 // threads' notices and messages posted to any window are dispatched while a dialog is open.
 //
-// End before Run makes Run return at once. Loops nest: an outer loop ended while an inner one
-// runs returns once the inner one has returned. User-interface thread only.
+// End before Run makes Run return at once. The object must outlive its run. Loops nest: an outer
+// loop ended while an inner one runs returns once the inner one has returned. User-interface thread
+// only.
 class ModalLoop {
 public:
     ModalLoop() = default;
-    ~ModalLoop();
+    ~ModalLoop() = default;
     ModalLoop(const ModalLoop&) = delete;
     ModalLoop& operator=(const ModalLoop&) = delete;
 

@@ -42,7 +42,9 @@ std::optional<SoftKeyBarDef> FindSoftKeyBar(int id) {
     return it->second;
 }
 
-int SoftKeyBar::PreferredHeight() { return (26 * Screen::Get().dpiY + 48) / 96; }
+int SoftKeyBar::PreferredHeight() {
+    return (26 * Screen::Get().dpiY + 48) / 96;
+}
 
 SoftKeyBar::SoftKeyBar(const SoftKeyBarDef& bar, QWidget* parent, Handler handler)
     : QWidget(parent), m_id(bar.id) {
@@ -51,7 +53,8 @@ SoftKeyBar::SoftKeyBar(const SoftKeyBarDef& bar, QWidget* parent, Handler handle
     row->setSpacing(1);
     for (std::size_t i = 0; i < bar.keys.size(); ++i) {
         const SoftKey& key = bar.keys[i];
-        auto* button = new QPushButton(ToQString(LookupText(key.stringId, key.text)).trimmed(), this);
+        auto* button =
+            new QPushButton(ToQString(LookupText(key.stringId, key.text)).trimmed(), this);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);

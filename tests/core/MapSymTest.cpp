@@ -1,12 +1,14 @@
+#include "core/MapSym.h"
 #include "core/AirplaneSym.h"
 #include "core/DefaultSymbols.h"
 #include "core/DragSym.h"
 #include "core/FileSym.h"
 #include "core/FinalGlideSym.h"
-#include "core/MapSym.h"
+#include "core/MapProfileSymbols.h"
 #include "core/NavBoxSym.h"
 #include "core/OrientationSym.h"
 #include "core/PolySym.h"
+#include "core/Settings.h"
 #include "core/SimArrowSym.h"
 #include "core/StfSym.h"
 #include "core/SymDef.h"
@@ -33,7 +35,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-ScreenRect Rect(int l, int t, int r, int b) { return ScreenRect{l, t, r, b}; }
+ScreenRect Rect(int l, int t, int r, int b) {
+    return ScreenRect{l, t, r, b};
+}
 
 bool SameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -137,10 +141,10 @@ TEST(DefaultMapSymbols, ElevenMapSymbolsInOrderWithTheirKinds) {
         }
     }
     // The symbols that differ from the base defaults.
-    EXPECT_FALSE(symbols[0]->IsAutoAnchor());             // aircraft
-    EXPECT_FALSE(symbols[2]->IsTransparent());            // task button
-    EXPECT_FALSE(symbols[3]->IsTransparent());            // warning bar
-    for (int i : {6, 9}) {                                // simulator arrow, drag frame
+    EXPECT_FALSE(symbols[0]->IsAutoAnchor());  // aircraft
+    EXPECT_FALSE(symbols[2]->IsTransparent()); // task button
+    EXPECT_FALSE(symbols[3]->IsTransparent()); // warning bar
+    for (int i : {6, 9}) {                     // simulator arrow, drag frame
         EXPECT_FALSE(symbols[static_cast<std::size_t>(i)]->IsPersistent());
         EXPECT_FALSE(symbols[static_cast<std::size_t>(i)]->IsClickable());
         EXPECT_FALSE(symbols[static_cast<std::size_t>(i)]->IsAllowDrag());
@@ -186,6 +190,33 @@ TEST(DefaultMapSymbols, FortyOneNavBoxesPerProfile) {
     EXPECT_EQ(vario->GetDescription(), L"Vertical speed (Vario)");
 }
 
+TEST(DefaultMapSymbols, SettingsHookFillsBothProfiles) {
+    InstallMapProfileSymbolHooks();
+    {
+        CSettings settings(L"Settings");
+        for (int index : {0, 1}) {
+            SCOPED_TRACE(index);
+            CMapProfile& profile = settings.GetProfile(index);
+            ASSERT_EQ(profile.GetSymbolCount(), 52);
+            EXPECT_EQ(profile.mapSymbolCount, 11);
+            ASSERT_EQ(profile.symOrder.size(), 52u);
+            for (std::size_t i = 0; i < profile.symOrder.size(); ++i) {
+                EXPECT_EQ(profile.symOrder[i], i);
+            }
+            const auto* vario = dynamic_cast<const CNavBoxSym*>(profile.FindSymbol(20));
+            ASSERT_NE(vario, nullptr);
+            EXPECT_EQ(vario->GetUnitText(), settings.units.vario.name);
+            const auto* dis = dynamic_cast<const CNavBoxSym*>(profile.FindSymbol(34));
+            ASSERT_NE(dis, nullptr);
+            EXPECT_EQ(dis->GetUnitText(), settings.units.distance.name);
+            const auto* ld = dynamic_cast<const CNavBoxSym*>(profile.FindSymbol(30));
+            ASSERT_NE(ld, nullptr);
+            EXPECT_EQ(ld->IsVisible(), index == 1);
+        }
+    }
+    SetMapProfileSymbolHooks(MapProfileSymbolHooks{});
+}
+
 // ---- placement ------------------------------------------------------------------------------
 
 TEST(MapSymPlacement, AnchoredCornerFollowsTheWindowSize) {
@@ -216,11 +247,11 @@ TEST(MapSymPlacement, MoveToKeepsTheSymbolInsideTheWindow) {
         ScreenRect want;
     };
     const std::vector<Case> cases = {
-        {-10, -10, Rect(0, 0, 30, 20)},         // off the top-left corner
-        {100, 50, Rect(100, 50, 130, 70)},      // inside
-        {230, 260, Rect(210, 248, 240, 268)},   // sticks out right and below
+        {-10, -10, Rect(0, 0, 30, 20)},       // off the top-left corner
+        {100, 50, Rect(100, 50, 130, 70)},    // inside
+        {230, 260, Rect(210, 248, 240, 268)}, // sticks out right and below
         {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
-         Rect(210, 0, 240, 20)},                // extreme input
+         Rect(210, 0, 240, 20)}, // extreme input
     };
     for (const Case& c : cases) {
         CMapSym sym(L"S", 11);
@@ -279,11 +310,11 @@ TEST(MapSymPlacement, CentreAndSize) {
     sym.GetSize(w, h);
     EXPECT_EQ(w, 31);
     EXPECT_EQ(h, 39);
-    EXPECT_TRUE(sym.IsAnchorValid()); // placed, offsets still unset would be invalid:
-    CMapSym unset(L"U", 11);
-    EXPECT_TRUE(unset.IsAnchorValid());
-    unset.SetRect(Rect(1, 1, 2, 2));
-    EXPECT_FALSE(unset.IsAnchorValid());
+    EXPECT_FALSE(sym.IsAnchorValid()); // placed, offsets still unset
+    sym.MoveTo(10, 21, 240, 268);
+    EXPECT_TRUE(sym.IsAnchorValid());
+    CMapSym unplaced(L"U", 11);
+    EXPECT_TRUE(unplaced.IsAnchorValid());
 }
 
 // ---- persistence ----------------------------------------------------------------------------
@@ -353,9 +384,7 @@ TEST(MapSymStore, BadStoredValuesKeepTheCurrentOnes) {
     store.WriteInt(L"Symbols2", L"MapSym023_AnchorX", std::numeric_limits<int>::min());
     store.WriteInt(L"Symbols2", L"MapSym023_NumLines", 0);
     store.WriteInt(L"Symbols2", L"MapSym023_Alignment", -1);
-    CNavBoxSym rectSource(L"X", 1, L"", 0, true);
-    rectSource.SetRect(Rect(50, 50, 10, 10)); // inverted
-    store.WriteRect(L"Symbols2", L"MapSym023_Rect", rectSource.GetRect());
+    store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(50, 50, 10, 10)); // inverted
 
     CNavBoxSym loaded(L"Alt", 23, L"", 0, true);
     loaded.SetRect(Rect(7, 8, 9, 10));
@@ -415,11 +444,24 @@ TEST(MapSymStore, ReplayTaskAndWarningSymbolsLoadHidden) {
 }
 
 // A small definition set for the look-up by name.
-const std::array<SymPoint, 18> kGlider1 = {{{2, 24},   {4, 6},     {42, 6},    {60, 0},
-                                            {60, -6},  {4, -6},    {4, -36},   {20, -42},
-                                            {20, -45}, {-20, -45}, {-20, -42}, {-4, -36},
-                                            {-4, -6},  {-60, -6},  {-60, 0},   {-42, 6},
-                                            {-4, 6},   {-2, 24}}};
+const std::array<SymPoint, 18> kGlider1 = {{{2, 24},
+                                            {4, 6},
+                                            {42, 6},
+                                            {60, 0},
+                                            {60, -6},
+                                            {4, -6},
+                                            {4, -36},
+                                            {20, -42},
+                                            {20, -45},
+                                            {-20, -45},
+                                            {-20, -42},
+                                            {-4, -36},
+                                            {-4, -6},
+                                            {-60, -6},
+                                            {-60, 0},
+                                            {-42, 6},
+                                            {-4, 6},
+                                            {-2, 24}}};
 const std::array<SymPoint, 5> kMarker = {{{0, 70}, {30, -70}, {0, -20}, {-30, -70}, {0, 70}}};
 
 const CSymDef& Glider1() {

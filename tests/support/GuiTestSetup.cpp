@@ -1,9 +1,28 @@
 #include <QApplication>
-#include <memory>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The QApplication must go before Qt's own statics do, so it is deleted when the tests end
+// rather than at process exit.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    GuiEnvironment(int* argc, char** argv) : m_app(new QApplication(*argc, argv)) {}
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication* m_app;
+};
+
+} // namespace
 
 // GUI test programs run headless with one QApplication for the whole program.
 extern "C" void zel_test_setup(int* argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(*argc, argv);
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment(argc, argv));
 }

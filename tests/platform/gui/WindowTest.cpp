@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QInputDevice>
 #include <QPixmap>
 #include <QTest>
 #include <chrono>
@@ -72,20 +71,6 @@ public:
         return Window::OnMessage(msg, wParam, lParam);
     }
 };
-
-// The test program's QApplication is destroyed among the exit handlers, after Qt's own list of
-// input devices; the pointing device that showing windows and QTest create would then unregister
-// from a list that is gone. Removing the devices at the end of the tests avoids that.
-class InputDeviceCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        const QList<const QInputDevice*> devices = QInputDevice::devices();
-        for (const QInputDevice* device : devices) {
-            delete device;
-        }
-    }
-};
-const auto* const g_cleanup = ::testing::AddGlobalTestEnvironment(new InputDeviceCleanup);
 
 template <typename Pred> bool PumpUntil(Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -1,0 +1,144 @@
+#include "core/gui/ComboTableGui.h"
+
+#include "platform/gui/ControlText.h"
+#include "platform/gui/MessageQueue.h"
+#include "platform/gui/Window.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace {
+
+// Appends the rows of a table to a combo box; the combo index of row 0.
+int FillRows(const ComboTableRow* table, plat::ComboBox& combo, bool reset) {
+    if (reset) {
+        combo.ResetContent();
+    }
+    const int base = combo.GetCount();
+    for (int i = 0; table[i].id >= 0; ++i) {
+        combo.AddString(ComboRowText(table[i]), table[i].id);
+    }
+    return base;
+}
+
+bool IsWhite(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
+
+} // namespace
+
+void ComboFillTable(const ComboTableRow* table, plat::ComboBox combo, const wchar_t* select,
+                    int& index, bool reset) {
+    if (table == nullptr) {
+        return;
+    }
+    const int base = FillRows(table, combo, reset);
+    const int row = select != nullptr ? TableIndexOfText(table, select) : -1;
+    index = row >= 0 ? base + row : -1;
+}
+
+void ComboFillNearest(const ComboTableRow* table, plat::ComboBox combo, double value, int& index,
+                      bool reset) {
+    if (table == nullptr) {
+        return;
+    }
+    const int base = FillRows(table, combo, reset);
+    const int row = TableNearestIndex(table, value);
+    index = row >= 0 ? base + row : -1;
+}
+
+int ComboItemData(const ComboTableRow* table, plat::ComboBox combo, int comboIndex) {
+    if (table == nullptr || comboIndex < 0 || comboIndex >= combo.GetCount()) {
+        return 0;
+    }
+    return static_cast<int>(combo.GetItemData(comboIndex));
+}
+
+const wchar_t* ComboItemText(const ComboTableRow* table, plat::ComboBox combo, int comboIndex) {
+    if (table == nullptr) {
+        return nullptr;
+    }
+    return TableTextAt(table, ComboItemData(table, combo, comboIndex));
+}
+
+void HistoryAddWindowText(CStrList& history, const QWidget* window, bool trim) {
+    std::wstring text = plat::WidgetText(window);
+    if (trim) {
+        std::size_t first = 0;
+        while (first < text.size() && IsWhite(text[first])) {
+            ++first;
+        }
+        std::size_t last = text.size();
+        while (last > first && IsWhite(text[last - 1])) {
+            --last;
+        }
+        text = text.substr(first, last - first);
+    }
+    HistoryPutFirst(history, text);
+}
+
+void HistoryFillCombo(const CStrList& history, plat::ComboBox combo) {
+    combo.ResetContent();
+    for (int i = 0; i < history.GetCount(); ++i) {
+        combo.AddString(history.GetAt(i));
+    }
+    if (history.GetCount() > 0) {
+        combo.SetWindowText(history.GetAt(0));
+    }
+}
+
+void HistoryFillComboSelect(const CStrList& history, plat::ComboBox combo,
+                            const std::wstring& text) {
+    for (int i = 0; i < history.GetCount(); ++i) {
+        combo.AddString(history.GetAt(i));
+    }
+    const int found = combo.FindStringExact(-1, text);
+    if (combo.IsEditable()) {
+        combo.SetCurSel(found);
+        combo.SetWindowText(text);
+    } else if (found >= 0) {
+        combo.SetCurSel(found);
+    } else if (combo.GetCount() > 0) {
+        combo.SetCurSel(0);
+    }
+}
+
+bool PostMessageOnce(plat::WindowHandle window, std::uint32_t msg, plat::WParam wParam,
+                     plat::LParam lParam) {
+    if (!plat::Window::IsWindow(window)) {
+        return false;
+    }
+    plat::Message dropped;
+    plat::TakeNewestMessage(dropped, window, msg);
+    return plat::PostMessage(window, msg, wParam, lParam);
+}
+
+int DestroyOwnWindowsOfClass(plat::Window* window, const wchar_t* className) {
+    if (window == nullptr || !window->IsCreated()) {
+        return 0;
+    }
+    constexpr qsizetype kCompared = 290;
+    const QString wanted =
+        QString::fromWCharArray(className != nullptr ? className : L"OLEAUT32").left(kCompared);
+    int closed = 0;
+    // Closing one window may delete others: hold them by guarded pointers.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        windows.emplace_back(w);
+    }
+    for (const QPointer<QWidget>& w : windows) {
+        if (w.isNull() || !w->isWindow()) {
+            continue;
+        }
+        const QString name = !w->objectName().isEmpty()
+                                 ? w->objectName()
+                                 : QString::fromLatin1(w->metaObject()->className());
+        if (name.left(kCompared).compare(wanted, Qt::CaseInsensitive) == 0) {
+            w->close();
+            ++closed;
+        }
+    }
+    return closed;
+}

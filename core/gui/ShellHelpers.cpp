@@ -1,0 +1,104 @@
+#include "core/gui/ShellHelpers.h"
+
+#include "core/LoadStr.h"
+#include "core/Settings.h"
+#include "core/gui/AppLinks.h"
+#include "core/gui/WindowHelpers.h"
+#include "platform/gui/Dialog.h"
+#include "platform/gui/DialogIds.h"
+#include "platform/gui/HelpService.h"
+#include "platform/gui/MessageBoxService.h"
+#include "platform/gui/QtHelp.h"
+#include "platform/gui/Window.h"
+#include "platform/os/Folders.h"
+
+#include <string>
+
+namespace {
+
+std::array<std::uint8_t, 256> g_keyFlags{};
+std::array<plat::WindowHandle, 256> g_keyWindows{};
+plat::WindowHandle g_keysHolder = plat::kNoWindow;
+
+void NoHelpFound() {
+    DisableDialogTimeout(true);
+    plat::ShowMessageBox(LoadStr(45154, L"No help found!"), std::wstring(), plat::MB_OK);
+}
+
+} // namespace
+
+bool CreateMenuBar(plat::Dialog* dialog, int menuId) {
+    if (dialog == nullptr || menuId < 0) {
+        return false;
+    }
+    return dialog->CreateMenuBar(menuId);
+}
+
+std::array<std::uint8_t, 256>& HardwareKeyFlags() {
+    return g_keyFlags;
+}
+
+void SetAppKeys(plat::Window* window, bool claim) {
+    if (window == nullptr || !IsWindowAlive(window->Handle())) {
+        return;
+    }
+    if (g_keysHolder != plat::kNoWindow) {
+        // Every button is released, also one whose flag went away since it was claimed.
+        for (unsigned key = kFirstAppKey; key <= kLastAppKey; ++key) {
+            g_keyWindows[key] = plat::kNoWindow;
+        }
+        g_keysHolder = plat::kNoWindow;
+    }
+    if (claim) {
+        for (unsigned key = kFirstAppKey; key <= kLastAppKey; ++key) {
+            if (g_keyFlags[key] != 0) {
+                g_keyWindows[key] = window->Handle();
+            }
+        }
+        g_keysHolder = window->Handle();
+    }
+}
+
+plat::WindowHandle GetAppKeysHolder() {
+    return g_keysHolder;
+}
+
+plat::Window* AppKeyWindow(unsigned virtualKey) {
+    if (virtualKey < kFirstAppKey || virtualKey > kLastAppKey || g_keyFlags[virtualKey] == 0) {
+        return nullptr;
+    }
+    return plat::Window::FromHandle(g_keyWindows[virtualKey]);
+}
+
+bool ShowHelp(std::wstring_view topic) {
+    const CSettings* settings = GetAppSettings();
+    const std::wstring reference = settings != nullptr ? settings->helpFile : std::wstring();
+    if (reference.empty()) {
+        NoHelpFound();
+        return false;
+    }
+    // The reference comes from a settings file: only a help file inside the program folder
+    // and a plain topic get as far as the help service, whichever service is installed.
+    if (plat::QtHelpService::HelpUrl(reference, topic, plat::ProgramFolder()).isEmpty()) {
+        return false;
+    }
+    plat::HelpService& help = plat::Help();
+    if (auto* qtHelp = dynamic_cast<plat::QtHelpService*>(&help)) {
+        qtHelp->SetReference(reference);
+    }
+    if (!help.Show(std::wstring(topic))) {
+        return false;
+    }
+    DisableDialogTimeout(true);
+    return true;
+}
+
+void DisableDialogTimeout(bool flag) {
+    if (flag && GetAppLinks().disableDialogTimeout) {
+        GetAppLinks().disableDialogTimeout();
+    }
+}
+
+bool IsTimeoutSuspended() {
+    return false;
+}
