@@ -1,5 +1,7 @@
 #include "core/TextConverter.h"
 
+#include "core/ZelTime.h"
+
 #include "platform/os/Clock.h"
 #include "platform/os/CodePage.h"
 
@@ -188,36 +190,20 @@ double RoundHalfEven(double x) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Calendar on OLE dates (days since 30 December 1899, proleptic Gregorian).
+// Calendar on OLE dates: thin adapters over the program's date functions, taking the wide
+// integers that text parsing yields.
 
-constexpr std::int64_t kDayOffset = 693594;
-constexpr int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-                                   {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-
-bool IsLeap(std::int64_t y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-bool TryDateFromYmd(std::int64_t year, std::int64_t month, std::int64_t day, double& out) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12) {
+bool TryDateFromParts(std::int64_t year, std::int64_t month, std::int64_t day, double& out) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
         return false;
     }
-    const int* lengths = kMonthDays[IsLeap(year) ? 1 : 0];
-    if (day < 1 || day > lengths[month - 1]) {
-        return false;
-    }
-    std::int64_t d = day;
-    for (int m = 0; m < month - 1; ++m) {
-        d += lengths[m];
-    }
-    std::int64_t y = year - 1;
-    out = static_cast<double>(365 * y + y / 4 - y / 100 + y / 400 + d - kDayOffset);
-    return true;
+    return ::TryDateFromYmd(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
+                            out);
 }
 
-double DateFromYmd(std::int64_t year, std::int64_t month, std::int64_t day) {
+double DateFromParts(std::int64_t year, std::int64_t month, std::int64_t day) {
     double d = 0.0;
-    return TryDateFromYmd(year, month, day, d) ? d : 0.0;
+    return TryDateFromParts(year, month, day, d) ? d : 0.0;
 }
 
 struct Ymd {
@@ -226,48 +212,12 @@ struct Ymd {
     int day = 0;
 };
 
-// Calendar parts of the date's day (truncated toward zero); all 0 before year 1 or after
-// a range no date of the program reaches.
-Ymd DateToYmd(double date) {
+// Calendar parts of the date's day; all 0 outside the calendar.
+Ymd YmdOf(double date) {
     Ymd r;
-    if (!std::isfinite(date) || std::fabs(date) > 1.0e8) {
-        return r;
+    if (!::DateToYmd(date, r.year, r.month, r.day)) {
+        r = Ymd{};
     }
-    std::int64_t n = static_cast<std::int64_t>(date) + kDayOffset;
-    if (n < 1) {
-        return r;
-    }
-    n -= 1;
-    std::int64_t yearBase = 1;
-    if (n >= 146097) {
-        std::int64_t q = n / 146097;
-        n -= 146097 * q;
-        yearBase = 400 * q + 1;
-    }
-    std::int64_t c = n / 36524;
-    n %= 36524;
-    if (c == 4) {
-        c = 3;
-        n += 36524;
-    }
-    std::int64_t f = n / 1461;
-    n %= 1461;
-    std::int64_t y = n / 365;
-    n %= 365;
-    if (y == 4) {
-        y = 3;
-        n += 365;
-    }
-    std::int64_t year = yearBase + 100 * c + 4 * f + y;
-    const int* lengths = kMonthDays[IsLeap(year) ? 1 : 0];
-    int month = 0;
-    while (month < 11 && n >= lengths[month]) {
-        n -= lengths[month];
-        ++month;
-    }
-    r.year = static_cast<int>(year);
-    r.month = month + 1;
-    r.day = static_cast<int>(n) + 1;
     return r;
 }
 
@@ -277,19 +227,10 @@ struct Hms {
     int seconds = 0;
 };
 
-// Time of day of an OLE date. Before 30 December 1899 the fraction still counts forward
-// from midnight (-1.25 is 06:00 of 29 December), so its magnitude is taken. A fraction
-// within half a millisecond of a whole day gives hours 24.
-Hms TimeToHms(double date) {
+Hms HmsOf(double date) {
     Hms r;
-    if (!std::isfinite(date)) {
-        return r;
-    }
-    double frac = std::fabs(date - std::trunc(date));
-    auto ms = static_cast<std::int64_t>(frac * 86400000.0 + 0.5);
-    r.hours = static_cast<int>((ms / 60000) / 60);
-    r.minutes = static_cast<int>((ms / 60000) % 60);
-    r.seconds = static_cast<int>((ms % 60000) / 1000);
+    int ms = 0;
+    ::TimeToHms(date, r.hours, r.minutes, r.seconds, ms);
     return r;
 }
 
@@ -476,7 +417,7 @@ bool ParseUsDate(std::wstring_view text, double& out) {
     }
     double date = 0.0;
     if (month != 0 || !numbers.empty()) {
-        int thisYear = DateToYmd(plat::NowLocalOle()).year;
+        int thisYear = YmdOf(plat::NowLocalOle()).year;
         std::int64_t y = 0, m = 0, d = 0;
         if (month != 0) {
             m = month;
@@ -518,7 +459,7 @@ bool ParseUsDate(std::wstring_view text, double& out) {
         } else {
             return false;
         }
-        if (!TryDateFromYmd(y, m, d, date) || y < 100) {
+        if (!TryDateFromParts(y, m, d, date) || y < 100) {
             return false;
         }
     } else if (!haveTime) {
@@ -546,7 +487,7 @@ std::wstring FormatUsDate(double date) {
     bool showDate = day != 0;
     bool showTime = !showDate || seconds != 0;
     if (showDate) {
-        Ymd p = DateToYmd(static_cast<double>(day));
+        Ymd p = YmdOf(static_cast<double>(day));
         if (p.year == 0 || p.year > 9999) {
             return {};
         }
@@ -796,7 +737,7 @@ std::wstring CTextConverter::DateToText(double date) const {
     }
     std::wstring out;
     auto appendDate = [&] {
-        Ymd p = DateToYmd(date);
+        Ymd p = YmdOf(date);
         AppendNumber(out, p.day, 2);
         out += L'.';
         AppendNumber(out, p.month, 2);
@@ -804,7 +745,7 @@ std::wstring CTextConverter::DateToText(double date) const {
         AppendNumber(out, p.year % 100, 2);
     };
     auto appendTime = [&] {
-        Hms t = TimeToHms(date);
+        Hms t = HmsOf(date);
         AppendNumber(out, t.hours, 2);
         out += L':';
         AppendNumber(out, t.minutes, 2);
@@ -856,7 +797,7 @@ double CTextConverter::TextToDate(std::wstring_view text, bool* error) const {
                     y += 100;
                 }
             }
-            date = DateFromYmd(y, TextToInt(month, 0), TextToInt(day, 0));
+            date = DateFromParts(y, TextToInt(month, 0), TextToInt(day, 0));
         } else {
             date = std::floor(nowLocal());
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/gui/Messages.h"
+
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -53,7 +56,7 @@ void SendReaderCommand(std::wstring_view command);
 
 // The map window's message with a notice for the pilot; wParam 1 with lParam 2 is the one-time
 // notice that the edited task's last point has no elevation.
-inline constexpr unsigned kMapNoticeMessage = 0x0400 + 112; // WM_USER+112
+inline constexpr std::uint32_t kMapNoticeMessage = plat::WM_USER + 112;
 // When the map window is alive, the edited task has points and the elevation of its last
 // point is 0 (magnitude below 1e-8): posts that notice to the map window. True when posted.
 bool NotifyMapOfTaskChange();

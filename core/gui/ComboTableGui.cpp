@@ -27,6 +27,24 @@ bool IsWhite(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
+// The combo index of a table row after FillRows: its position after `base`, or in a sorted
+// box, where the box put it.
+int EntryOfRow(const ComboTableRow* table, int row, plat::ComboBox& combo, int base) {
+    if (row < 0) {
+        return -1;
+    }
+    if (!combo.IsSorted()) {
+        return base + row;
+    }
+    const std::wstring text = ComboRowText(table[row]);
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        if (combo.GetItemData(i) == table[row].id && combo.GetLBText(i) == text) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 void ComboFillTable(const ComboTableRow* table, plat::ComboBox combo, const wchar_t* select,
@@ -36,7 +54,7 @@ void ComboFillTable(const ComboTableRow* table, plat::ComboBox combo, const wcha
     }
     const int base = FillRows(table, combo, reset);
     const int row = select != nullptr ? TableIndexOfText(table, select) : -1;
-    index = row >= 0 ? base + row : -1;
+    index = EntryOfRow(table, row, combo, base);
 }
 
 void ComboFillNearest(const ComboTableRow* table, plat::ComboBox combo, double value, int& index,
@@ -45,8 +63,7 @@ void ComboFillNearest(const ComboTableRow* table, plat::ComboBox combo, double v
         return;
     }
     const int base = FillRows(table, combo, reset);
-    const int row = TableNearestIndex(table, value);
-    index = row >= 0 ? base + row : -1;
+    index = EntryOfRow(table, TableNearestIndex(table, value), combo, base);
 }
 
 int ComboItemData(const ComboTableRow* table, plat::ComboBox combo, int comboIndex) {

@@ -82,7 +82,8 @@ void SpinEditKillFocus(QLineEdit* edit, QSpinBox* spin) {
     ++depth;
     // The whole number part, kept inside the int range; the spin then clamps it to its own.
     const double typed = std::trunc(ParseDouble(edit->text().toStdWString()));
-    const int position = typed <= INT_MIN ? INT_MIN : (typed >= INT_MAX ? INT_MAX : int(typed));
+    const int position =
+        typed <= INT_MIN ? INT_MIN : (typed >= INT_MAX ? INT_MAX : static_cast<int>(typed));
     spin->setValue(position);
     const QString shown = QString::fromStdWString(StrPrintf(L"%d", spin->value()));
     if (edit->text() != shown) {

@@ -63,7 +63,7 @@ void FitTextWithEllipsis(QWidget* window, std::wstring_view text) {
 
 void DrawCaption(plat::DC& dc, plat::Rect& rect, std::wstring_view text) {
     if (const CSettings* settings = GetAppSettings()) {
-        dc.SelectFont(*settings->fonts.statSmall.GetHandle());
+        settings->fonts.statSmall.Select(&dc);
     } else {
         dc.SelectFont(plat::Font());
     }

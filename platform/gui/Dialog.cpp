@@ -248,7 +248,10 @@ Dialog::~Dialog() {
 }
 
 const DialogTemplate* Dialog::Template() const {
-    return m_template != nullptr ? m_template : FindDialogTemplate(m_templateId);
+    if (m_template != nullptr) {
+        return m_template;
+    }
+    return m_templateId != 0 ? FindDialogTemplate(m_templateId) : nullptr;
 }
 
 QWidget* Dialog::CreateWidget(QWidget* parent) {

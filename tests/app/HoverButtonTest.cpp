@@ -61,6 +61,14 @@ TEST(HoverButtonTest, CoreDefaultColours) {
                                                              0xFFFFFF, 0x000000}));
 }
 
+// Lets every pending show, expose and paint of the widgets happen.
+void Settle() {
+    for (int i = 0; i < 20; ++i) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
 class PaintCounter : public QObject {
 public:
     int paints = 0;
@@ -75,22 +83,23 @@ TEST(HoverButtonTest, RepaintInvalidatesTheAttachedButton) {
     auto* widget = new QPushButton("Go");
     widget->resize(60, 30);
     widget->show();
-    QApplication::processEvents();
     PaintCounter counter;
     widget->installEventFilter(&counter);
+    Settle();
+    counter.paints = 0;
     button.Attach(widget);
 
     button.SetFlat(true, false);
     button.SetColor(0, 0, false);
-    QApplication::processEvents();
+    Settle();
     EXPECT_EQ(counter.paints, 0);
 
     button.SetColor(2, 0x00FF00, true);
-    QApplication::processEvents();
+    Settle();
     EXPECT_GT(counter.paints, 0);
     counter.paints = 0;
     button.SetFlat(false, true);
-    QApplication::processEvents();
+    Settle();
     EXPECT_GT(counter.paints, 0);
 
     delete widget; // the button control may go first

@@ -5,6 +5,8 @@
 #include "platform/gui/Window.h"
 
 #include <QLabel>
+#include <QPixmap>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,10 @@ TEST_F(SplashWndTest, ShowsNameAndVersionCentredOverTheMap) {
 
     EXPECT_TRUE(splash.SetText(L"Loading waypoints..."));
     EXPECT_EQ(ItemText(splash, CSplashWnd::kIdMessage), L"Loading waypoints...");
+    // For a person to look at: the map window with the splash over it.
+    if (const char* dir = std::getenv("ZEL_SCREENSHOT_DIR")) {
+        m_map.Widget()->grab().save(QString::fromUtf8(dir) + "/splash.png");
+    }
 
     const plat::WindowHandle handle = window->Handle();
     EXPECT_TRUE(splash.Destroy());

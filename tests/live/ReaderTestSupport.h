@@ -241,7 +241,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mx);
         std::erase_if(m_posted,
                       [&](const Posted& p) { return p.window == window && p.msg == msg; });
-        ++m_removals;
     }
     Window GetMapWindow() const override {
         std::lock_guard<std::mutex> lock(m_mx);
@@ -271,17 +270,12 @@ public:
         return out;
     }
     std::size_t Count(std::uint32_t msg) const { return Messages(msg).size(); }
-    int Removals() const {
-        std::lock_guard<std::mutex> lock(m_mx);
-        return m_removals;
-    }
 
 private:
     mutable std::mutex m_mx;
     std::set<Window> m_alive;
     Window m_map = kNoWindow;
     std::vector<Posted> m_posted;
-    int m_removals = 0;
 };
 
 } // namespace readertest

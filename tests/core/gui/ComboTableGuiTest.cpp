@@ -102,6 +102,15 @@ TEST(ComboTableGuiTest, FillNearestSelectsTheClosestValue) {
     ComboFillNearest(kAltitude, c.Get(), 1.0, index, false);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(c.box.count(), 4);
+
+    // A sorted box puts the rows in order of their texts: the index is where the row went.
+    Combo sorted(false);
+    sorted.Get().SetSorted(true);
+    ComboFillTable(kParity, sorted.Get(), L"Mark", index, true);
+    EXPECT_EQ(sorted.box.itemText(index).toStdWString(), L"Mark");
+    EXPECT_EQ(ComboItemData(kParity, sorted.Get(), index), 3);
+    ComboFillNearest(kParity, sorted.Get(), 79.0, index, true);
+    EXPECT_STREQ(ComboItemText(kParity, sorted.Get(), index), L"Odd");
 }
 
 TEST(ComboTableGuiTest, HistoryCombosFillFromTheirLists) {

@@ -1,4 +1,6 @@
 #include "core/gui/FontHelpers.h"
+#include "core/Settings.h"
+#include "core/gui/AppLinks.h"
 #include "platform/gui/DC.h"
 #include "platform/gui/Surface.h"
 
@@ -95,6 +97,29 @@ TEST(FontHelpersTest, DrawCaptionDrawsTextThenALine) {
     DrawCaption(dc, empty, L"");
     EXPECT_EQ(empty.top, 33);
     EXPECT_EQ(dc.GetPixel(50, 30), 0x000000u);
+}
+
+TEST(FontHelpersTest, DrawCaptionTakesTheSettingsStatSmallFont) {
+    CSettings settings(L"Settings");
+    LogFontValue font = settings.fonts.statSmall.GetLogFont();
+    font.height = -30;
+    settings.fonts.statSmall.SetLogFont(font);
+    settings.fonts.statSmall.SetColor(ZelRgb(0, 0, 255));
+    AppLinks links;
+    links.settings = [&settings] { return &settings; };
+    SetAppLinks(std::move(links));
+
+    plat::Surface surface(200, 80, plat::Surface::Format::Rgb32);
+    plat::DC dc(surface);
+    dc.FillRect(Rect{0, 0, 200, 80}, 0xFFFFFF);
+    Rect rect{0, 0, 200, 80};
+    DrawCaption(dc, rect, L"Wind");
+    SetAppLinks({});
+    const int line = settings.fonts.statSmall.GetHandle()->LineHeight();
+    EXPECT_GE(line, 30);
+    EXPECT_EQ(dc.GetTextExtent(L"Hg").cy, line);
+    EXPECT_EQ(rect.top, line + 1 + 3);
+    EXPECT_EQ(dc.GetTextColor(), 0xFF0000u); // blue, as 0x00BBGGRR
 }
 
 TEST(FontHelpersTest, FontFacesAreAddedOnce) {

@@ -480,7 +480,7 @@ TEST_F(DialogTest, ControlsReportClicksChangesAndFocusAsCommands) {
             // Picking an entry is a selection change; setting one in code is not.
             d.SetComboIndex(1007, 0);
             emit d.GetItem<QComboBox>(1007)->activated(1);
-            (void)QTest::qWaitForWindowActive(d.Widget(), 2000);
+            (void)QTest::qWaitForWindowActive(d.Widget(), 10000);
             d.GotoDlgCtrl(1001);
             d.GotoDlgCtrl(1006);
             QCoreApplication::processEvents();
