@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -83,8 +84,12 @@ bool ScanDouble(std::wstring_view text, double& value, std::size_t* used) {
     double v = 0.0;
     const auto result = std::from_chars(buffer, buffer + n, v, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: as large as a double gets, or zero.
-        v = std::abs(v) < 1.0 ? 0.0 : std::numeric_limits<double>::max();
+        // Beyond the double range (only an exponent gets there): as large as a double gets,
+        // or zero for a negative exponent.
+        const std::string_view digits(buffer, n);
+        const std::size_t e = digits.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < n && digits[e + 1] == '-';
+        v = tiny ? 0.0 : std::numeric_limits<double>::max();
     } else if (result.ec != std::errc()) {
         return false;
     }

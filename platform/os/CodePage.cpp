@@ -181,7 +181,7 @@ bool FromWide(std::wstring_view text, const std::string& codePage, std::string& 
         static const wchar_t q = L'?';
         if (!Convert(cd, reinterpret_cast<const char*>(&q), sizeof q, sizeof q, "?", replacement) ||
             replacement.empty()) {
-            replacement = "?";
+            replacement.assign(1, '?');
         }
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }

@@ -38,8 +38,7 @@ protected:
 
     void Open(int dataRate = 20) {
         m_settings.fileDataRate = dataRate;
-        m_reader = std::make_unique<CFileReader>(L"FileReader", m_settings,
-                                                 [this] { ++m_resets; });
+        m_reader = std::make_unique<CFileReader>(L"FileReader", m_settings, [this] { ++m_resets; });
         m_reader->Open();
     }
 

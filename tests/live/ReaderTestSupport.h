@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the reader tests: a pseudo-terminal pair standing for the receiver, NMEA
+// Helpers shared by the reader tests: a pseudo-terminal pair standing for the receiver, NMEA
 // sentences with their checksums, a tick counter that only the test moves, a window stand-in
 // that records what is posted, and a wait with a real-time limit.
 
@@ -114,8 +114,10 @@ inline std::string Fixed(double value, int decimals) {
     std::string out = value < 0 ? "-" : "";
     out += std::to_string(scaled / scale);
     if (scale > 1) {
-        std::string frac = std::to_string(scaled % scale);
-        out += "." + std::string(static_cast<std::size_t>(decimals) - frac.size(), '0') + frac;
+        const std::string frac = std::to_string(scaled % scale);
+        out.push_back('.');
+        out.append(static_cast<std::size_t>(decimals) - frac.size(), '0');
+        out.append(frac);
     }
     return out;
 }

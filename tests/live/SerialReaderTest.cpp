@@ -1,8 +1,9 @@
+// ctest-labels: threads
 #include "live/SerialReader.h"
 
+#include "live/ReaderTestSupport.h"
 #include "platform/os/SerialPort.h"
 #include "support/FakeClock.h"
-#include "live/ReaderTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -161,9 +162,9 @@ TEST_F(SerialReaderTest, CambridgeSentencesAreReadAsDollarW) {
     ASSERT_TRUE(m_pty.Send(w + block.text));
     ASSERT_TRUE(ReadUntilFix(*reader));
     const CPlaneData& d = reader->GetPlaneData();
-    EXPECT_NEAR(d.airspeed, 35.0, 1e-9);                  // field 7 x 0.01
-    EXPECT_NEAR(d.windSpeed, 15.0, 1e-9);                 // field 2 x 0.1
-    EXPECT_NEAR(d.vario[0], 20 * 0.02573862121, 1e-9);    // (field 8 - 200) x 0.0257...
+    EXPECT_NEAR(d.airspeed, 35.0, 1e-9);               // field 7 x 0.01
+    EXPECT_NEAR(d.windSpeed, 15.0, 1e-9);              // field 2 x 0.1
+    EXPECT_NEAR(d.vario[0], 20 * 0.02573862121, 1e-9); // (field 8 - 200) x 0.0257...
     ASSERT_FALSE(m_sentKinds.empty());
     EXPECT_EQ(m_sentKinds.front(), kSentenceW);
 }
@@ -197,8 +198,8 @@ TEST_F(SerialReaderTest, BadLinesAreDroppedAndAFullBufferWithoutLineEndIsDiscard
     const std::string tooLong = "$GPGGA," + std::string(300, '1') + "\r\n";
     // 1300 bytes without a line end fill the buffer and are thrown away; the line they run
     // into goes with them.
-    ASSERT_TRUE(m_pty.Send(std::string(1300, 'x') + block.lines[0] + bad + noDollar +
-                           unknownKind + tooLong + block.lines[1]));
+    ASSERT_TRUE(m_pty.Send(std::string(1300, 'x') + block.lines[0] + bad + noDollar + unknownKind +
+                           tooLong + block.lines[1]));
     ASSERT_TRUE(ReadUntilFix(*reader));
     const CPlaneData& d = reader->GetPlaneData();
     EXPECT_DOUBLE_EQ(d.time, block.time);
