@@ -3,6 +3,7 @@
 #include "core/ZelEvent.h"
 #include "core/ZelList.h"
 #include "platform/os/Clock.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@
 
 namespace {
 
-// Polls until `done` holds; gives up (and fails the caller's check) after about 10 s.
-template <class F> bool Eventually(F done) {
-    for (int i = 0; i < 10000; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using test::Eventually;
 
 TEST(ZelCS, RegistersWhileAliveAndOnlyANamedLockHasASection) {
     const int before = CSList().GetCount();

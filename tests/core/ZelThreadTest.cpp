@@ -5,6 +5,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Event.h"
 #include "platform/os/Thread.h"
+#include "support/Eventually.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@
 
 namespace {
 
-template <class F> bool Eventually(F done) {
-    for (int i = 0; i < 10000; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using test::Eventually;
 
 // A gate the test opens for a worker: Wait blocks until Open.
 class Latch {

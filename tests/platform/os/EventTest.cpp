@@ -1,6 +1,7 @@
 // ctest-labels: threads
 #include "platform/os/Event.h"
 #include "platform/os/Clock.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@
 
 namespace {
 
-template <class F> bool Eventually(F done) {
-    for (int i = 0; i < 10000; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using test::Eventually;
 
 TEST(Event, ANameIsSharedWhileSomeoneHoldsIt) {
     bool existed = true;

@@ -1,5 +1,6 @@
 // ctest-labels: threads
 #include "platform/os/Thread.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@
 
 namespace {
 
-template <class F> bool Eventually(F done) {
-    for (int i = 0; i < 10000; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using test::Eventually;
 
 TEST(Thread, TheProcedureWaitsForTheFirstResume) {
     std::atomic<int> calls{0};
