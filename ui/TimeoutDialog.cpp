@@ -2,8 +2,7 @@
 
 #include "core/LoadStr.h"
 #include "core/ZelTime.h"
-#include "platform/gui/HelpService.h"
-#include "platform/gui/MessageBoxService.h"
+#include "core/gui/ShellHelpers.h"
 #include "platform/gui/MessageQueue.h"
 #include "platform/gui/ShellTitle.h"
 #include "platform/os/Clock.h"
@@ -100,9 +99,8 @@ void CTimeoutDialog::DisableDialogTimeout() {
 void CTimeoutDialog::ShowHelpTopic(const std::wstring& topic) {
     // Reading help must not close the dialog it was opened from.
     DisableDialogTimeout();
-    if (!plat::ShowHelp(topic)) {
-        plat::ShowMessageBox(LoadStr(45154, L"No help found!"), std::wstring(), plat::MB_OK);
-    }
+    // The program's one way to help: the configured help file, checked, at the topic.
+    ::ShowHelp(topic);
 }
 
 void CTimeoutDialog::TouchActivity() {

@@ -763,26 +763,7 @@ void Dialog::SetWindowText(std::wstring_view text) {
 }
 
 void Dialog::CenterWindow(Window* reference, bool top) {
-    QWidget* widget = Widget();
-    if (widget == nullptr) {
-        return;
-    }
-    Rect ref = Screen::GetRect();
-    if (reference != nullptr && reference->Widget() != nullptr) {
-        const QPoint origin = ClientOrigin(reference->Widget());
-        const Rect client = reference->GetClientRect();
-        ref =
-            Rect{origin.x(), origin.y(), origin.x() + client.Width(), origin.y() + client.Height()};
-    }
-    const int width = widget->width();
-    const int height = widget->height();
-    const int x = std::max(0, (ref.left + ref.right) / 2 - width / 2);
-    const int y = std::max(0, top ? ref.top : (ref.top + ref.bottom) / 2 - height / 2);
-    QPoint pos(x, y);
-    if (!widget->isWindow() && widget->parentWidget() != nullptr) {
-        pos = widget->parentWidget()->mapFromGlobal(pos);
-    }
-    Move(Rect{pos.x(), pos.y(), pos.x() + width, pos.y() + height});
+    CenterOver(reference, top);
 }
 
 void Dialog::ResizeWindow(int width, int height) {

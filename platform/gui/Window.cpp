@@ -129,6 +129,28 @@ void Window::Move(const Rect& rect) {
     NotifySize(r.Width(), r.Height());
 }
 
+void Window::CenterOver(const Window* reference, bool top) {
+    if (m_widget == nullptr) {
+        return;
+    }
+    Rect ref = Screen::GetRect();
+    if (reference != nullptr && reference->Widget() != nullptr) {
+        const QPoint origin = reference->Widget()->mapToGlobal(QPoint(0, 0));
+        const Rect client = reference->GetClientRect();
+        ref =
+            Rect{origin.x(), origin.y(), origin.x() + client.Width(), origin.y() + client.Height()};
+    }
+    const int width = m_widget->width();
+    const int height = m_widget->height();
+    const int x = std::max(0, (ref.left + ref.right) / 2 - width / 2);
+    const int y = std::max(0, top ? ref.top : (ref.top + ref.bottom) / 2 - height / 2);
+    QPoint pos(x, y);
+    if (!m_widget->isWindow() && m_widget->parentWidget() != nullptr) {
+        pos = m_widget->parentWidget()->mapFromGlobal(pos);
+    }
+    Move(Rect{pos.x(), pos.y(), pos.x() + width, pos.y() + height});
+}
+
 Rect Window::GetWindowRect() const {
     if (m_widget == nullptr) {
         return Rect{};

@@ -54,6 +54,9 @@ public:
     bool IsVisible() const;
     // Position and size in the parent's client coordinates; WM_SIZE follows a change of size.
     void Move(const Rect& rect);
+    // Centres the window over the reference's client area (none: the screen), or puts it at
+    // the reference's top when top is set; never past the top or left edge.
+    void CenterOver(const Window* reference, bool top);
     Rect GetWindowRect() const;
     // (0, 0, width, height).
     Rect GetClientRect() const;

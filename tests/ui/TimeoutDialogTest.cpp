@@ -1,4 +1,6 @@
 #include "ui/TimeoutDialog.h"
+#include "core/Settings.h"
+#include "core/gui/AppLinks.h"
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/MessageQueue.h"
 #include "platform/gui/ScriptedHelp.h"
@@ -6,8 +8,10 @@
 #include "platform/gui/ShellTitle.h"
 #include "platform/gui/SoftKeyBar.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Folders.h"
 #include "platform/os/Screen.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 #include "ui/DlgMessage.h"
 
 #include <QApplication>
@@ -19,9 +23,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -116,12 +122,26 @@ protected:
         plat::RegisterDialogTemplate(kTimedTemplate);
         CTimeoutDialog::SetDialogSettings(DialogSettings{10000, true});
         CTimeoutDialog::SetMainFrame(plat::kNoWindow);
+        // Help goes to the configured help file, which must lie in the program folder.
+        const std::string name = "help-ui-" + std::to_string(::getpid()) + ".htm";
+        helpFile = plat::ProgramFolder() / name;
+        test::WriteFileBytes(helpFile, "<html></html>");
+        const std::string reference = helpFile.string();
+        settings.helpFile = std::wstring(reference.begin(), reference.end());
+        AppLinks links;
+        links.settings = [this] { return &settings; };
+        SetAppLinks(std::move(links));
     }
     void TearDown() override {
+        SetAppLinks({});
+        std::error_code ec;
+        std::filesystem::remove(helpFile, ec);
         CTimeoutDialog::SetDialogSettings(std::nullopt);
         CTimeoutDialog::SetMainFrame(plat::kNoWindow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    CSettings settings{L"Settings"};
+    std::filesystem::path helpFile;
     plat::ScriptedMessageBoxService boxes;
     plat::ScopedMessageBoxService useBoxes{boxes};
     plat::ScriptedHelpService help;
@@ -283,8 +303,8 @@ TEST_F(TimeoutDialogTest, HelpKeyOpensHelpAndStopsTheTimeoutForGood) {
     EXPECT_EQ(queued, 0u);
     EXPECT_TRUE(boxes.ShownBoxes().empty());
 
-    // Help that cannot be shown says so, and still stops the time-out.
-    help.SetResult(false);
+    // Without a help file there is no help: it says so, and still stops the time-out.
+    settings.helpFile.clear();
     TestDialog other;
     other.onInit = [](TestDialog& d) {
         d.Send(plat::WM_HELP, 0, 0);
