@@ -99,7 +99,9 @@ bool CBinArchive::Close(bool append) {
             result = false;
         } else if (append) {
             result = AppendToFile(end);
-        } else if (m_pending) {
+        } else if (m_pending && m_headerHeld) {
+            // Only a whole archive replaces the file: items without the version header (a
+            // chunk after Reset) would leave a recovery file that no longer opens.
             result = ReplaceFile(end);
         }
     }

@@ -29,9 +29,11 @@ public:
     // reads the header; a missing, empty or foreign file leaves the archive not OK.
     bool Open(const std::filesystem::path& path, bool write);
     // Write mode with a path: writes what is held. append = false replaces the file
-    // atomically; append = true adds the items to the end of an existing file (never
-    // creating one) and cuts any partial addition off again when the write fails. Nothing
-    // is written for an archive that is not OK. Then rewinds, in any mode.
+    // atomically, and only with a whole archive (the header written by Open): after Reset
+    // or a completed Close it writes nothing and returns false. append = true adds the
+    // items to the end of an existing file (never creating one) and cuts any partial
+    // addition off again when the write fails. Nothing is written for an archive that is
+    // not OK. Then rewinds, in any mode.
     bool Close(bool append = false);
     void Rewind();
     // Drops the contents (not below the position, so callers rewind first).

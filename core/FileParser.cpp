@@ -48,6 +48,7 @@ void CFileParser::FreeBuffers() {
     m_items.reset();
     m_dataAlloc = 0;
     m_itemAlloc = 0;
+    m_itemLimit = 0;
     m_zeroEnd = 0;
     m_dataSize = 0;
     m_dataLen = 0;
@@ -67,9 +68,16 @@ bool CFileParser::AllocateBuffers(std::size_t dataBytes, std::size_t tail) {
     }
     m_dataAlloc = dataBytes + tail + kDataSlack;
     m_data.reset(new (std::nothrow) std::uint8_t[m_dataAlloc]());
-    // One more item than the tokenizer may use: a zero that is never written, so that a
-    // field read as a string always ends inside the buffer.
-    m_itemAlloc = dataBytes + 2;
+    // Tokenized text needs at most one item per data byte, plus one for each record cut at
+    // the field limit (its closing empty field has no byte of its own, and such a record
+    // holds at least maxFields - 1 bytes), plus two for data that ends without a line
+    // break. One more item stays a zero that is never written, so that a field read as a
+    // string always ends inside the buffer. Bytes that yield more (binary data) find the
+    // buffer full and give odd fields.
+    const std::size_t cut = static_cast<std::size_t>(std::max(1, m_maxFields - 1));
+    m_itemAlloc =
+        std::min<std::size_t>(dataBytes + dataBytes / cut + 3, static_cast<std::size_t>(kMaxData));
+    m_itemLimit = static_cast<int>(m_itemAlloc - 2);
     m_items.reset(new (std::nothrow) char16_t[m_itemAlloc + 1]());
     if (!m_data || !m_items) {
         FreeBuffers();
@@ -246,7 +254,7 @@ void CFileParser::CopyQuoted(std::uint8_t quote, int& ch) {
     if (!closed) {
         end = m_zeroEnd > start ? m_zeroEnd - 1 : start;
     }
-    std::int64_t room = static_cast<std::int64_t>(m_dataSize) - m_itemPos;
+    std::int64_t room = static_cast<std::int64_t>(m_itemLimit) - m_itemPos;
     for (std::size_t j = start; j < end && room > 0; ++j, --room) {
         if (m_data[j] == quote && j + 1 < end && m_data[j + 1] == quote) {
             ++j; // a doubled quote stands for one
@@ -286,7 +294,7 @@ bool CFileParser::ReadRecord(int* recordStart) {
     }
 
     while (ch != '\r') {
-        if (ch == '\n' || EndPassed() || m_itemPos > m_dataSize) {
+        if (ch == '\n' || EndPassed() || m_itemPos > m_itemLimit) {
             break;
         }
         if (ch == '\'' || ch == '"') {
@@ -295,7 +303,7 @@ bool CFileParser::ReadRecord(int* recordStart) {
             while (ch > 0 && ch < 32 && !EndPassed()) {
                 ch = ReadOn();
             }
-            while ((ch >= 32 || ch < 0) && ch != ',' && !EndPassed() && m_itemPos <= m_dataSize) {
+            while ((ch >= 32 || ch < 0) && ch != ',' && !EndPassed() && m_itemPos <= m_itemLimit) {
                 PutItem(static_cast<char16_t>(static_cast<std::uint8_t>(ch)));
                 ch = ReadOn();
             }
@@ -314,7 +322,7 @@ bool CFileParser::ReadRecord(int* recordStart) {
             while (ch > 13 && ch <= 32 && !EndPassed()) {
                 ch = ReadOn();
             }
-            if (ch == '\r' || (ch == '\n' && m_itemPos <= m_dataSize + 1)) {
+            if (ch == '\r' || (ch == '\n' && m_itemPos <= m_itemLimit + 1)) {
                 ch = 0; // a comma at the end of the line: one more, empty field
                 break;
             }
@@ -322,7 +330,7 @@ bool CFileParser::ReadRecord(int* recordStart) {
         // Any other byte starts the next field without a separator (after a quoted field).
     }
 
-    if (static_cast<std::int64_t>(m_itemPos) > static_cast<std::int64_t>(m_dataSize) + 1) {
+    if (static_cast<std::int64_t>(m_itemPos) > static_cast<std::int64_t>(m_itemLimit) + 1) {
         // The item buffer is full: the mark goes into the last item, which ends the last
         // closed field, so the count is that of the closed fields.
         if (m_itemPos > 0 && static_cast<std::size_t>(m_itemPos - 1) < m_itemAlloc) {

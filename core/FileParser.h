@@ -100,6 +100,7 @@ private:
     std::size_t m_zeroEnd = 0;   // index of the zero byte that ends the data
     std::unique_ptr<char16_t[]> m_items;
     std::size_t m_itemAlloc = 0; // items allocated
+    int m_itemLimit = 0;         // the first pass treats the item buffer as full beyond this
     int m_maxFields = 2;
     int m_fieldCount = 0;
     std::vector<int> m_offsets;

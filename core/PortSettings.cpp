@@ -48,6 +48,29 @@ char ParityChar(std::wstring_view parity) {
     return 'N';
 }
 
+// A field without the blanks around it: "4800, E, 7" means the same as "4800,E,7".
+std::wstring TrimBlanks(std::wstring_view text) {
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && blank(text[end - 1])) {
+        --end;
+    }
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+bool AllDigits(std::wstring_view text) {
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 plat::SerialPort::StopBits StopBitsOf(std::wstring_view stop) {
     if (!stop.empty()) {
         if (stop.front() == L'2') {
@@ -98,32 +121,39 @@ void ParsePortSettings(std::wstring_view text, std::wstring& port, std::wstring&
     stopBits = L"1";
     flags = 0;
 
-    // Strict splitting: a space belongs to its field, so a device path with a blank
-    // survives a round trip through FormatPortSettings.
+    // Strict splitting keeps a blank inside a field, so a device path with a blank survives
+    // a round trip through FormatPortSettings; the blanks around the line settings are
+    // dropped, since a hand-typed "4800, E, 7" must not silently mean no parity.
     CStrList fields(true, CStrList::DupAccept, L'"', L',', true);
     fields.SetDelimitedText(text, true, 0);
     const int n = fields.GetCount();
     if (n > 0) {
+        // The baud rate follows the last colon, and only digits make one: a device path may
+        // hold colons of its own (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0).
         const std::wstring& first = fields.GetAt(0);
-        const std::size_t colon = first.find(L':');
-        if (colon == std::wstring::npos) {
+        const std::size_t colon = first.rfind(L':');
+        std::wstring rate;
+        if (colon != std::wstring::npos) {
+            rate = TrimBlanks(std::wstring_view(first).substr(colon + 1));
+        }
+        if (colon == std::wstring::npos || !AllDigits(rate)) {
             port = first;
         } else {
             port = first.substr(0, colon);
-            baud = first.substr(colon + 1);
+            baud = rate;
         }
     }
     if (n > 1) {
-        parity = fields.GetAt(1);
+        parity = TrimBlanks(fields.GetAt(1));
     }
     if (n > 2) {
-        dataBits = fields.GetAt(2);
+        dataBits = TrimBlanks(fields.GetAt(2));
     }
     if (n > 3) {
-        stopBits = fields.GetAt(3);
+        stopBits = TrimBlanks(fields.GetAt(3));
     }
     if (n > 4) {
-        const std::wstring& f = fields.GetAt(4);
+        const std::wstring f = TrimBlanks(fields.GetAt(4));
         if (!f.empty() && (f[0] == L'D' || f[0] == L'd')) {
             flags |= kPortFlagDtr;
         }

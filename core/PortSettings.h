@@ -20,7 +20,9 @@ inline constexpr int kPortFlagDtr = 1;
 inline constexpr int kPortFlagRts = 2;
 
 // Every output is first set to its default; fields that are absent keep it. Values are not
-// checked here.
+// checked here. The baud rate is what follows the last colon of the first field when that is
+// digits only (or nothing); otherwise the whole first field is the port, so a device path
+// with colons stays whole. Blanks around the baud rate and the other fields are dropped.
 void ParsePortSettings(std::wstring_view text, std::wstring& port, std::wstring& baud,
                        std::wstring& parity, std::wstring& dataBits, std::wstring& stopBits,
                        int& flags);

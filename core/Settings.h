@@ -383,11 +383,13 @@ public:
     // object as its default; groups UserPolars and Command only with withOnceGroups. The
     // groups of the global task, the zoom steps and the target are not part of the table.
     void ReadGroups(CZelConfig& store, bool withOnceGroups);
-    // Writes every group of the key table, in stored order.
-    void WriteGroups(CZelConfig& store) const;
-    // The eight groups of one profile, with the suffix "1" or "2".
+    // Writes every group of the key table, in stored order, going on after a failed write.
+    // True only when every write succeeded.
+    bool WriteGroups(CZelConfig& store) const;
+    // The eight groups of one profile, with the suffix "1" or "2". WriteMapProfile: true
+    // only when every write succeeded.
     void ReadMapProfile(CZelConfig& store, CMapProfile& profile, std::wstring_view suffix);
-    void WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
+    bool WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
                          std::wstring_view suffix) const;
 
     // The built-in user menu: string-table ids of its entries, in order.

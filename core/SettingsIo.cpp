@@ -98,13 +98,16 @@ void ReadHistoryList(CZelConfig& store, std::wstring_view section, std::wstring_
     }
 }
 
-void WriteHistoryList(CZelConfig& store, std::wstring_view section, std::wstring_view key,
+// True when every value was written; the old single value may already be gone.
+bool WriteHistoryList(CZelConfig& store, std::wstring_view section, std::wstring_view key,
                       const CStrList& list) {
     store.DeleteValue(section, key);
-    store.WriteInt(section, std::wstring(key) + std::wstring(kCountSuffix), list.GetCount());
+    bool ok =
+        store.WriteInt(section, std::wstring(key) + std::wstring(kCountSuffix), list.GetCount());
     for (int i = 0; i < list.GetCount(); ++i) {
-        store.WriteString(section, Numbered(key, i), list.GetAt(i));
+        ok = store.WriteString(section, Numbered(key, i), list.GetAt(i)) && ok;
     }
+    return ok;
 }
 
 // A scratch fill read through the store, of which only the parts found replace the entry's.
@@ -262,94 +265,82 @@ void ReadKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, 
     }
 }
 
-void WriteKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, const void* p,
+// True when every write of the key succeeded; deleting a value that is not there is no
+// failure.
+bool WriteKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, const void* p,
               const CMapProfile* profile) {
     switch (k.kind) {
     case SettingKind::Int:
-        store.WriteInt(section, k.key,
-                       k.Is(kSettingWriteDefault) ? static_cast<std::int32_t>(k.number)
-                                                  : Val<std::int32_t>(p));
-        break;
+        return store.WriteInt(section, k.key,
+                              k.Is(kSettingWriteDefault) ? static_cast<std::int32_t>(k.number)
+                                                         : Val<std::int32_t>(p));
     case SettingKind::Bool:
-        store.WriteBool(section, k.key, Val<bool>(p));
-        break;
+        return store.WriteBool(section, k.key, Val<bool>(p));
     case SettingKind::Double:
-        store.WriteDouble(section, k.key, Val<double>(p));
-        break;
+        return store.WriteDouble(section, k.key, Val<double>(p));
     case SettingKind::Angle:
-        store.WriteAngle(section, k.key, Val<double>(p));
-        break;
+        return store.WriteAngle(section, k.key, Val<double>(p));
     case SettingKind::String:
-        store.WriteString(section, k.key,
-                          p == nullptr ? std::wstring(k.text) : Val<std::wstring>(p));
-        break;
+        return store.WriteString(section, k.key,
+                                 p == nullptr ? std::wstring(k.text) : Val<std::wstring>(p));
     case SettingKind::Font:
-        Val<CFontDesc>(p).Save(store, section, k.key);
-        break;
+        return Val<CFontDesc>(p).Save(store, section, k.key);
     case SettingKind::Fill:
-        Val<CFillDesc>(p).Save(store, section, k.key);
-        break;
+        return Val<CFillDesc>(p).Save(store, section, k.key);
     case SettingKind::ZoomFill: {
         const auto& z = Val<ZoomFillSetting>(p);
-        store.WriteZoomFill(section, k.key, z.zoom, z.fill.GetValue());
-        break;
+        return store.WriteZoomFill(section, k.key, z.zoom, z.fill.GetValue());
     }
     case SettingKind::ZoomFillStyle: {
         const auto& z = Val<ZoomFillStyleSetting>(p);
-        store.WriteZoomFillStyle(section, k.key, z.zoom, z.fill.GetValue(), z.fillStyle);
-        break;
+        return store.WriteZoomFillStyle(section, k.key, z.zoom, z.fill.GetValue(), z.fillStyle);
     }
     case SettingKind::LabelStyle:
-        store.WriteLabelStyle(section, k.key, Val<LabelStyleValue>(p));
-        break;
+        return store.WriteLabelStyle(section, k.key, Val<LabelStyleValue>(p));
     case SettingKind::ColorScheme:
-        Val<CColorScheme>(p).Save(store, section, k.key);
-        break;
+        return Val<CColorScheme>(p).Save(store, section, k.key);
     case SettingKind::Polar:
-        store.WritePolar(section, k.key, Val<CGliderPolar>(p));
-        break;
+        return store.WritePolar(section, k.key, Val<CGliderPolar>(p));
     case SettingKind::Binary:
-        store.WriteBinary(
+        return store.WriteBinary(
             section, k.key,
             std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(p), k.maxBytes));
-        break;
     case SettingKind::ByteList:
-        store.WriteBinary(section, k.key, Val<std::vector<std::uint8_t>>(p));
-        break;
+        return store.WriteBinary(section, k.key, Val<std::vector<std::uint8_t>>(p));
     case SettingKind::IdList:
-        store.WriteBinary(section, k.key, IdsToBytes(Val<std::vector<std::int32_t>>(p)));
-        break;
+        return store.WriteBinary(section, k.key, IdsToBytes(Val<std::vector<std::int32_t>>(p)));
     case SettingKind::WordList:
-        store.WriteBinary(section, k.key, WordsToBytes(Val<std::vector<std::uint16_t>>(p)));
-        break;
+        return store.WriteBinary(section, k.key, WordsToBytes(Val<std::vector<std::uint16_t>>(p)));
     case SettingKind::HistoryList:
-        WriteHistoryList(store, section, k.key, Val<CStrList>(p));
-        break;
+        return WriteHistoryList(store, section, k.key, Val<CStrList>(p));
     case SettingKind::ZoneText:
-        store.WriteString(section, k.key, Val<CSettingsZone>(p).FormatText(-1, kZoneName));
-        break;
+        return store.WriteString(section, k.key, Val<CSettingsZone>(p).FormatText(-1, kZoneName));
     case SettingKind::SchemeList: {
         const auto& list = Val<CColorSchemeList>(p);
+        bool ok = true;
         for (int i = 0; i < list.GetSize(); ++i) {
-            list.GetAt(i)->Save(store, section, Numbered(k.key, i));
+            ok = list.GetAt(i)->Save(store, section, Numbered(k.key, i)) && ok;
         }
         // A scheme deleted since the last save must not come back from a store that keeps
         // its old keys: the scan of the next load stops at the first missing one.
         store.DeleteValue(section, Numbered(k.key, list.GetSize()));
-        break;
+        return ok;
     }
-    case SettingKind::SymbolList:
+    case SettingKind::SymbolList: {
+        bool ok = true;
         if (profile != nullptr) {
             for (int i = 0; i < profile->GetSymbolCount(); ++i) {
                 if (const CMapSym* symbol = profile->GetSymbol(i)) {
-                    symbol->Save(store, section);
+                    ok = symbol->Save(store, section) && ok;
                 }
             }
         }
-        break;
+        return ok;
+    }
     case SettingKind::MapProfiles:
         break;
     }
+    return true;
 }
 
 std::wstring ProfileSection(const SettingKey& k, std::wstring_view suffix) {
@@ -368,15 +359,17 @@ void CSettings::ReadMapProfile(CZelConfig& store, CMapProfile& profile, std::wst
     }
 }
 
-void CSettings::WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
+bool CSettings::WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
                                 std::wstring_view suffix) const {
     auto& mutableProfile = const_cast<CMapProfile&>(profile); // only the field's address
+    bool ok = true;
     for (const SettingKey& k : MapProfileKeyTable()) {
         if (k.Is(kSettingReadOnly)) {
             continue;
         }
-        WriteKey(store, ProfileSection(k, suffix), k, k.Field(mutableProfile), &profile);
+        ok = WriteKey(store, ProfileSection(k, suffix), k, k.Field(mutableProfile), &profile) && ok;
     }
+    return ok;
 }
 
 void CSettings::ReadGroups(CZelConfig& store, bool withOnceGroups) {
@@ -400,17 +393,20 @@ void CSettings::ReadGroups(CZelConfig& store, bool withOnceGroups) {
     }
 }
 
-void CSettings::WriteGroups(CZelConfig& store) const {
+bool CSettings::WriteGroups(CZelConfig& store) const {
     auto& self = const_cast<CSettings&>(*this); // only the fields' addresses
+    // Every key is written even after a failure, so that as much as possible is saved.
+    bool ok = true;
     for (const SettingKey& k : SettingsKeyTable()) {
         if (k.kind == SettingKind::MapProfiles) {
-            WriteMapProfile(store, profiles[0], L"1");
-            WriteMapProfile(store, profiles[1], L"2");
+            ok = WriteMapProfile(store, profiles[0], L"1") && ok;
+            ok = WriteMapProfile(store, profiles[1], L"2") && ok;
             continue;
         }
         if (k.Is(kSettingReadOnly)) {
             continue;
         }
-        WriteKey(store, k.group, k, k.Field(self), nullptr);
+        ok = WriteKey(store, k.group, k, k.Field(self), nullptr) && ok;
     }
+    return ok;
 }

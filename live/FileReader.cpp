@@ -76,12 +76,23 @@ void CFileReader::Open() {
     m_flight = std::make_unique<CFlight>(L"FileReader flight");
     int error = 0;
     (void)m_flight->Load(WidePath(m_fileName), 0, error);
-    m_origin = m_flight->GetCount() > 0 ? m_flight->GetAt(0).time : NowLocal();
+    m_first = NextTimedFix(0);
+    m_origin = m_first < m_flight->GetCount() ? m_flight->GetAt(m_first).time : NowLocal();
     m_lastFixTick = 0;
     m_open = true;
     m_lastDeliveredTick = 0;
     m_index = 0;
+    m_previous = -1;
     m_percent = kPercentOpen;
+}
+
+int CFileReader::NextTimedFix(int from) const {
+    const int count = GetFixCount();
+    int i = from < 0 ? 0 : from;
+    while (i < count && m_flight->GetAt(i).time < 0.0) {
+        ++i;
+    }
+    return i;
 }
 
 bool CFileReader::IsFixReady() {
@@ -89,12 +100,26 @@ bool CFileReader::IsFixReady() {
         return false;
     }
     const int count = m_flight->GetCount();
+    // A record without a time (no validity character) is no fix to replay: as the replay
+    // clock's reference it would stall the replay, and published it would date from 1899.
+    m_index = NextTimedFix(m_index);
     if (m_index >= count) {
-        if (!m_repeat || count <= 0) {
+        if (!m_repeat || m_first >= count) {
             return false;
         }
-        m_index = 0;
-        m_origin = m_flight->GetAt(0).time;
+        // A flight that lasts no time (one fix, or every fix at the same second) would start
+        // again on every pass: the reader thread would spin, flooding the consumers and
+        // resetting the flight state each time. Such a flight repeats once a second.
+        const std::uint32_t wrapNow = plat::TickCount();
+        const bool lastsNoTime = m_previous < 0 || MsBetween(m_flight->GetAt(m_previous).time,
+                                                             m_flight->GetAt(m_first).time) < 1000;
+        if (lastsNoTime &&
+            m_rate * static_cast<double>(TickDiff(m_lastDeliveredTick, wrapNow)) < 1000.0) {
+            return false;
+        }
+        m_index = m_first;
+        m_previous = -1;
+        m_origin = m_flight->GetAt(m_first).time;
         m_lastFixTick = 0;
         m_lastDeliveredTick = 0;
         if (m_resetFlightState) {
@@ -107,8 +132,8 @@ bool CFileReader::IsFixReady() {
     if (sinceFix >= static_cast<double>(MsBetween(q.time, m_origin))) {
         return DeliverFix(q, now);
     }
-    if (TickDiff(m_lastDeliveredTick, now) > 999 && m_index > 0) {
-        const CFixRecord& p = m_flight->GetAt(m_index - 1);
+    if (TickDiff(m_lastDeliveredTick, now) > 999 && m_previous >= 0) {
+        const CFixRecord& p = m_flight->GetAt(m_previous);
         if (q.time - p.time > kSameTime) {
             return DeliverInterpolated(p, q, now);
         }
@@ -129,6 +154,7 @@ bool CFileReader::DeliverFix(const CFixRecord& q, std::uint32_t now) {
     d.airspeed = q.tas;
     m_origin = q.time;
     m_lastDeliveredTick = now;
+    m_previous = m_index;
     ++m_index;
     return MarkFixTime(now);
 }
@@ -198,7 +224,13 @@ void CFileReader::Command(const std::wstring& text) {
         // Only a fix of the loaded flight can be the next one; anything else is ignored.
         if (ScanInt(value, v) && v >= 0 && v < GetFixCount()) {
             m_index = v;
-            m_origin = m_flight->GetAt(v).time;
+            m_previous = -1;
+            // The fix that will come next is the first one from there that has a time; with
+            // none left the end of the flight resets the reference.
+            const int next = NextTimedFix(v);
+            if (next < GetFixCount()) {
+                m_origin = m_flight->GetAt(next).time;
+            }
         }
     }
 }

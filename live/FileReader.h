@@ -13,7 +13,8 @@ struct CFixRecord;
 
 // The replay of a recorded IGC flight. Fixes come out at the pace they were recorded,
 // multiplied by the rate (20 by default); between two recorded fixes more than a second apart
-// (in program time) a fix interpolated between them comes out about every second. At the end
+// (in program time) a fix interpolated between them comes out about every second. Records
+// without a time (no validity character) are passed over. At the end
 // the replay starts again when repeat is set, resetting the flight state first.
 //
 // Commands (key=value texts, any letter case, several in one text): "RATE=" replay rate,
@@ -50,12 +51,17 @@ private:
     bool DeliverFix(const CFixRecord& q, std::uint32_t now);
     // An interpolated fix between p and q; false when none is due.
     bool DeliverInterpolated(const CFixRecord& p, const CFixRecord& q, std::uint32_t now);
+    // The first fix from index from on that has a time (records without a validity character
+    // have none); the fix count when there is none.
+    int NextTimedFix(int from) const;
 
     ReaderSettings m_settings;
     ResetFlightState m_resetFlightState;
     std::wstring m_fileName;
     std::unique_ptr<CFlight> m_flight;
     std::int32_t m_index = -1;
+    std::int32_t m_previous = -1; // the last recorded fix delivered; -1 after a jump or restart
+    std::int32_t m_first = 0;     // the first fix with a time; the fix count when none has one
     double m_rate = kDefaultRate;
     bool m_repeat = true;
     bool m_replayPaused = false;

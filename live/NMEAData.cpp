@@ -28,11 +28,23 @@ wchar_t FieldChar(const CNMEAString& s, int index) {
 }
 
 // A ddmm.mmmm (dddmm.mmmm) field with its hemisphere letter. Coordinates outside the globe
-// are garbage from the line and are not taken.
+// are garbage from the line and are not taken; so are fields with a sign or with 60 minutes or
+// more, which no receiver sends (the hemisphere letter carries the sign, and a signed value
+// would come out a degree off in the degree-and-minute split).
 void ReadCoordinate(const CNMEAString& s, int index, wchar_t negative, double limit,
                     double& value) {
+    const wchar_t* p = nullptr;
+    int n = 0;
+    if (!s.GetField(index, p, n)) {
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == L'-' || p[i] == L'+') {
+            return;
+        }
+    }
     double v = 0.0;
-    if (!s.GetFieldDouble(index, v)) {
+    if (!s.GetFieldDouble(index, v) || !(v >= 0.0) || !(std::fmod(v, 100.0) < 60.0)) {
         return;
     }
     double rad = DegMinToRad(v * 0.01);
@@ -195,9 +207,22 @@ void CNMEAData::UpdateFixStatus() {
     }
 }
 
+void CNMEAData::SetUtcClock(std::function<double()> nowUtc) {
+    m_nowUtc = std::move(nowUtc);
+}
+
 void CNMEAData::TakeTimeOfDay(const CNMEAString& s, int timeIndex) {
-    double t = NowUtc();
-    s.GetFieldDateTime(-1, timeIndex, t);
+    const double now = m_nowUtc ? m_nowUtc() : NowUtc();
+    double t = now;
+    if (s.GetFieldDateTime(-1, timeIndex, t)) {
+        // Around midnight the receiver's time of day and the system's date disagree (either
+        // clock may be a little ahead): take the day that puts the fix nearest to now.
+        if (t - now > 0.5) {
+            t -= 1.0;
+        } else if (now - t > 0.5) {
+            t += 1.0;
+        }
+    }
     time = t;
 }
 

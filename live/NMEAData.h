@@ -4,6 +4,7 @@
 #include "core/ZelBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CNMEAString;
@@ -44,6 +45,10 @@ public:
     std::int32_t ProcessSentence(const CNMEAString& sentence);
     // Refines the status from mode and quality.
     void UpdateFixStatus();
+    // The current UTC time (an OLE date) by which "$GPGGA" and "$GPGLL" times of day are
+    // dated; empty (the default) is the system clock. Tests set a fixed time. Neither Reset
+    // nor CopyFrom changes it.
+    void SetUtcClock(std::function<double()> nowUtc);
 
     bool OnGPGGA(const CNMEAString& s);
     bool OnGPGLL(const CNMEAString& s);
@@ -82,8 +87,11 @@ public:
     std::int32_t varioCount = 0;
 
 private:
-    // Time of day from a sentence without a date, on the date of the current UTC time.
+    // Time of day from a sentence without a date, on whichever of the days before, of or
+    // after the current UTC date puts it nearest to the current UTC time.
     void TakeTimeOfDay(const CNMEAString& s, int timeIndex);
+
+    std::function<double()> m_nowUtc;
 };
 
 // True for the unknown marker.

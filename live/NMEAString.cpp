@@ -179,7 +179,14 @@ bool CNMEAString::Parse() {
         }
     }
     if (ok) {
-        m_bounds[m_fieldCount] = pos + 1;
+        // The line end the reader keeps on each line is not part of the last field: without a
+        // "*" it would otherwise hold "A\r\n" where the letter A is meant.
+        int end = pos;
+        while (end > m_bounds[m_fieldCount - 1] &&
+               (m_text[end - 1] == L'\r' || m_text[end - 1] == L'\n')) {
+            --end;
+        }
+        m_bounds[m_fieldCount] = end + 1;
         const int nameLength = m_bounds[1] - 1;
         ok = false;
         if (nameLength > 0) {

@@ -48,7 +48,8 @@ const SentenceTableRow* SentenceTable();
 const wchar_t* SentenceName(std::int32_t kind);
 
 // One received sentence ($GPRMC,...*hh or an instrument's own), split into fields in place.
-// Field 0 is the name with its "$"; the field after "*" is the checksum. The reader owns one
+// Field 0 is the name with its "$"; the field after "*" is the checksum. A trailing CR or LF
+// stays in the text but not in the last field. The reader owns one
 // and reuses it for every line, so nothing here allocates.
 //
 // Untrusted input: a text of kMaxText characters or more, a second "*", kMaxFields fields or

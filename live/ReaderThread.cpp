@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -53,11 +54,39 @@ bool CReaderThread::OnStart(std::uint32_t /*startParam*/) {
     // Without a reader the thread still runs: a later SetMode (the user choosing another
     // source) must find it running.
     SetMode(GetMode(), false);
+    std::lock_guard<CZelCS> lock(m_readerCS);
+    m_resetsOnThread = true;
     return true;
 }
 
 int CReaderThread::OnExit() {
+    // A reset asked for after the last pass still happens, here on this thread; from now on
+    // SetMode makes its resets itself.
+    std::lock_guard<CZelCS> lock(m_readerCS);
+    RunPendingResets();
+    m_resetsOnThread = false;
     return 0;
+}
+
+void CReaderThread::RunResets(bool resetFlight, bool stopLogger) {
+    if (resetFlight && m_services.resetFlightState) {
+        m_services.resetFlightState();
+    }
+    if (stopLogger && m_services.stopLogger) {
+        m_services.stopLogger();
+    }
+}
+
+void CReaderThread::RunPendingResets() {
+    while (m_resetPending || m_stopLoggerPending) {
+        const bool resetFlight = std::exchange(m_resetPending, false);
+        const bool stopLogger = std::exchange(m_stopLoggerPending, false);
+        // Like the per-fix update, the resets run with no lock held; a SetMode meanwhile
+        // leaves new ones, which the loop takes before the lock goes back to the caller.
+        m_readerCS.Unlock();
+        RunResets(resetFlight, stopLogger);
+        m_readerCS.Lock();
+    }
 }
 
 void CReaderThread::Pause() {
@@ -111,14 +140,17 @@ bool CReaderThread::SetMode(int mode, bool reset) {
             // The working state belongs to the pass in progress; it is renewed before its
             // next use.
             m_resetWorking = true;
-        }
-    }
-    if (reset) {
-        if (m_services.resetFlightState) {
-            m_services.resetFlightState();
-        }
-        if (newMode != kModeSerial && m_services.stopLogger) {
-            m_services.stopLogger();
+            if (m_resetsOnThread) {
+                // The flight state and the logger belong to the per-fix update, which may be
+                // running on the reader thread right now: that thread resets them at the start
+                // of its next pass, after the fix in hand and before any of the new source.
+                m_resetPending = true;
+                m_stopLoggerPending = m_stopLoggerPending || newMode != kModeSerial;
+            } else {
+                // The thread has not started or has ended, so nothing runs the per-fix update.
+                // The lock stays held: a thread starting now waits for the resets in OnStart.
+                RunResets(true, newMode != kModeSerial);
+            }
         }
     }
     return true;
@@ -243,14 +275,16 @@ void CReaderThread::AddNotifyWnd(CNotifyPoster::Window window) {
 }
 
 void CReaderThread::RemoveNotifyWnd(CNotifyPoster::Window window) {
-    if (m_services.windows && m_services.windows->IsWindowAlive(window)) {
-        m_services.windows->RemoveQueued(window, kMsgNewData);
-    }
+    // Posting happens under the state lock too: once the window has left the list no new
+    // notice can reach it, so dropping the queued ones afterwards leaves none behind.
     std::lock_guard<CZelCS> lock(m_stateCS);
     for (int i = m_notifyWnds.GetSize() - 1; i >= 0; --i) {
         if (ItemWindow(m_notifyWnds.GetAt(i)) == window) {
             m_notifyWnds.RemoveAt(i);
         }
+    }
+    if (m_services.windows && m_services.windows->IsWindowAlive(window)) {
+        m_services.windows->RemoveQueued(window, kMsgNewData);
     }
 }
 
@@ -325,12 +359,16 @@ bool CReaderThread::CheckSilence(std::uint32_t now) {
 
 void CReaderThread::Run() {
     m_passes.fetch_add(1, std::memory_order_acq_rel);
+    m_readerCS.Lock();
+    // Resets left by SetMode come first; the lock then stays held until the pass has read the
+    // source, so no fix of the new source is taken before them.
+    RunPendingResets();
     if (m_refresh.exchange(false, std::memory_order_acq_rel)) {
+        m_readerCS.Unlock();
         WakeConsumers();
         return;
     }
 
-    m_readerCS.Lock();
     if (!m_reader) {
         m_readerCS.Unlock();
         SleepWhileRunning(kIdleWaitMs);

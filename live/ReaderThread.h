@@ -29,7 +29,8 @@ class CReaderConsumer;
 // Locks: the reader lock "CSReader" guards the reader, the consumers, the outgoing bytes, the
 // flag word and the source's timing; its owner may take it again (the instrument devices do,
 // from inside Read). The state lock (the thread's name + "CS") guards the published state and
-// the notify windows. The thread never holds both; the per-fix update runs with neither.
+// the notify windows. The thread never holds both; the per-fix update runs with neither, and so
+// do the flight-state reset and the logger stop that SetMode leaves to the running thread.
 class CReaderThread : public CZelThread {
 public:
     // Messages (numbers from WM_USER, 0x400).
@@ -70,7 +71,8 @@ public:
     // Replaces the reader: 1 (or 0) serial "SerialReader", 2 simulation "SimulationReader",
     // 3 file replay "FileReader", opened at once; any other mode leaves no reader and gives
     // false. With reset the flight state is cleared and, for a mode other than serial, the
-    // IGC logger stopped.
+    // IGC logger stopped: while the thread runs, by the thread itself at the start of its next
+    // pass (the per-fix update works on the same state), otherwise at once.
     bool SetMode(int mode, bool reset);
     // Closes and deletes the reader.
     void DeleteReader();
@@ -101,7 +103,8 @@ public:
     // Notify windows, newest last: only the newest gets WM_USER+113. Adding a window that is
     // not alive is ignored; adding one already listed moves it to the newest place.
     void AddNotifyWnd(CNotifyPoster::Window window);
-    // Removes every entry of the window; its queued WM_USER+113 messages are dropped first.
+    // Removes every entry of the window, then drops its queued WM_USER+113 messages, both
+    // under the state lock (where posting happens), so no notice for it is left behind.
     void RemoveNotifyWnd(CNotifyPoster::Window window);
     // Posts to the newest window when it is alive; a dead one is removed, nothing posted.
     void PostToNotifyWnd(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
@@ -130,6 +133,11 @@ private:
     // Step of a pass without a fix: the silence notice and the substitute record. True when
     // the working state now holds a substitute to publish. Under the reader lock.
     bool CheckSilence(std::uint32_t now);
+    // The flight-state reset and the logger stop, each when asked for.
+    void RunResets(bool resetFlight, bool stopLogger);
+    // Runs the resets SetMode left for this thread until none is left. Called with the reader
+    // lock held, which it releases while the resets run.
+    void RunPendingResets();
 
     ReaderServices m_services;
     std::unique_ptr<CBaseReader> m_reader;
@@ -149,6 +157,10 @@ private:
     std::atomic<int> m_flags{0};
     bool m_noData = false;       // under the reader lock
     bool m_resetWorking = false; // under the reader lock: SetMode asked for a fresh state
-    ReaderSettings m_substitute; // under the reader lock: the settings of the current reader
+    // Under the reader lock: from OnStart to OnExit SetMode leaves its resets to this thread.
+    bool m_resetsOnThread = false;
+    bool m_resetPending = false;      // under the reader lock: flight state to be cleared
+    bool m_stopLoggerPending = false; // under the reader lock: logger to be stopped
+    ReaderSettings m_substitute;      // under the reader lock: the settings of the current reader
     std::atomic<std::uint64_t> m_passes{0};
 };

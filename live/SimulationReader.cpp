@@ -11,6 +11,16 @@
 namespace {
 
 constexpr std::int32_t kDefaultDataRate = 1000;
+// The rate comes from the user's settings: a rate of a few milliseconds would have the reader
+// thread publish on every pass and keep a core busy.
+constexpr std::int32_t kMinDataRate = 50;
+
+std::int32_t DataInterval(std::int32_t dataRate) {
+    if (dataRate < 1) {
+        return kDefaultDataRate - 1; // no rate at all: the default stands in for it
+    }
+    return (dataRate < kMinDataRate ? kMinDataRate : dataRate) - 1;
+}
 
 bool IsPosition(double lat, double lon) {
     return std::isfinite(lat) && std::isfinite(lon) && !IsUnknown(lat) && !IsUnknown(lon) &&
@@ -22,8 +32,7 @@ bool IsPosition(double lat, double lon) {
 CSimulationReader::CSimulationReader(std::wstring name, const ReaderSettings& settings)
     : CBaseReader(std::move(name)), m_latitude(settings.simLat), m_longitude(settings.simLon),
       m_altitude(settings.simAlt), m_track(settings.simTrk), m_speed(settings.simSpeed),
-      // A data rate below 1 ms is no rate at all: the default stands in for it.
-      m_interval((settings.simDataRate >= 1 ? settings.simDataRate : kDefaultDataRate) - 1) {}
+      m_interval(DataInterval(settings.simDataRate)) {}
 
 void CSimulationReader::Open() {
     Close();
@@ -33,13 +42,12 @@ void CSimulationReader::Open() {
 }
 
 bool CSimulationReader::IsFixReady() {
-    std::uint32_t now = plat::TickCount();
+    const std::uint32_t now = plat::TickCount();
     std::uint32_t elapsed = TickDiff(m_lastFixTick, now);
     if (static_cast<std::uint64_t>(elapsed) > 5 * static_cast<std::uint64_t>(m_interval)) {
-        Pause();
-        Resume();
-        now = plat::TickCount();
-        elapsed = TickDiff(m_lastFixTick, now);
+        // Only the clock restarts: the paused flag belongs to whoever paused the reader.
+        m_lastFixTick = now;
+        elapsed = 0;
     }
     if (!m_open || static_cast<std::int64_t>(elapsed) < m_interval) {
         return false;

@@ -7,8 +7,9 @@
 #include <string>
 
 // The simulator: flies a straight line from the settings' start position at their altitude,
-// track and speed, one fix (status 3D) per data interval (DataRate - 1 milliseconds). A
-// Command "track,speed" (radians, m/s) changes course and speed.
+// track and speed, one fix (status 3D) per data interval (DataRate - 1 milliseconds; a DataRate
+// below 1 counts as 1000, one from 1 to 49 as 50). A Command "track,speed" (radians, m/s)
+// changes course and speed.
 class CSimulationReader : public CBaseReader {
 public:
     CSimulationReader(std::wstring name, const ReaderSettings& settings);
@@ -16,7 +17,8 @@ public:
     void Open() override;
     // When the data interval has passed: moves the position along the track by the distance
     // flown since the last fix and fills the accumulator. After a gap of more than five
-    // intervals (a pause, a busy machine) the clock restarts instead of jumping ahead.
+    // intervals (a pause, a busy machine) the clock restarts instead of jumping ahead; the
+    // paused flag stays as it is.
     bool IsFixReady() override;
     // "%lf,%lf": track (radians) and speed (m/s); a value not read keeps its old value.
     void Command(const std::wstring& text) override;

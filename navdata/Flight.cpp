@@ -77,6 +77,24 @@ std::int32_t Digits(std::wstring_view line, int start, int length, std::int32_t 
     return ParseIgcDigits(line, start, length, def);
 }
 
+// Columns that must hold nothing but digits (a B record's time and position): -1 for anything
+// else, so that blanks or signs reject the record instead of reading as zero.
+std::int32_t StrictDigits(std::wstring_view line, int start, int length) {
+    if (start < 0 || length <= 0 || length > 9 ||
+        static_cast<std::size_t>(start + length) > line.size()) {
+        return -1;
+    }
+    std::int32_t value = 0;
+    for (int k = 0; k < length; ++k) {
+        const wchar_t c = line[static_cast<std::size_t>(start + k)];
+        if (c < L'0' || c > L'9') {
+            return -1;
+        }
+        value = value * 10 + static_cast<std::int32_t>(c - L'0');
+    }
+    return value;
+}
+
 std::wstring_view Sub(std::wstring_view line, std::size_t start, std::size_t length) {
     return start >= line.size() ? std::wstring_view{} : line.substr(start, length);
 }
@@ -193,13 +211,16 @@ bool CFlight::ParseAll(std::string_view bytes, int& error) {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     }
+    // Only records long enough to become a fix are counted: a file of bare "B" lines would
+    // otherwise make the array many times larger than the file.
     int records = 0;
     ForEachLine(bytes, [&records](std::string_view line) {
-        if (line[0] == 'B' || line[0] == 'b') {
+        if ((line[0] == 'B' || line[0] == 'b') && line.size() >= kMinFixLine) {
             ++records;
         }
     });
     if (records == 0) {
+        RemoveAll();
         error = kErrorEmpty;
         return false;
     }
@@ -208,6 +229,7 @@ bool CFlight::ParseAll(std::string_view bytes, int& error) {
     ForEachLine(bytes, [this](std::string_view line) { ParseLine(line); });
     UnwrapMidnight();
     if (GetCount() == 0) {
+        RemoveAll();         // the array reserved for the records goes with them
         error = kErrorEmpty; // B records, but not one that holds a fix
         return false;
     }
@@ -381,22 +403,23 @@ void CFlight::ParseJRecord(std::wstring_view line) {
 
 bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
     InitFix(fix);
-    // Time and position must be whole: a record cut inside them, or holding other characters
-    // there, is noise and would otherwise put a fix at a made-up place.
-    if (line.size() < 23) {
+    // Time and position must be whole: a record cut inside them, or holding anything but
+    // digits there (blank columns included), is noise and would otherwise put a fix at a
+    // made-up place such as 0 N 0 E.
+    if (line.size() < kMinFixLine) {
         return false;
     }
-    const int h = Digits(line, 1, 2, -1);
-    const int mi = Digits(line, 3, 2, -1);
-    const int s = Digits(line, 5, 2, -1);
-    const int latDeg = Digits(line, 7, 2, -1);
-    const int latMin = Digits(line, 9, 2, -1);
-    const int latMilli = Digits(line, 11, 3, -1);
-    const int lonDeg = Digits(line, 15, 3, -1);
-    const int lonMin = Digits(line, 18, 2, -1);
-    const int lonMilli = Digits(line, 20, 3, -1);
+    const int h = StrictDigits(line, 1, 2);
+    const int mi = StrictDigits(line, 3, 2);
+    const int s = StrictDigits(line, 5, 2);
+    const int latDeg = StrictDigits(line, 7, 2);
+    const int latMin = StrictDigits(line, 9, 2);
+    const int latMilli = StrictDigits(line, 11, 3);
+    const int lonDeg = StrictDigits(line, 15, 3);
+    const int lonMin = StrictDigits(line, 18, 2);
+    const int lonMilli = StrictDigits(line, 20, 3);
     if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || latDeg < 0 || latMin < 0 ||
-        latMilli < 0 || lonDeg < 0 || lonMin < 0 || lonMilli < 0) {
+        latMin > 59 || latMilli < 0 || lonDeg < 0 || lonMin < 0 || lonMin > 59 || lonMilli < 0) {
         return false;
     }
     fix.time = m_date + TimeFromHms(h, mi, s, 0);

@@ -23,8 +23,9 @@ struct IgcExtension {
 // The file is read line by line exactly as the recorder wrote it (CR LF, LF or CR): commas and
 // quotes inside a line are plain characters, so a comment or a header value holding them
 // neither cuts the line nor hides the lines after it. Both date headers are read
-// (HFDTE150723 and HFDTEDATE:150723,01). Files are untrusted: records too short or holding
-// no digits where digits belong are skipped, never read past their end.
+// (HFDTE150723 and HFDTEDATE:150723,01). Files are untrusted: records too short, or holding
+// anything but digits in their time and position columns, are skipped, never read past their
+// end; a failed load keeps no fix array.
 class CFlight : public CFixes {
 public:
     // Error ids of Load (the navigation data's file messages).
@@ -34,8 +35,10 @@ public:
     static constexpr int kErrorParse = 45304;   // not used by this reader
     static constexpr int kErrorMissing = 45305; // no such file
 
-    // The largest file read; an IGC flight of a day at one fix a second is a few megabytes.
-    static constexpr std::size_t kMaxFileBytes = 256u << 20;
+    // The largest file read; an IGC flight of a day at one fix a second is about 5 MB.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+    // The shortest B record that holds a time and a position (up to the longitude's last digit).
+    static constexpr std::size_t kMinFixLine = 23;
 
     enum Extension { kExtFXA, kExtENL, kExtTRT, kExtHDT, kExtGSP, kExtVAR, kExtTAS, kExtCount };
 
@@ -73,7 +76,8 @@ private:
     void ParseHRecord(std::wstring_view line);
     void ParseIRecord(std::wstring_view line);
     void ParseJRecord(std::wstring_view line);
-    // Decodes a B record into fix; false when its time or position holds no digits.
+    // Decodes a B record into fix; false when its time or position columns hold anything but
+    // digits or a value out of range (hour above 23, minutes or seconds above 59).
     bool ParseFixLine(std::wstring_view line, CFixRecord& fix);
     void UnwrapMidnight();
 

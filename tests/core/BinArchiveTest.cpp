@@ -369,6 +369,26 @@ TEST(BinArchive, IncrementalAppend) {
     }
     EXPECT_EQ(values, (std::vector<std::int32_t>{1, 2, 3}));
 
+    // A chunk without the header never replaces the file, after Reset or after a Close.
+    {
+        CBinArchive chunk;
+        chunk.Open(path, true);
+        chunk.Write32(std::int32_t{7});
+        ASSERT_TRUE(chunk.Close());
+        const std::string whole = test::ReadFileBytes(path);
+        chunk.Write32(std::int32_t{8});
+        EXPECT_FALSE(chunk.Close(false));
+        EXPECT_EQ(test::ReadFileBytes(path), whole);
+        chunk.Reset();
+        chunk.Write32(std::int32_t{9});
+        EXPECT_FALSE(chunk.Close(false));
+        EXPECT_EQ(test::ReadFileBytes(path), whole);
+        chunk.Reset();
+        chunk.Write32(std::int32_t{10});
+        ASSERT_TRUE(chunk.Close(true)); // the same chunk as an addition is fine
+        EXPECT_EQ(test::ReadFileBytes(path), whole + Bytes({10, 0, 0, 0}));
+    }
+
     // Appending to a file that does not exist fails and creates nothing.
     CBinArchive missing;
     missing.Open(dir / "none.rcv", true);

@@ -188,6 +188,45 @@ TEST(FileParser, FieldLimitSplitsALongRecord) {
     EXPECT_EQ(got.records[1][50], "v149");
 }
 
+TEST(FileParser, RecordsCutAtTheFieldLimitKeepTheRestOfTheFile) {
+    // Each cut record closes one empty field that no byte of an LF-only file pays for: the
+    // items must still hold everything up to the last record.
+    std::string bytes;
+    std::vector<Record> expected;
+    for (int line = 0; line < 3; ++line) {
+        Record head;
+        Record tail;
+        for (int i = 0; i < 150; ++i) {
+            const std::string v = std::to_string(line) + "v" + std::to_string(i);
+            bytes += (i ? "," : "") + v;
+            (i < 99 ? head : tail).push_back(v);
+        }
+        bytes += "\n";
+        head.push_back("");
+        expected.push_back(head);
+        expected.push_back(tail);
+    }
+    bytes += "LAST,RECORD\n";
+    expected.push_back({"LAST", "RECORD"});
+
+    const Parsed got = ParseFileBytes(bytes, 100);
+    EXPECT_EQ(got.firstPassCounts, (std::vector<int>{100, 51, 100, 51, 100, 51, 2}));
+    ASSERT_EQ(got.records.size(), expected.size());
+    EXPECT_EQ(got.records, expected);
+    EXPECT_EQ(got.records.back(), (Record{"LAST", "RECORD"}));
+
+    // The smallest limit cuts after every field: "a,b,c,...", no line break at the end.
+    std::string many;
+    for (int i = 0; i < 40; ++i) {
+        many += (i ? "," : "") + std::string(1, static_cast<char>('a' + i % 26));
+    }
+    const Parsed cut = ParseFileBytes(many + "\nz\n", 2);
+    ASSERT_EQ(cut.records.size(), 41u);
+    EXPECT_EQ(cut.records[0], (Record{"a", ""}));
+    EXPECT_EQ(cut.records[39], (Record{"n"}));
+    EXPECT_EQ(cut.records[40], (Record{"z"}));
+}
+
 TEST(FileParser, FlaggedFieldIsUpperCased) {
     CFileParser p(L"4612.345n,01412.345e,\xE4\xFF", 100);
     ASSERT_TRUE(p.SetFieldFlag(1));

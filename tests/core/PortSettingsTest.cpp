@@ -51,6 +51,12 @@ TEST(PortSettings, ParseTable) {
         {L":115200", {L"", L"115200", L"N", L"8", L"1", 0}},
         {L"COM1:", {L"COM1", L"", L"N", L"8", L"1", 0}},
         {L"COM1:4800,,8", {L"COM1", L"4800", L"", L"8", L"1", 0}},
+        // Blanks around the line settings do not change them.
+        {L"COM1:4800, E, 7, 2, DR", {L"COM1", L"4800", L"E", L"7", L"2", 3}},
+        {L"COM1: 9600 ,\tO\t, 8 , 5 , dr ", {L"COM1", L"9600", L"O", L"8", L"5", 3}},
+        {L"COM1:4800,\" S \",8,1, -R", {L"COM1", L"4800", L"S", L"8", L"1", 2}},
+        // Only digits after the last colon make a baud rate.
+        {L"COM3:fast", {L"COM3:fast", L"4800", L"N", L"8", L"1", 0}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Parse(c.text), c.expected) << std::string(c.text, c.text + wcslen(c.text));
@@ -65,6 +71,26 @@ TEST(PortSettings, FormatAndRoundTrip) {
     for (int flags = 0; flags < 4; ++flags) {
         const Settings s{L"/dev/serial/by-id/usb gps", L"115200", L"M", L"5", L"2", flags};
         EXPECT_EQ(Parse(FormatPortSettings(s.port, s.baud, s.parity, s.data, s.stop, s.flags)), s);
+    }
+}
+
+TEST(PortSettings, DevicePathWithColons) {
+    const std::wstring path = L"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0";
+    // Without a baud rate the whole path is the port.
+    EXPECT_EQ(Parse(path), (Settings{path, L"4800", L"N", L"8", L"1", 0}));
+    EXPECT_EQ(Parse(path + L":9600,E,7,2,DR"), (Settings{path, L"9600", L"E", L"7", L"2", 3}));
+    // Format then parse gives the same values back, also for a path that ends in digits and
+    // for an empty baud rate.
+    for (const std::wstring& port :
+         {path, std::wstring(L"/dev/serial/by-path/usb-0:1:1"), std::wstring(L"/dev/a:b c:7")}) {
+        for (const wchar_t* baud : {L"115200", L""}) {
+            for (int flags = 0; flags < 4; ++flags) {
+                const Settings s{port, baud, L"O", L"7", L"2", flags};
+                const std::wstring text =
+                    FormatPortSettings(s.port, s.baud, s.parity, s.data, s.stop, s.flags);
+                EXPECT_EQ(Parse(text), s) << std::string(text.begin(), text.end());
+            }
+        }
     }
 }
 

@@ -1481,6 +1481,41 @@ TEST_F(SettingsTest, HistoryListsReadTenAndWriteAll) {
     EXPECT_EQ(settings.loger.pilot.GetCount(), 10);
 }
 
+TEST_F(SettingsTest, FailedWritesAreReported) {
+    InstallMapProfileSymbolHooks(); // the symbols' own records are written too
+    CSettings settings(L"Settings");
+    settings.SetDefaults();
+    ASSERT_GT(settings.profiles[0].GetSymbolCount(), 0);
+    test::MemConfig all;
+    EXPECT_TRUE(settings.WriteGroups(all));
+    const int total = all.WriteCount();
+    ASSERT_GT(total, 0);
+
+    // A store that can write nothing, and one that fails a single write here and there,
+    // the last one included.
+    test::MemConfig none;
+    none.SetWriteBudget(0);
+    EXPECT_FALSE(settings.WriteGroups(none));
+    // (A run over every single write showed each one reported; a sample keeps this fast.)
+    for (int failing = total - 1; failing >= 0; failing -= std::max(1, total / 19)) {
+        test::MemConfig store;
+        store.SetFailingWrite(failing);
+        EXPECT_FALSE(settings.WriteGroups(store)) << "failing write " << failing;
+    }
+
+    test::MemConfig profile;
+    EXPECT_TRUE(settings.WriteMapProfile(profile, settings.profiles[0], L"1"));
+    const int profileWrites = profile.WriteCount();
+    ASSERT_GT(profileWrites, 0);
+    for (int failing = profileWrites - 1; failing >= 0;
+         failing -= std::max(1, profileWrites / 19)) {
+        test::MemConfig store;
+        store.SetFailingWrite(failing);
+        EXPECT_FALSE(settings.WriteMapProfile(store, settings.profiles[0], L"1"))
+            << "failing write " << failing;
+    }
+}
+
 TEST_F(SettingsTest, OnceGroupsOnlyWithTheDoneFlag) {
     test::MemConfig store;
     store.WriteInt(L"UserPolars", L"PolarLen", 50);

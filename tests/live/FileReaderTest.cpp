@@ -9,6 +9,7 @@
 
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -245,6 +246,115 @@ TEST_F(FileReaderTest, WithoutAFileTheReaderStaysClosedAndAnUnreadableOneDeliver
     m_clock.Advance(60000);
     EXPECT_FALSE(Take(d));
     EXPECT_EQ(m_resets, 0);
+}
+
+// A record without a validity character has no time: the replay passes over it, takes its
+// reference from the first fix with a time, and never publishes a time before the flight.
+TEST_F(FileReaderTest, RecordsWithoutATimeArePassedOver) {
+    const std::string head = "AXXX001\nHFDTE150723\n";
+    const std::string noTime = "B1000014700100N01100100E\n"; // cut after the longitude
+    const std::string fixes[] = {"B1000004700000N01100000EA0010000100\n",
+                                 "B1000024700200N01100200EA0010000100\n",
+                                 "B1000034700300N01100300EA0010000100\n"};
+    const double day = DateFromYmd(2023, 7, 15);
+    const double t0 = day + TimeFromHms(10, 0, 0, 0);
+    const double t2 = day + TimeFromHms(10, 0, 2, 0);
+    const double t3 = day + TimeFromHms(10, 0, 3, 0);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<double> recorded; // the recorded times that must come out, in order
+    };
+    const Case cases[] = {
+        {"in the middle", head + fixes[0] + noTime + fixes[1] + fixes[2], {t0, t2, t3}},
+        {"first", head + noTime + fixes[1] + fixes[2], {t2, t3}},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFileBytes(dir / "gap.igc", c.text);
+        m_settings.fileName = (dir / "gap.igc").wstring();
+        m_settings.fileRepeat = false;
+        Open(1);
+        ASSERT_EQ(m_reader->GetFixCount(), static_cast<int>(c.recorded.size()) + 1);
+
+        std::vector<double> times;
+        for (int step = 0; step < 40 && m_reader->GetIndex() < m_reader->GetFixCount(); ++step) {
+            CPlaneData d;
+            while (Take(d)) {
+                times.push_back(d.time);
+            }
+            m_clock.Advance(250);
+        }
+        EXPECT_EQ(m_reader->GetIndex(), m_reader->GetFixCount()) << "the replay reached the end";
+        ASSERT_FALSE(times.empty());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            EXPECT_GE(times[i], c.recorded.front()) << i;
+            if (i > 0) {
+                EXPECT_GT(times[i], times[i - 1]) << i;
+            }
+        }
+        std::size_t found = 0;
+        for (const double t : times) {
+            if (found < c.recorded.size() && t == c.recorded[found]) {
+                ++found;
+            }
+        }
+        EXPECT_EQ(found, c.recorded.size());
+        EXPECT_EQ(times.back(), t3);
+    }
+
+    // With repeat the flight starts again at its first fix with a time; a jump onto the record
+    // without one delivers the next fix at once.
+    m_settings.fileRepeat = true;
+    Open(1);
+    m_reader->Command(L"POSITION=2");
+    CPlaneData d;
+    ASSERT_TRUE(Take(d));
+    EXPECT_EQ(d.time, t3);
+    m_clock.Advance(10);
+    ASSERT_TRUE(Take(d));
+    EXPECT_EQ(d.time, t2);
+    EXPECT_EQ(m_resets, 1);
+    m_reader->Command(L"POSITION=0");
+    ASSERT_TRUE(Take(d));
+    EXPECT_EQ(d.time, t2);
+    EXPECT_EQ(m_reader->GetIndex(), 2);
+
+    // A flight of records that all lack a time replays nothing, also with repeat.
+    test::WriteFileBytes(dir / "gap.igc", head + noTime + noTime);
+    Open(1);
+    EXPECT_EQ(m_reader->GetFixCount(), 2);
+    for (int step = 0; step < 5; ++step) {
+        EXPECT_FALSE(Take(d));
+        m_clock.Advance(1000);
+    }
+    EXPECT_EQ(m_resets, 1);
+}
+
+TEST_F(FileReaderTest, AFlightThatLastsNoTimeRepeatsOnceASecond) {
+    test::TempDir dir;
+    const std::string flight = "AXXX001\r\nHFDTE150723\r\n"
+                               "B1300004730000N01130000EA0116001200\r\n"
+                               "B1300004730000N01130000EA0116001200\r\n";
+    test::WriteFileBytes(dir / "still.igc", flight);
+    m_settings.fileName = (dir / "still.igc").wstring();
+    m_settings.fileRepeat = true;
+    Open(1);
+    CPlaneData d;
+    int fixes = 0;
+    for (int pass = 0; pass < 1000; ++pass) {
+        fixes += Take(d) ? 1 : 0;
+    }
+    EXPECT_EQ(fixes, 2); // the two records once, then no restart without time passing
+    EXPECT_EQ(m_resets, 0);
+    m_clock.Advance(1000);
+    fixes = 0;
+    for (int pass = 0; pass < 1000; ++pass) {
+        fixes += Take(d) ? 1 : 0;
+    }
+    EXPECT_EQ(fixes, 2); // one more round, then quiet again
+    EXPECT_EQ(m_resets, 1);
 }
 
 } // namespace

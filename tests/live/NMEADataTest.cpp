@@ -217,6 +217,90 @@ TEST(NMEAData, GgaTakesTheTimeOfDayOnTodaysDate) {
     EXPECT_LE(e.time, NowUtc());
 }
 
+// The receiver's time of day goes on the day that puts it nearest to the system's UTC time,
+// so a fix just before or after midnight is not dated a day off.
+TEST(NMEAData, TimeOfDayIsDatedNearestToNow) {
+    const double day = DateFromYmd(2023, 7, 15);
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,";
+    struct Case {
+        double now;
+        std::string line;
+        double expected;
+    };
+    const Case cases[] = {
+        {day + TimeFromHms(0, 0, 2, 0), "$GPGGA,235959" + gga,
+         day - 1 + TimeFromHms(23, 59, 59, 0)},
+        {day + TimeFromHms(23, 59, 58, 0), "$GPGGA,000001" + gga,
+         day + 1 + TimeFromHms(0, 0, 1, 0)},
+        {day + TimeFromHms(0, 0, 2, 0), "$GPGGA,000001" + gga, day + TimeFromHms(0, 0, 1, 0)},
+        {day + TimeFromHms(23, 59, 58, 0), "$GPGGA,235959.5" + gga,
+         day + TimeFromHms(23, 59, 59, 500)},
+        {day + TimeFromHms(11, 0, 0, 0), "$GPGGA,233000" + gga,
+         day - 1 + TimeFromHms(23, 30, 0, 0)},
+        {day + TimeFromHms(0, 0, 2, 0), "$GPGLL,4916.45,N,12311.12,W,235959,A",
+         day - 1 + TimeFromHms(23, 59, 59, 0)},
+        {day + TimeFromHms(23, 59, 58, 0), "$GPGLL,4916.45,N,12311.12,W,000001,A",
+         day + 1 + TimeFromHms(0, 0, 1, 0)},
+        // No time of day: the time the sentence came.
+        {day + TimeFromHms(0, 0, 2, 0), "$GPGGA," + gga, day + TimeFromHms(0, 0, 2, 0)},
+    };
+    for (const Case& c : cases) {
+        CNMEAData d;
+        d.SetUtcClock([&c] { return c.now; });
+        d.Reset(); // the clock is no value of the block
+        Feed(d, {c.line});
+        EXPECT_NEAR(d.time, c.expected, 1e-9) << c.line;
+    }
+}
+
+// A line end that stays on the line (no "*" and the checksum ignored) is not part of the last
+// field.
+TEST(NMEAData, ALineEndDoesNotHideTheLastField) {
+    CNMEAString s;
+    ASSERT_TRUE(s.SetTextA("$PGRMZ,1234,F,2\r\n"));
+    ASSERT_TRUE(s.IsChecksumValid(true));
+    CNMEAData d;
+    d.ProcessSentence(s);
+    EXPECT_NEAR(d.baroAltitude, 376.1232, 1e-9);
+
+    ASSERT_TRUE(s.SetTextA("$GPGLL,4916.45,N,12311.12,W,225444,A\r\n"));
+    CNMEAData e;
+    e.ProcessSentence(s);
+    EXPECT_EQ(e.fixStatus, kFixValid);
+    EXPECT_NEAR(e.latitude, (49 + 16.45 / 60) * kDeg, 1e-12);
+}
+
+// Receivers give the hemisphere as a letter: a signed field, or one with 60 minutes or more,
+// is garbage (a signed value once came out a degree off) and leaves the coordinate alone.
+TEST(NMEAData, SignedCoordinatesAndSixtyMinutesAreNotTaken) {
+    const double lat = (48 + 7.038 / 60) * kDeg;
+    const double lon = (11 + 31.0 / 60) * kDeg;
+    struct Case {
+        std::string line;
+        double latitude;
+        double longitude;
+    };
+    const std::string tail = ",022.4,084.4,230394,,";
+    const Case cases[] = {
+        {"$GPRMC,123519,A,-4807.038,N,01131.000,E" + tail, UnknownValue, lon},
+        {"$GPRMC,123519,A,+4807.038,N,01131.000,E" + tail, UnknownValue, lon},
+        {"$GPRMC,123519,A, -4807.038,S,01131.000,E" + tail, UnknownValue, lon},
+        {"$GPRMC,123519,A,4807.038,N,-01131.000,E" + tail, lat, UnknownValue},
+        {"$GPRMC,123519,A,4875.000,N,01131.000,E" + tail, UnknownValue, lon},
+        {"$GPRMC,123519,A,4860.000,N,01131.000,E" + tail, UnknownValue, lon},
+        {"$GPRMC,123519,A,4807.038,N,01160.000,E" + tail, lat, UnknownValue},
+        {"$GPRMC,123519,A,4859.999,N,01159.999,W" + tail, (48 + 59.999 / 60) * kDeg,
+         -(11 + 59.999 / 60) * kDeg},
+        {"$GPGGA,123519,-4807.038,S,-01131.000,W,1,08,0.9,545.4,M,,,,", UnknownValue, UnknownValue},
+        {"$GPGLL,4807.038,N,01199.000,E,225444,A", lat, UnknownValue},
+    };
+    for (const Case& c : cases) {
+        const CNMEAData d = Block({c.line});
+        EXPECT_NEAR(d.latitude, c.latitude, 1e-12) << c.line;
+        EXPECT_NEAR(d.longitude, c.longitude, 1e-12) << c.line;
+    }
+}
+
 TEST(NMEAData, GarbageLeavesValuesAlone) {
     // Positions off the globe, words in number fields, kinds without a handler.
     CNMEAData d = Block({"$GPRMC,123519,A,9130.000,N,18130.000,E,x,y,230394,,"});

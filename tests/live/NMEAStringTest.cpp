@@ -66,6 +66,38 @@ TEST(NMEAString, SplitsFieldsAndFindsTheChecksumField) {
     EXPECT_EQ(s.GetChecksumFieldIndex(), -1);
 }
 
+// The reader hands lines over with their CR LF; the text keeps it, the last field does not.
+TEST(NMEAString, TheLineEndIsNotPartOfTheLastField) {
+    CNMEAString s;
+    ASSERT_TRUE(s.SetTextA("$PGRMZ,1234,F,2\r\n"));
+    EXPECT_EQ(s.GetLength(), 17);
+    EXPECT_EQ(s.GetFieldCount(), 4);
+    EXPECT_EQ(Field(s, 3), L"2");
+    wchar_t c = 0;
+    EXPECT_TRUE(s.GetFieldChar(3, c));
+    EXPECT_EQ(c, L'2');
+    EXPECT_TRUE(s.IsChecksumValid(true));
+    EXPECT_FALSE(s.IsChecksumValid(false));
+
+    const std::string sum = WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A");
+    for (const char* eol : {"\r\n", "\n", "\r", "\r\r\n"}) {
+        ASSERT_TRUE(s.SetTextA((sum + eol).c_str())) << eol;
+        EXPECT_TRUE(s.IsChecksumValid()) << eol;
+        EXPECT_EQ(Field(s, 7), std::wstring(sum.end() - 2, sum.end())) << eol;
+        ASSERT_TRUE(
+            s.SetTextA((std::string("$GPGLL,4916.45,N,12311.12,W,225444,A") + eol).c_str()));
+        EXPECT_EQ(Field(s, 6), L"A") << eol;
+    }
+    // An empty last field stays absent, a bare name still names its kind, a line end alone is
+    // no sentence.
+    ASSERT_TRUE(s.SetTextA("$GPGLL,1,\r\n"));
+    EXPECT_EQ(s.GetFieldCount(), 3);
+    EXPECT_EQ(Field(s, 2), L"");
+    ASSERT_TRUE(s.SetTextA("$gpgsv\r\n"));
+    EXPECT_EQ(s.GetType(), kSentenceGPGSV);
+    EXPECT_FALSE(s.SetTextA("\r\n"));
+}
+
 TEST(NMEAString, NamesEveryKindOfTheTableIgnoringCase) {
     const SentenceTableRow* table = SentenceTable();
     EXPECT_EQ(std::wstring(table[0].name), L"Auto");

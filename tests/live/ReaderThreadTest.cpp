@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <numbers>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +170,95 @@ TEST_F(ReaderThreadTest, SetModeMakesTheReaderOfEachModeAndResetsOnRequest) {
     t.UnlockReader();
 }
 
+TEST_F(ReaderThreadTest, ResetsOfAModeChangeRunOnTheReaderThreadBetweenFixes) {
+    // Everything the hooks and the update share; owned by the hooks, so a thread that outlives
+    // a failed assertion never touches a destroyed object.
+    struct Shared {
+        std::mutex mx;
+        std::string events; // U: an update ended, R: flight state reset, S: logger stopped
+        std::vector<std::thread::id> hookThreads;
+        std::thread::id updateThread;
+        int flightFixes = 0; // a plain field, as the flight state is: the sanitizer watches it
+        std::atomic<bool> inUpdate{false};
+        std::atomic<int> overlaps{0};
+        std::atomic<int> entered{0};
+        std::atomic<int> released{0};
+    };
+    auto sh = std::make_shared<Shared>();
+    auto hook = [sh](char event) {
+        if (sh->inUpdate.load()) {
+            sh->overlaps.fetch_add(1);
+        }
+        sh->flightFixes = 0;
+        std::lock_guard<std::mutex> lock(sh->mx);
+        sh->events += event;
+        sh->hookThreads.push_back(std::this_thread::get_id());
+    };
+    m_settings.reader = CReaderThread::kModeSimulation;
+    ReaderServices services;
+    services.settings = [s = m_settings] { return s; };
+    services.windows = m_poster;
+    services.updatePlane = [sh](CPlaneData&, int) {
+        sh->inUpdate.store(true);
+        ++sh->flightFixes;
+        {
+            std::lock_guard<std::mutex> lock(sh->mx);
+            sh->updateThread = std::this_thread::get_id();
+        }
+        // The fix is held until the test has changed the mode: the change meets an update in
+        // progress every round.
+        const int round = sh->entered.fetch_add(1) + 1;
+        (void)WaitUntil([&] { return sh->released.load() >= round; });
+        sh->inUpdate.store(false);
+        std::lock_guard<std::mutex> lock(sh->mx);
+        sh->events += 'U';
+    };
+    services.resetFlightState = [hook] { hook('R'); };
+    services.stopLogger = [hook] { hook('S'); };
+    m_thread = std::make_unique<CReaderThread>(L"ReaderThread", 0, 3, std::move(services));
+    CReaderThread& t = *m_thread;
+    t.Resume();
+    ASSERT_TRUE(WaitUntil([&] { return t.GetPassCount() > 1; }));
+
+    auto count = [&](char event) {
+        std::lock_guard<std::mutex> lock(sh->mx);
+        return std::count(sh->events.begin(), sh->events.end(), event);
+    };
+    constexpr int kRounds = 10;
+    for (int round = 1; round <= kRounds; ++round) {
+        m_ticks.Advance(999);
+        ASSERT_TRUE(WaitUntil([&] { return sh->entered.load() == round; })) << round;
+        ASSERT_TRUE(t.SetMode(CReaderThread::kModeSimulation, true));
+        sh->released.store(round);
+        ASSERT_TRUE(WaitUntil([&] { return count('S') == round; })) << round;
+    }
+    EXPECT_EQ(sh->overlaps.load(), 0);
+    {
+        std::lock_guard<std::mutex> lock(sh->mx);
+        std::string expected;
+        for (int round = 0; round < kRounds; ++round) {
+            expected += "URS"; // the old source's fix first, then the resets
+        }
+        EXPECT_EQ(sh->events, expected);
+        EXPECT_NE(sh->updateThread, std::this_thread::get_id());
+        EXPECT_EQ(std::count(sh->hookThreads.begin(), sh->hookThreads.end(), sh->updateThread),
+                  2 * kRounds);
+    }
+
+    // A reset asked for just before the thread ends still happens on the thread; once it has
+    // ended, SetMode resets at once.
+    sh->released.store(1 << 30);
+    ASSERT_TRUE(t.SetMode(CReaderThread::kModeSimulation, true));
+    t.Stop();
+    ASSERT_TRUE(t.HasEnded() || t.IsFinished());
+    ASSERT_TRUE(t.SetMode(CReaderThread::kModeSerial, true));
+    std::lock_guard<std::mutex> lock(sh->mx);
+    EXPECT_EQ(sh->events.substr(sh->events.size() - 3), "RSR");
+    ASSERT_GE(sh->hookThreads.size(), 3u);
+    EXPECT_EQ(sh->hookThreads[sh->hookThreads.size() - 2], sh->updateThread);
+    EXPECT_EQ(sh->hookThreads.back(), std::this_thread::get_id());
+}
+
 TEST_F(ReaderThreadTest, QueuedOutputGrowsInBlocksAndGoesOutOnTheNextPass) {
     CReaderThread& t = Make(CReaderThread::kModeSerial);
     EXPECT_EQ(t.GetOutputCapacity(), 2048);
@@ -234,6 +326,58 @@ TEST_F(ReaderThreadTest, OnlyTheNewestLiveNotifyWindowIsTold) {
     t.PostToNotifyWnd(kNew, 5 * 256, 5);
     EXPECT_EQ(m_poster->Messages(kNew).back().window, b);
     EXPECT_EQ(t.GetNotifyWndCount(), 1);
+}
+
+// Runs a hook right after queued messages were dropped: the reader thread publishing just then.
+class PostOnDropPoster : public RecordingPoster {
+public:
+    void RemoveQueued(Window window, std::uint32_t msg) override {
+        RecordingPoster::RemoveQueued(window, msg);
+        if (onDrop) {
+            std::exchange(onDrop, {})();
+        }
+    }
+    std::function<void()> onDrop;
+};
+
+TEST_F(ReaderThreadTest, ARemovedNotifyWindowGetsNoNoticeThatRacedItsRemoval) {
+    constexpr CNotifyPoster::Window a = 21;
+    constexpr CNotifyPoster::Window b = 22;
+    auto poster = std::make_shared<PostOnDropPoster>();
+    poster->SetAlive(a, true);
+    poster->SetAlive(b, true);
+    ReaderServices services;
+    services.windows = poster;
+    CReaderThread t(L"ReaderThread", 0, 3, std::move(services));
+    t.AddNotifyWnd(a);
+    t.AddNotifyWnd(b);
+
+    // A publication right after b's queued notices were dropped goes to a, not to b.
+    poster->onDrop = [&] { t.PostToNotifyWnd(kNew, 5 * 256, 1); };
+    t.RemoveNotifyWnd(b);
+    auto posted = poster->Messages(kNew);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].window, a);
+
+    // The same with a thread publishing all the time: once RemoveNotifyWnd has returned,
+    // nothing is queued for the window.
+    t.RemoveNotifyWnd(a);
+    poster->RemoveQueued(a, kNew);
+    std::atomic<bool> done{false};
+    std::thread publisher([&] {
+        while (!done.load()) {
+            t.PostToNotifyWnd(kNew, 5 * 256, 2);
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        t.AddNotifyWnd(b);
+        std::this_thread::yield();
+        t.RemoveNotifyWnd(b);
+        ASSERT_EQ(poster->Count(kNew), 0u) << i;
+    }
+    done.store(true);
+    publisher.join();
 }
 
 TEST_F(ReaderThreadTest, TheSimulatorPublishesAtItsDataRateAndWakesTheConsumers) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,16 @@ TEST_F(SimulationReaderTest, ALongGapRestartsTheClockWithoutAJump) {
     EXPECT_FALSE(Take(reader, d));
     m_clock.Advance(999);
     EXPECT_TRUE(Take(reader, d));
+
+    // A reader paused by its owner stays paused when a long gap restarts the clock.
+    reader.Pause();
+    m_clock.Advance(6000);
+    EXPECT_FALSE(Take(reader, d));
+    EXPECT_TRUE(reader.IsPaused());
+    EXPECT_EQ(reader.GetLastFixTick(), m_clock.Now());
+    m_clock.Advance(999);
+    EXPECT_TRUE(Take(reader, d)); // the paused simulator still flies
+    EXPECT_TRUE(reader.IsPaused());
 }
 
 TEST_F(SimulationReaderTest, CommandSetsTrackAndSpeed) {
@@ -131,13 +143,37 @@ TEST_F(SimulationReaderTest, WithoutAStartPositionThereIsNoFix) {
     EXPECT_FALSE(Take(reader, d));
 }
 
-TEST_F(SimulationReaderTest, ADataRateBelowOneMillisecondIsTheDefault) {
-    m_settings.simDataRate = 0;
+TEST_F(SimulationReaderTest, ADataRateBelowOneIsTheDefaultAndAShortOneIsFifty) {
+    struct Case {
+        std::int32_t rate;
+        std::int32_t interval;
+    };
+    for (const Case& c :
+         {Case{0, 999}, Case{-5, 999}, Case{1, 49}, Case{49, 49}, Case{50, 49}, Case{200, 199}}) {
+        m_settings.simDataRate = c.rate;
+        CSimulationReader reader(L"SimulationReader", m_settings);
+        EXPECT_EQ(reader.GetDataInterval(), c.interval) << c.rate;
+    }
+
+    // A rate of 1 ms gives no fix on every look: at most one per 49 ms of program time.
+    m_settings.simDataRate = 1;
     CSimulationReader reader(L"SimulationReader", m_settings);
-    EXPECT_EQ(reader.GetDataInterval(), 999);
-    m_settings.simDataRate = 200;
-    CSimulationReader fast(L"SimulationReader", m_settings);
-    EXPECT_EQ(fast.GetDataInterval(), 199);
+    reader.Open();
+    CPlaneData d;
+    std::vector<std::uint32_t> fixTicks;
+    for (int ms = 0; ms < 1000; ++ms) {
+        if (Take(reader, d)) {
+            fixTicks.push_back(m_clock.Now());
+        }
+        if (Take(reader, d)) { // a second look at the same tick
+            fixTicks.push_back(m_clock.Now());
+        }
+        m_clock.Advance(1);
+    }
+    EXPECT_EQ(fixTicks.size(), 20u); // 1000 / 49
+    for (std::size_t i = 1; i < fixTicks.size(); ++i) {
+        EXPECT_GE(fixTicks[i] - fixTicks[i - 1], 49u) << i;
+    }
 }
 
 } // namespace

@@ -105,4 +105,33 @@ TEST(FlightRobustness, CorruptedAndRandomData) {
     ExpectSane(flight);
 }
 
+// The fix array is sized by the records that can hold a fix, and a failed load keeps none: a
+// file of bare "B" lines once reserved a record for each of them.
+TEST(FlightRobustness, RecordsWithoutAFixReserveNothing) {
+    CFlight flight;
+    int error = 0;
+    std::string bare;
+    for (int i = 0; i < 500000; ++i) {
+        bare += "B\n";
+    }
+    // Full-length records that hold no fix are counted, so the reserved array must go too.
+    std::string noise;
+    for (int i = 0; i < 20000; ++i) {
+        noise += "B10000047000 0N01100000EA0010000100\n";
+    }
+    const std::string good = "B1000004700000N01100000EA0010000100\n";
+    for (const std::string* data : {&bare, &noise}) {
+        ASSERT_TRUE(flight.LoadData(good, 0, error));
+        ASSERT_GT(flight.GetAllocated(), 0);
+        EXPECT_FALSE(flight.LoadData(*data, 0, error));
+        EXPECT_EQ(error, CFlight::kErrorEmpty);
+        EXPECT_EQ(flight.GetCount(), 0);
+        EXPECT_EQ(flight.GetAllocated(), 0);
+    }
+    // Bare records beside real ones do not enlarge the array.
+    EXPECT_TRUE(flight.LoadData(bare + good + good + bare, 0, error));
+    EXPECT_EQ(flight.GetCount(), 2);
+    EXPECT_EQ(flight.GetAllocated(), 2);
+}
+
 } // namespace

@@ -180,6 +180,47 @@ TEST(Flight, FixRecordsValidityEventsAndBadLines) {
     EXPECT_DOUBLE_EQ(flight.GetAt(1).time, day + TimeFromHms(10, 0, 1, 0));
 }
 
+// Time and position columns hold digits only: blanks, signs or minutes and seconds of 60 or
+// more reject the record (blank columns once read as a fix at 0 N 0 E). Altitudes stay lenient.
+TEST(Flight, TimeAndPositionColumnsMustBeDigitsInRange) {
+    const std::string head = "AXXX001\nHFDTE010723\n";
+    const char* rejected[] = {
+        "B100001       N        EA0010000100", // blank latitude and longitude
+        "B1000014700000N        EA0010000100", // blank longitude
+        "B100001       N01100000EA0010000100", // blank latitude
+        "B1000024775000N01100000EA0010000100", // latitude minutes 75
+        "B1000024700000N01175000EA0010000100", // longitude minutes 75
+        "B1000024760000N01100000EA0010000100", // latitude minutes 60
+        "B1000024700000N01160000EA0010000100", // longitude minutes 60
+        "B1060004700000N01100000EA0010000100", // minute 60
+        "B1000754700000N01100000EA0010000100", // second 75
+        "B 000004700000N01100000EA0010000100", // blank in the time
+        "B10000047 0000N01100000EA0010000100", // blank in the latitude
+        "B100000+470000N01100000EA0010000100", // signs
+        "B1000004700000N-1100000EA0010000100",
+    };
+    CFlight flight;
+    int error = 0;
+    for (const char* line : rejected) {
+        EXPECT_FALSE(LoadText(flight, head + line + "\n", error)) << line;
+        EXPECT_EQ(error, CFlight::kErrorEmpty) << line;
+        EXPECT_EQ(flight.GetCount(), 0) << line;
+    }
+
+    ASSERT_TRUE(LoadText(flight,
+                         head + "B2359594759999S17959999WA  100-0020\n" +
+                             "B0000004700000N01100000EA     00100\n",
+                         error));
+    ASSERT_EQ(flight.GetCount(), 2);
+    const CFixRecord& edge = flight.GetAt(0);
+    EXPECT_DOUBLE_EQ(edge.lat, -Coord(47, 59, 999));
+    EXPECT_DOUBLE_EQ(edge.lon, -Coord(179, 59, 999));
+    EXPECT_EQ(edge.pressAlt, 100.0f);
+    EXPECT_EQ(edge.gpsAlt, -20.0f);
+    EXPECT_EQ(flight.GetAt(1).gpsAlt, 100.0f);
+    EXPECT_DOUBLE_EQ(flight.GetAt(1).time, DateFromYmd(2023, 7, 2));
+}
+
 TEST(Flight, TimesNeverRunBackwards) {
     const std::string text = "AXXX001\nHFDTE010723\n"
                              "B2359584700000N01100000EA0010000100\n"

@@ -67,6 +67,9 @@ void MemConfig::PutBinary(std::wstring_view section, std::wstring_view key,
 }
 
 bool MemConfig::TakeWrite() {
+    if (m_writeCount++ == m_failingWrite) {
+        return false;
+    }
     if (m_writeBudget < 0) {
         return true;
     }

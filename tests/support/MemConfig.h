@@ -64,6 +64,10 @@ public:
                    std::vector<std::uint8_t> bytes);
     // Lets the next n writes succeed and fails every later one; negative: no limit.
     void SetWriteBudget(int n) { m_writeBudget = n; }
+    // Writes asked of the store so far, failed ones included.
+    int WriteCount() const { return m_writeCount; }
+    // Fails only the write whose count (WriteCount before it) is index; negative: none.
+    void SetFailingWrite(int index) { m_failingWrite = index; }
     // What OnOpen and OnSave answer.
     void SetOpenResult(bool ok) { m_openResult = ok; }
     void SetSaveResult(bool ok) { m_saveResult = ok; }
@@ -87,6 +91,8 @@ private:
 
     std::map<std::wstring, Section, NoCase> m_sections;
     int m_writeBudget = -1;
+    int m_writeCount = 0;
+    int m_failingWrite = -1;
     bool m_openResult = true;
     bool m_saveResult = true;
     int m_saves = 0;
