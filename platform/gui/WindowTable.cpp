@@ -49,11 +49,14 @@ void WindowTable::Remove(WindowHandle handle) {
     const std::size_t index = (handle & 0xFFFF) - 1;
     Slot& slot = m_slots[index];
     slot.window = nullptr;
-    // Generation 0 is skipped so that no valid handle has an all-zero high half.
-    slot.generation =
-        static_cast<std::uint16_t>(slot.generation == 0xFFFF ? 1 : slot.generation + 1);
-    m_free.push_back(static_cast<std::uint16_t>(index));
     --m_count;
+    // A slot whose generations are used up is retired rather than wrapped: a worker may still
+    // hold a handle from its first generation, and it must never reach a newer window.
+    if (slot.generation == 0xFFFF) {
+        return;
+    }
+    ++slot.generation;
+    m_free.push_back(static_cast<std::uint16_t>(index));
 }
 
 Window* WindowTable::Find(WindowHandle handle) const {

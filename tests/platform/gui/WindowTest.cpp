@@ -171,6 +171,34 @@ TEST(WindowTest, HandlesOfDestroyedWindowsStayStaleWhenTheirSlotIsReused) {
     }
 }
 
+TEST(WindowTest, AHandleStaysStaleWhenItsSlotHasUsedUpItsGenerations) {
+    plat::WindowTable& table = plat::WindowTable::Instance();
+    TestWindow longLived;
+    TestWindow transient;
+    const plat::WindowHandle keep = table.Add(&longLived);
+    const plat::WindowHandle first = table.Add(&transient);
+    table.Remove(first);
+    // One window opened and closed again and again cycles through the free slots; the first
+    // handle's slot comes round again until its generations are used up.
+    // After its last generation the slot must not come round again: keep cycling for as long
+    // again as it took to get there.
+    int sameSlot = 0;
+    long usedUpAt = -1;
+    for (long i = 0; i < 20000000 && (usedUpAt < 0 || i < 2 * usedUpAt + 10); ++i) {
+        const plat::WindowHandle h = table.Add(&transient);
+        ASSERT_NE(h, plat::kNoWindow);
+        ASSERT_NE(h, first) << "after " << sameSlot << " reuses of its slot";
+        if ((h & 0xFFFF) == (first & 0xFFFF) && ++sameSlot == 0xFFFE) {
+            usedUpAt = i;
+        }
+        table.Remove(h);
+    }
+    EXPECT_EQ(sameSlot, 0xFFFE);
+    EXPECT_EQ(table.Find(first), nullptr);
+    EXPECT_EQ(table.Find(keep), &longLived);
+    table.Remove(keep);
+}
+
 TEST(WindowTest, PaintGoesThroughTheHandlerWithAFreshlyErasedDC) {
     TestWindow w;
     w.paintSomething = true;
