@@ -197,67 +197,52 @@ bool CBinArchive::ReadRaw(void* dst, std::uint32_t n) {
     return true;
 }
 
-bool CBinArchive::Read8(std::uint8_t& value) {
-    std::uint8_t b = 0;
-    if (!ReadRaw(&b, 1)) {
+template <class T> bool CBinArchive::ReadLe(T& value) {
+    std::uint8_t b[sizeof(T)];
+    if (!ReadRaw(b, sizeof b)) {
         return false;
     }
-    value = b;
+    value = GetLe<T>(b);
     return IsOk();
+}
+
+// Reads the little-endian unsigned value of the same size and takes its bits as a T.
+template <class Stored, class T> bool CBinArchive::ReadBitsAs(T& value) {
+    static_assert(sizeof(Stored) == sizeof(T));
+    Stored v = 0;
+    if (!ReadLe(v)) {
+        return false;
+    }
+    value = std::bit_cast<T>(v);
+    return true;
+}
+
+bool CBinArchive::Read8(std::uint8_t& value) {
+    return ReadLe(value);
 }
 
 bool CBinArchive::Read32(std::uint32_t& value) {
-    std::uint8_t b[4];
-    if (!ReadRaw(b, sizeof b)) {
-        return false;
-    }
-    value = GetLe<std::uint32_t>(b);
-    return IsOk();
+    return ReadLe(value);
 }
 
 bool CBinArchive::Read32(std::int32_t& value) {
-    std::uint32_t v = 0;
-    if (!Read32(v)) {
-        return false;
-    }
-    value = static_cast<std::int32_t>(v);
-    return true;
+    return ReadBitsAs<std::uint32_t>(value);
 }
 
 bool CBinArchive::ReadFloat(float& value) {
-    std::uint32_t v = 0;
-    if (!Read32(v)) {
-        return false;
-    }
-    value = std::bit_cast<float>(v);
-    return true;
+    return ReadBitsAs<std::uint32_t>(value);
 }
 
 bool CBinArchive::Read64(std::uint64_t& value) {
-    std::uint8_t b[8];
-    if (!ReadRaw(b, sizeof b)) {
-        return false;
-    }
-    value = GetLe<std::uint64_t>(b);
-    return IsOk();
+    return ReadLe(value);
 }
 
 bool CBinArchive::Read64(std::int64_t& value) {
-    std::uint64_t v = 0;
-    if (!Read64(v)) {
-        return false;
-    }
-    value = static_cast<std::int64_t>(v);
-    return true;
+    return ReadBitsAs<std::uint64_t>(value);
 }
 
 bool CBinArchive::ReadDouble(double& value) {
-    std::uint64_t v = 0;
-    if (!Read64(v)) {
-        return false;
-    }
-    value = std::bit_cast<double>(v);
-    return true;
+    return ReadBitsAs<std::uint64_t>(value);
 }
 
 bool CBinArchive::ReadString(std::wstring& value) {

@@ -73,6 +73,8 @@ private:
     // Counts n bytes as read; true when they are all there to be read.
     bool Take(std::uint64_t n);
     bool ReadRaw(void* dst, std::uint32_t n);
+    template <class T> bool ReadLe(T& value);
+    template <class Stored, class T> bool ReadBitsAs(T& value);
     bool WriteRaw(const void* src, std::uint32_t n);
     bool ReplaceFile(std::uint32_t n);
     bool AppendToFile(std::uint32_t n);

@@ -279,6 +279,21 @@ bool CNMEAString::GetFieldChar(int index, wchar_t& c) const {
     return true;
 }
 
+namespace {
+
+// Moves i past leading blanks and one sign, as strtol reads a number; true for a '-'.
+bool SkipBlanksAndSign(const wchar_t* p, int n, int& i) {
+    while (i < n && IsCBlank(p[i])) {
+        ++i;
+    }
+    if (i < n && (p[i] == L'+' || p[i] == L'-')) {
+        return p[i++] == L'-';
+    }
+    return false;
+}
+
+} // namespace
+
 bool CNMEAString::GetFieldString(int index, std::wstring& text) const {
     text.clear();
     const wchar_t* start = nullptr;
@@ -297,14 +312,7 @@ bool CNMEAString::GetFieldInt(int index, std::int32_t& value) const {
         return false;
     }
     int i = 0;
-    while (i < n && IsCBlank(p[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (p[i] == L'+' || p[i] == L'-')) {
-        negative = p[i] == L'-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(p, n, i);
     std::int64_t v = 0;
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     for (; i < n && IsDigit(p[i]); ++i) {
@@ -324,14 +332,7 @@ bool CNMEAString::GetFieldHex(int index, std::uint32_t& value) const {
         return false;
     }
     int i = 0;
-    while (i < n && IsCBlank(p[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (p[i] == L'+' || p[i] == L'-')) {
-        negative = p[i] == L'-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(p, n, i);
     if (i + 2 < n && p[i] == L'0' && (p[i + 1] == L'x' || p[i + 1] == L'X') &&
         HexDigit(p[i + 2]) >= 0) {
         i += 2;
@@ -377,14 +378,7 @@ bool CNMEAString::GetFieldDouble(int index, double& value) const {
         return false;
     }
     int i = 0;
-    while (i < n && IsCBlank(p[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (p[i] == L'+' || p[i] == L'-')) {
-        negative = p[i] == L'-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(p, n, i);
     // Plain decimals of up to 15 digits (nearly every field) are exact as an integer divided
     // by a power of ten, which rounds once, as the full converter would.
     {
