@@ -353,36 +353,38 @@ bool CBinArchive::WriteRaw(const void* src, std::uint32_t n) {
     return IsOk();
 }
 
+template <class T> bool CBinArchive::WriteLe(T value) {
+    std::uint8_t b[sizeof(T)];
+    PutLe(b, value);
+    return WriteRaw(b, sizeof b);
+}
+
 bool CBinArchive::Write8(std::uint8_t value) {
-    return WriteRaw(&value, 1);
+    return WriteLe(value);
 }
 
 bool CBinArchive::Write32(std::uint32_t value) {
-    std::uint8_t b[4];
-    PutLe(b, value);
-    return WriteRaw(b, sizeof b);
+    return WriteLe(value);
 }
 
 bool CBinArchive::Write32(std::int32_t value) {
-    return Write32(static_cast<std::uint32_t>(value));
+    return WriteLe(std::bit_cast<std::uint32_t>(value));
 }
 
 bool CBinArchive::WriteFloat(float value) {
-    return Write32(std::bit_cast<std::uint32_t>(value));
+    return WriteLe(std::bit_cast<std::uint32_t>(value));
 }
 
 bool CBinArchive::Write64(std::uint64_t value) {
-    std::uint8_t b[8];
-    PutLe(b, value);
-    return WriteRaw(b, sizeof b);
+    return WriteLe(value);
 }
 
 bool CBinArchive::Write64(std::int64_t value) {
-    return Write64(static_cast<std::uint64_t>(value));
+    return WriteLe(std::bit_cast<std::uint64_t>(value));
 }
 
 bool CBinArchive::WriteDouble(double value) {
-    return Write64(std::bit_cast<std::uint64_t>(value));
+    return WriteLe(std::bit_cast<std::uint64_t>(value));
 }
 
 bool CBinArchive::WriteString(std::wstring_view text) {

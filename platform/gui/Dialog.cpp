@@ -26,6 +26,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace plat {
 
@@ -58,7 +59,9 @@ std::optional<std::string> Narrow(std::wstring_view text) {
     return out;
 }
 
-std::optional<int> ReadInt(std::wstring_view text) {
+// A whole text as one number, without the process locale: blanks around it are allowed, a
+// single leading '+' too, anything else left over is not (nor a non-finite double).
+template <class T> std::optional<T> ReadNumber(std::wstring_view text) {
     const auto narrow = Narrow(Trim(text));
     if (!narrow || narrow->empty()) {
         return std::nullopt;
@@ -70,33 +73,25 @@ std::optional<int> ReadInt(std::wstring_view text) {
             return std::nullopt;
         }
     }
-    int value = 0;
+    T value{};
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size() || s.empty()) {
         return std::nullopt;
     }
-    return value;
-}
-
-std::optional<double> ReadDouble(std::wstring_view text) {
-    const auto narrow = Narrow(Trim(text));
-    if (!narrow || narrow->empty()) {
-        return std::nullopt;
-    }
-    std::string_view s = *narrow;
-    if (s.front() == '+') {
-        s.remove_prefix(1);
-        if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) {
             return std::nullopt;
         }
     }
-    double value = 0.0;
-    const auto [end, ec] =
-        std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
     return value;
+}
+
+std::optional<int> ReadInt(std::wstring_view text) {
+    return ReadNumber<int>(text);
+}
+
+std::optional<double> ReadDouble(std::wstring_view text) {
+    return ReadNumber<double>(text);
 }
 
 std::wstring WriteDouble(double value, int decimals) {
