@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZelBase.h"
+#include "core/base/ZelBase.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/Color.h"
+#include "platform/gui/draw/Color.h"
 
 #include <QPointer>
 #include <array>

@@ -1,12 +1,12 @@
 #include "app/SplashWnd.h"
 
-#include "core/LoadStr.h"
-#include "core/LocaleFreeFormat.h"
 #include "core/gui/BitmapHelpers.h"
 #include "core/gui/WindowHelpers.h"
-#include "platform/gui/Dialog.h"
-#include "platform/gui/DialogTemplate.h"
-#include "platform/gui/Window.h"
+#include "core/text/LoadStr.h"
+#include "core/text/LocaleFreeFormat.h"
+#include "platform/gui/dialog/Dialog.h"
+#include "platform/gui/dialog/DialogTemplate.h"
+#include "platform/gui/window/Window.h"
 
 #include <QApplication>
 #include <QIcon>

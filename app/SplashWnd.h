@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/Messages.h"
+#include "platform/gui/window/Messages.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 // extensions) is generated into a temporary file; --write-igc writes it to FILE instead, so
 // that other readers can read the same file.
 
-#include "navdata/Flight.h"
+#include "navdata/igc/Flight.h"
 
 #include <benchmark/benchmark.h>
 

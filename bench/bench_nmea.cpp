@@ -7,8 +7,8 @@
 // $GPGSA, three $GPGSV, $GPVTG, $PGRMZ and $LXWP0 each second. --write-nmea-log writes that
 // generated log to FILE (and still runs), so other decoders can read the same sentences.
 
-#include "live/NMEAString.h"
-#include "live/PlaneData.h"
+#include "live/nmea/NMEAString.h"
+#include "live/state/PlaneData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 //   bench_reader_latency [benchmark flags]
 // Counters: median_ms, p99_ms and max_ms over the iterations (1000 blocks).
 
-#include "live/NotifyPoster.h"
-#include "live/ReaderThread.h"
+#include "live/readers/NotifyPoster.h"
+#include "live/readers/ReaderThread.h"
 #include "platform/os/SerialPort.h"
-#include "tests/live/ReaderTestSupport.h"
+#include "tests/live/readers/ReaderTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,36 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# zel_library(NAME DEPS...): a static library of every *.cpp directly in this folder.
-# Sources under gui/ go into NAME_gui, which also links zel_gui (Qt): only the program
-# links those, so the plug-ins' build never reaches Qt.
+# zel_library(NAME [EXCLUDE dir...] [DEPS...]): a static library of every *.cpp in this folder
+# and its subfolders. Sources in a folder named gui/ (at any depth) go into NAME_gui, which also
+# links zel_gui (Qt): only the program links those, so the plug-ins' build never reaches Qt.
+# EXCLUDE names subfolders (relative to this folder) that another library builds.
 function(zel_library name)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB gui_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
+  cmake_parse_arguments(ZL "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(srcs "")
+  set(gui_srcs "")
+  foreach(src ${all})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    set(skip OFF)
+    foreach(ex ${ZL_EXCLUDE})
+      if(rel MATCHES "^${ex}/")
+        set(skip ON)
+      endif()
+    endforeach()
+    if(skip)
+      continue()
+    endif()
+    if(rel MATCHES "(^|/)gui/")
+      list(APPEND gui_srcs ${src})
+    else()
+      list(APPEND srcs ${src})
+    endif()
+  endforeach()
+  set(deps ${ZL_UNPARSED_ARGUMENTS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${deps})
   endif()
   if(gui_srcs)
     add_library(${name}_gui STATIC ${gui_srcs})
@@ -18,42 +39,84 @@ function(zel_library name)
     if(srcs)
       target_link_libraries(${name}_gui PUBLIC ${name})
     endif()
-    target_link_libraries(${name}_gui PUBLIC zel_gui ${ARGN})
+    # The GUI halves of the layers below come along with the layer itself.
+    set(gui_deps "")
+    foreach(dep ${deps})
+      if(TARGET ${dep}_gui)
+        list(APPEND gui_deps ${dep}_gui)
+      endif()
+    endforeach()
+    target_link_libraries(${name}_gui PUBLIC zel_gui ${deps} ${gui_deps})
   endif()
 endfunction()
 
-# zel_tests(LIBS...): one GoogleTest program per *Test.cpp in this folder, linked with LIBS.
-# A test file whose first line is "// ctest-labels: a;b" gets those ctest labels
-# ("threads" puts it in the ThreadSanitizer run).
-function(zel_tests)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REPLACE "/" "_" prefix "${rel}")
+# zel_test_program(FOLDER LIBS...): one GoogleTest program for every *Test.cpp directly in
+# tests/FOLDER, linked with LIBS; named after the folder (tests/core/base -> core_base) and its
+# tests prefixed the same way ("core.base."). A test file whose first line is
+# "// ctest-labels: a;b" gives its tests those ctest labels ("threads" puts them in the
+# ThreadSanitizer run, "locale" in the run under a German locale).
+function(zel_test_program folder)
+  set(dir ${PROJECT_SOURCE_DIR}/tests/${folder})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  string(REPLACE "/" "_" exe "${folder}")
+  string(REPLACE "/" "." prefix "${folder}")
+  add_executable(${exe} ${tests})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # GoogleTest and Qt are parsed once per program, not once per test file.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem>
+    <functional> <memory> <string> <vector>)
+  if("${ARGN}" MATCHES "gui")
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    target_precompile_headers(${exe} PRIVATE <QApplication> <QImage> <QPainter> <QWidget>)
+  endif()
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${exe} PRIVATE ${ARGN} zel_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+    ZEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" ZEL_BIN_DIR="${ZEL_BIN_DIR}")
+
+  # Tests are discovered by suite: the suites of the labelled files get their labels, all
+  # other suites none. A parameterised suite runs as Instance/Suite, hence the second pattern.
+  set(unlabelled "")
   foreach(src ${tests})
-    get_filename_component(base ${src} NAME_WE)
-    set(exe "${prefix}_${base}")
-    add_executable(${exe} ${src})
-    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    if("${ARGN}" MATCHES "gui")
-      set_target_properties(${exe} PROPERTIES AUTOMOC ON)
-    endif()
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARGN} zel_testsupport GTest::gtest GTest::gmock)
-    target_compile_definitions(${exe} PRIVATE
-      ZEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" ZEL_BIN_DIR="${ZEL_BIN_DIR}")
     file(STRINGS ${src} first LIMIT_COUNT 1)
-    set(labels "")
-    if(first MATCHES "^// ctest-labels: (.*)$")
-      set(labels "${CMAKE_MATCH_1}")
+    if(NOT first MATCHES "^// ctest-labels: (.*)$")
+      continue()
     endif()
-    # Properties are passed one value each: a ';' inside a value would split it.
-    string(REPLACE ";" "," labels "${labels}")
-    if(labels)
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}."
-        PROPERTIES TIMEOUT 300 LABELS "${labels}")
-    else()
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}."
-        PROPERTIES TIMEOUT 300)
+    # file(STRINGS) keeps a ";" of the line escaped; the labels are a real list.
+    string(REPLACE "\\;" ";" labels "${CMAKE_MATCH_1}")
+    file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P)[ \t]*\\([ \t]*[A-Za-z0-9_]+")
+    set(filter "")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*(TEST|TEST_F|TEST_P)[ \t]*\\([ \t]*([A-Za-z0-9_]+).*$" "\\2"
+        suite "${line}")
+      list(APPEND filter "${suite}.*" "*/${suite}.*")
+    endforeach()
+    list(REMOVE_DUPLICATES filter)
+    if(NOT filter)
+      continue()
     endif()
+    list(APPEND unlabelled ${filter})
+    string(REPLACE ";" ":" filter "${filter}")
+    get_filename_component(base ${src} NAME_WE)
+    set(list_var "${exe}_${base}_TESTS")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}."
+      TEST_FILTER "${filter}" TEST_LIST ${list_var} PROPERTIES TIMEOUT 300)
+    # A list value cannot pass through the discovery's properties (its ';' would split it), so
+    # the labels are set by a script that ctest reads after the discovered tests.
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${exe}_${base}_labels.cmake")
+    file(WRITE ${label_script}
+      "if(${list_var})\n  set_tests_properties(\${${list_var}} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
   endforeach()
+  if(unlabelled)
+    string(REPLACE ";" ":" unlabelled "${unlabelled}")
+    set(unlabelled "-${unlabelled}")
+  else()
+    set(unlabelled "*")
+  endif()
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}."
+    TEST_FILTER "${unlabelled}" PROPERTIES TIMEOUT 300)
 endfunction()

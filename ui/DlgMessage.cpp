@@ -1,6 +1,6 @@
 #include "ui/DlgMessage.h"
 
-#include "platform/gui/ControlText.h"
+#include "platform/gui/dialog/ControlText.h"
 #include "platform/os/Screen.h"
 
 #include <QFontMetrics>

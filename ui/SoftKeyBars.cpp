@@ -1,6 +1,6 @@
 #include "ui/SoftKeyBars.h"
 
-#include "platform/gui/SoftKeyBar.h"
+#include "platform/gui/dialog/SoftKeyBar.h"
 
 void RegisterProgramSoftKeyBars() {
     static const bool done = [] {

@@ -1,10 +1,10 @@
 #include "ui/TimeoutDialog.h"
 
-#include "core/LoadStr.h"
-#include "core/ZelTime.h"
+#include "core/base/ZelTime.h"
 #include "core/gui/ShellHelpers.h"
-#include "platform/gui/MessageQueue.h"
-#include "platform/gui/ShellTitle.h"
+#include "core/text/LoadStr.h"
+#include "platform/gui/services/ShellTitle.h"
+#include "platform/gui/window/MessageQueue.h"
 #include "platform/os/Clock.h"
 #include "ui/SoftKeyBars.h"
 

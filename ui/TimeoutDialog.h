@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/Dialog.h"
+#include "platform/gui/dialog/Dialog.h"
 
 #include <cstdint>
 #include <optional>

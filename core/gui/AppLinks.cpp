@@ -1,8 +1,8 @@
 #include "core/gui/AppLinks.h"
 
 #include "core/gui/WindowHelpers.h"
-#include "platform/gui/MessageQueue.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/window/MessageQueue.h"
+#include "platform/gui/window/Window.h"
 
 #include <cmath>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "core/gui/BitmapHelpers.h"
 
-#include "platform/gui/DC.h"
-#include "platform/gui/Surface.h"
+#include "platform/gui/draw/DC.h"
+#include "platform/gui/draw/Surface.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "core/gui/ComboTableGui.h"
 
-#include "platform/gui/ControlText.h"
-#include "platform/gui/MessageQueue.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/dialog/ControlText.h"
+#include "platform/gui/window/MessageQueue.h"
+#include "platform/gui/window/Window.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ComboTable.h"
-#include "core/StrList.h"
-#include "platform/gui/ComboBox.h"
-#include "platform/gui/Messages.h"
+#include "core/text/ComboTable.h"
+#include "core/text/StrList.h"
+#include "platform/gui/dialog/ComboBox.h"
+#include "platform/gui/window/Messages.h"
 
 #include <cstdint>
 #include <string>

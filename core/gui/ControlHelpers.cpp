@@ -1,8 +1,8 @@
 #include "core/gui/ControlHelpers.h"
 
-#include "core/Format.h"
-#include "core/LocaleFreeFormat.h"
-#include "core/Units.h"
+#include "core/geo/Units.h"
+#include "core/text/Format.h"
+#include "core/text/LocaleFreeFormat.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ComboTable.h"
-#include "platform/gui/Color.h"
-#include "platform/gui/ComboBox.h"
+#include "core/text/ComboTable.h"
+#include "platform/gui/dialog/ComboBox.h"
+#include "platform/gui/draw/Color.h"
 
 #include <cstdint>
 #include <string>

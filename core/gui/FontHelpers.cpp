@@ -1,10 +1,10 @@
 #include "core/gui/FontHelpers.h"
 
-#include "core/LocaleFreeFormat.h"
-#include "core/Settings.h"
+#include "config/settings/Settings.h"
 #include "core/gui/AppLinks.h"
-#include "platform/gui/ControlText.h"
-#include "platform/gui/DC.h"
+#include "core/text/LocaleFreeFormat.h"
+#include "platform/gui/dialog/ControlText.h"
+#include "platform/gui/draw/DC.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,15 +1,15 @@
 #include "core/gui/ShellHelpers.h"
 
-#include "core/LoadStr.h"
-#include "core/Settings.h"
+#include "config/settings/Settings.h"
 #include "core/gui/AppLinks.h"
 #include "core/gui/WindowHelpers.h"
-#include "platform/gui/Dialog.h"
-#include "platform/gui/DialogIds.h"
-#include "platform/gui/HelpService.h"
-#include "platform/gui/MessageBoxService.h"
-#include "platform/gui/QtHelp.h"
-#include "platform/gui/Window.h"
+#include "core/text/LoadStr.h"
+#include "platform/gui/dialog/Dialog.h"
+#include "platform/gui/dialog/DialogIds.h"
+#include "platform/gui/services/HelpService.h"
+#include "platform/gui/services/MessageBoxService.h"
+#include "platform/gui/services/QtHelp.h"
+#include "platform/gui/window/Window.h"
 #include "platform/os/Folders.h"
 
 #include <string>

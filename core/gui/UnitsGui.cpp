@@ -1,9 +1,9 @@
 #include "core/gui/UnitsGui.h"
 
-#include "core/Units.h"
-#include "core/ZelTime.h"
+#include "core/base/ZelTime.h"
+#include "core/geo/Units.h"
 #include "core/gui/ComboTableGui.h"
-#include "platform/gui/Dialog.h"
+#include "platform/gui/dialog/Dialog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/ComboBox.h"
+#include "platform/gui/dialog/ComboBox.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "core/gui/WindowHelpers.h"
 
-#include "core/DisplayMetrics.h"
-#include "platform/gui/Window.h"
+#include "core/geo/DisplayMetrics.h"
+#include "platform/gui/window/Window.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "app/SplashWnd.h"
-#include "core/LoadStr.h"
-#include "platform/gui/Dialog.h"
-#include "platform/gui/DialogTemplate.h"
-#include "platform/gui/Window.h"
+#include "core/text/LoadStr.h"
+#include "platform/gui/dialog/Dialog.h"
+#include "platform/gui/dialog/DialogTemplate.h"
+#include "platform/gui/window/Window.h"
 
 #include <QLabel>
 #include <QPixmap>

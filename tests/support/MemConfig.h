@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ZelConfig.h"
+#include "config/store/ZelConfig.h"
 
 #include <cstdint>
 #include <map>

@@ -1,13 +1,13 @@
 // ctest-labels: locale
 #include "core/gui/ComboTableGui.h"
-#include "core/ComboTable.h"
-#include "core/LoadStr.h"
-#include "core/StrList.h"
-#include "core/Units.h"
+#include "core/geo/Units.h"
 #include "core/gui/UnitsGui.h"
-#include "platform/gui/Dialog.h"
-#include "platform/gui/MessageQueue.h"
-#include "platform/gui/Window.h"
+#include "core/text/ComboTable.h"
+#include "core/text/LoadStr.h"
+#include "core/text/StrList.h"
+#include "platform/gui/dialog/Dialog.h"
+#include "platform/gui/window/MessageQueue.h"
+#include "platform/gui/window/Window.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // ctest-labels: locale
 #include "core/gui/ControlHelpers.h"
-#include "core/LoadStr.h"
+#include "core/text/LoadStr.h"
 
 #include <QComboBox>
 #include <QLineEdit>

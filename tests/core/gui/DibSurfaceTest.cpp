@@ -1,7 +1,7 @@
 #include "core/gui/DibSurface.h"
-#include "core/DisplayMetrics.h"
-#include "platform/gui/DC.h"
-#include "platform/gui/Surface.h"
+#include "core/geo/DisplayMetrics.h"
+#include "platform/gui/draw/DC.h"
+#include "platform/gui/draw/Surface.h"
 #include "platform/os/Screen.h"
 
 #include <cstring>

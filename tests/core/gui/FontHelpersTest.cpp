@@ -1,8 +1,8 @@
 #include "core/gui/FontHelpers.h"
-#include "core/Settings.h"
+#include "config/settings/Settings.h"
 #include "core/gui/AppLinks.h"
-#include "platform/gui/DC.h"
-#include "platform/gui/Surface.h"
+#include "platform/gui/draw/DC.h"
+#include "platform/gui/draw/Surface.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

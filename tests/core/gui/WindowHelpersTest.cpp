@@ -1,5 +1,5 @@
 #include "core/gui/WindowHelpers.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/window/Window.h"
 #include "platform/os/Screen.h"
 
 #include <QWidget>

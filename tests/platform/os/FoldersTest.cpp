@@ -50,7 +50,7 @@ TEST(Folders, ProgramFolderHoldsTheExecutable) {
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(folder.is_absolute());
     EXPECT_EQ(folder, fs::canonical("/proc/self/exe").parent_path());
-    EXPECT_TRUE(fs::exists(folder / "platform_os_FoldersTest"));
+    EXPECT_TRUE(fs::exists(folder / "platform_os"));
 }
 
 struct XdgCase {
@@ -60,7 +60,9 @@ struct XdgCase {
     const char* leaf;
 };
 
-void PrintTo(const XdgCase& c, std::ostream* os) { *os << c.variable; }
+void PrintTo(const XdgCase& c, std::ostream* os) {
+    *os << c.variable;
+}
 
 class XdgFolders : public testing::TestWithParam<XdgCase> {};
 

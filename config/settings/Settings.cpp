@@ -1,0 +1,478 @@
+#include "config/settings/Settings.h"
+
+#include "config/settings/SettingsHooks.h"
+#include "config/settings/SettingsKeys.h"
+#include "config/symbols/MapProfileSymbols.h"
+#include "config/symbols/MapSym.h"
+#include "core/base/ZelTime.h"
+#include "core/geo/DisplayMetrics.h"
+#include "core/io/BinArchive.h"
+#include "core/text/TextConverter.h"
+#include "core/text/WideBytes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr wchar_t kSeparator = L'/';
+// Where the program is taken to live when the folder of its file cannot be found.
+constexpr std::wstring_view kFallbackProgramFolder = L"/opt/mZelmar/";
+
+MapProfileSymbolHooks& SymbolHooks() {
+    static MapProfileSymbolHooks hooks;
+    return hooks;
+}
+
+CFillDesc MakeFill(ZelColor color, int penWidth = 1) {
+    return CFillDesc(color, penWidth);
+}
+
+// The screen's font when no platform service tells it: the default face, 12 pixels on the
+// 240 x 320 reference screen.
+LogFontValue ScreenFont() {
+    LogFontValue font;
+    const SettingsServices& services = GetSettingsServices();
+    if (services.screenFont && services.screenFont(font)) {
+        return font;
+    }
+    font = LogFontValue{};
+    font.height = -ScaleY(12);
+    font.weight = 400;
+    return font;
+}
+
+// ---- paths ----
+
+std::wstring ToWide(const std::filesystem::path& path) {
+    std::wstring out;
+    CTextConverter converter;
+    if (!converter.Utf8ToWide(path.string(), out)) {
+        out.clear();
+    }
+    return out;
+}
+
+std::wstring WithSeparator(std::wstring folder) {
+    if (folder.empty() || folder.back() != kSeparator) {
+        folder += kSeparator;
+    }
+    return folder;
+}
+
+bool IsFolder(std::wstring_view path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(WidePath(path), ec);
+}
+
+bool Exists(std::wstring_view path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(WidePath(path), ec);
+}
+
+// The text after the last separator.
+std::wstring FileNameOf(std::wstring_view path) {
+    const std::size_t slash = path.find_last_of(kSeparator);
+    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+}
+
+// A data file that is not where the settings say: the installed search, or else the file of
+// the same name directly in the program folder.
+void ResolveDataFile(std::wstring& path, const std::wstring& programFolder) {
+    if (Exists(path)) {
+        return;
+    }
+    const SettingsServices& services = GetSettingsServices();
+    if (services.resolveDataFile) {
+        services.resolveDataFile(path);
+        return;
+    }
+    const std::wstring name = FileNameOf(path);
+    if (!name.empty() && !programFolder.empty() && Exists(programFolder + name)) {
+        path = programFolder + name;
+    }
+}
+
+// The plain defaults of a key table.
+template <class Owner>
+void ApplyKeyDefaults(std::span<const SettingKey> table, Owner& owner, bool second, bool us) {
+    for (const SettingKey& k : table) {
+        void* p = k.Field(owner);
+        if (p == nullptr || k.Is(kSettingProgramWide)) {
+            continue;
+        }
+        const double number = second && k.Is(kSettingProfile2Default) ? k.number2 : k.number;
+        switch (k.kind) {
+        case SettingKind::Int:
+            *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number);
+            break;
+        case SettingKind::Bool:
+            *static_cast<bool*>(p) = number != 0.0;
+            break;
+        case SettingKind::Double:
+        case SettingKind::Angle:
+            *static_cast<double*>(p) = number;
+            break;
+        case SettingKind::String:
+            *static_cast<std::wstring*>(p) =
+                std::wstring(us && k.Is(kSettingUsDefault) ? k.text2 : k.text);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// ---- symbol routines ----
+
+void SetMapProfileSymbolHooks(const MapProfileSymbolHooks& hooks) {
+    SymbolHooks() = hooks;
+}
+
+const MapProfileSymbolHooks& GetMapProfileSymbolHooks() {
+    return SymbolHooks();
+}
+
+// ---- construction ----
+
+CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
+    const SettingsServices& services = GetSettingsServices();
+
+    baseFont.SetValue(FontValue{ScreenFont(), 0});
+    drawFills = {
+        MakeFill(ZelRgb(0xFF, 0x00, 0x00)),    MakeFill(ZelRgb(0xC0, 0xC0, 0xC0)),
+        MakeFill(ZelRgb(0x00, 0x00, 0x00), 2), MakeFill(ZelRgb(0x00, 0x00, 0xFF)),
+        MakeFill(ZelRgb(0xFF, 0x00, 0x00)),    MakeFill(ZelRgb(0x00, 0xFF, 0x00)),
+        MakeFill(ZelRgb(0xFF, 0xC0, 0x00)),    MakeFill(ZelRgb(0x00, 0x00, 0xFF)),
+    };
+
+    // The units follow the measurement system of the user's locale.
+    const bool us = services.measurementSystem && services.measurementSystem() == L'1';
+    ApplyKeyDefaults(SettingsKeyTable(), *this, false, us);
+
+    // ---- System ----
+    system.dragLimit = ScaleY(12);
+    system.polar = CGliderPolar::Default();
+    system.menu.assign(DefaultMenu().begin(), DefaultMenu().end());
+    units.Update();
+
+    // ---- map profiles ----
+    InitProfileDefaults(profiles[0], 0);
+    InitProfileDefaults(profiles[1], 1);
+
+    // ---- Warnings ----
+    warnings.asWarnings.fill(1);
+    warnings.asWarnings[4] = 0;
+    warnings.asWarnings[5] = 0;
+    warnings.asWarnings[10] = 0;
+    warnings.airspaceWarnFill = MakeFill(ZelRgb(0xFF, 0x48, 0x00), 4);
+
+    // ---- Fonts ----
+    DeriveFont(fonts.statSmall, &baseFont, 1.0, false);
+    DeriveFont(fonts.statLarge, &baseFont, 1.5, false);
+    DeriveFont(fonts.listItem, &baseFont, 1.0, false);
+    DeriveFont(fonts.toolZoom, &baseFont, 1.0, true);
+
+    // ---- TaskOptions: the default zones ----
+    taskOptions.ozStart.style = 2;
+    taskOptions.ozPoint.style = 1;
+    taskOptions.ozFinish.style = 3;
+    for (CSettingsZone* zone :
+         {&taskOptions.ozStart, &taskOptions.ozPoint, &taskOptions.ozFinish}) {
+        zone->r1 = 3000;
+        zone->a1 = kPi / 4.0;
+    }
+
+    // ---- Hardware ----
+    hardware.lx1600Setting = DefaultLx1600Setting();
+
+    // The symbols last: they take their unit texts from the settings.
+    if (const auto init = GetMapProfileSymbolHooks().initSymbols) {
+        init(*this, profiles[0], 0);
+        init(*this, profiles[1], 1);
+    }
+}
+
+void CSettings::InitProfileDefaults(CMapProfile& profile, int index) {
+    const bool second = index == 1;
+    ApplyKeyDefaults(MapProfileKeyTable(), profile, second, false);
+
+    // Fonts: Map, Airspace, Waypoints, Task, NavBoxTitle, NavBoxLine1, NavBoxLine2, Symbols.
+    constexpr double kFactors[CMapProfile::kFontCount] = {0.75, 0.75, 0.75, 0.75,
+                                                          0.8,  1.25, 0.75, 1.0};
+    constexpr bool kBold[CMapProfile::kFontCount] = {false, false, false, false,
+                                                     true,  true,  false, true};
+    for (int i = 0; i < CMapProfile::kFontCount; ++i) {
+        DeriveFont(profile.fonts[static_cast<std::size_t>(i)], &baseFont, kFactors[i], kBold[i]);
+    }
+
+    // Zoom colours: the drawing of the terrain file's map element classes 1 to 5.
+    const ZelColor zoomColors[CMapProfile::kZoomColorCount] = {
+        ZelRgb(0x00, 0x00, 0xFF), ZelRgb(0xFF, 0x00, 0x00), ZelRgb(0x80, 0x40, 0x00),
+        ZelRgb(0xFF, 0x00, 0x00), ZelRgb(0xFF, 0xFF, 0x00)};
+    for (int i = 0; i < CMapProfile::kZoomColorCount; ++i) {
+        profile.zoomColors[static_cast<std::size_t>(i)].zoom = 100000.0;
+        profile.zoomColors[static_cast<std::size_t>(i)].fill = MakeFill(zoomColors[i]);
+    }
+    profile.zoomColors[4].fill.Pen().SetColor(ZelRgb(0xC0, 0xC0, 0xC0));
+
+    // Flight and task.
+    profile.fltColor = MakeFill(ZelRgb(0x80, 0x80, 0x80));
+    profile.optColor = MakeFill(ZelRgb(0xFF, 0xC0, 0x00), 2);
+    profile.faiFill = MakeFill(ZelRgb(0x80, 0x80, 0xFF));
+    profile.targetColor = MakeFill(ZelRgb(0xFF, 0x00, 0xFF), 2);
+    profile.curTrkColor = MakeFill(ZelRgb(0x80, 0x80, 0x80), 2);
+    profile.taskColor = MakeFill(ZelRgb(0x00, 0x00, 0xFF), 2);
+    profile.ozFill = MakeFill(ZelRgb(0xFF, 0x80, 0x80), 2);
+
+    // Waypoint labels, entry k for waypoint style k - 1.
+    for (LabelStyleValue& label : profile.waypointSettings) {
+        label = LabelStyleValue{20000.0, 0, 1, 0, false, false, false};
+    }
+    profile.waypointSettings[0].label1 = 0;
+    for (int entry = 4; entry <= 7; ++entry) {
+        LabelStyleValue& label = profile.waypointSettings[static_cast<std::size_t>(entry - 1)];
+        label.zoom = 200000.0;
+        label.label2 = 7;
+        label.col2 = true;
+    }
+    profile.waypointSettings[7].label2 = 7;
+    profile.waypointSettings[7].singleLine = true;
+
+    // Airspace drawing, entry k for airspace kind k - 1.
+    const double z = second ? 20000.0 : 500000.0;
+    const ZelColor red = ZelRgb(0xFF, 0x00, 0x00);
+    const ZelColor green = ZelRgb(0x00, 0xFF, 0x00);
+    const ZelColor blue = ZelRgb(0x00, 0x00, 0xFF);
+    const ZelColor orange = ZelRgb(0xFF, 0xC0, 0x00);
+    const auto setAirspace = [&](int entry, double zoom, ZelColor color, std::int32_t style) {
+        ZoomFillStyleSetting& s = profile.airspaceSettings[static_cast<std::size_t>(entry - 1)];
+        s.zoom = zoom;
+        s.fill = MakeFill(color, 2);
+        s.fillStyle = style;
+    };
+    for (int entry = 1; entry <= CMapProfile::kAirspaceStyleCount; ++entry) {
+        setAirspace(entry, z, ZelRgb(0xC0, 0xC0, 0xC0), 0);
+    }
+    setAirspace(1, z, red, 0);
+    setAirspace(2, z, red, 0);
+    setAirspace(3, 500000.0, green, 0);
+    setAirspace(4, 500000.0, green, 0);
+    setAirspace(5, z, red, 0);
+    setAirspace(6, z, orange, 0);
+    setAirspace(7, second ? 500000.0 : 999999000.0, red, 1);
+    for (int entry = 8; entry <= 10; ++entry) {
+        setAirspace(entry, 500000.0, blue, 0);
+    }
+
+    // Terrain colours: those of "High Contrast", without a name, absolute.
+    const CColorScheme highContrast = BuiltInScheme(1);
+    profile.altClr.Set(L"", highContrast.GetValue().colors, false);
+    profile.UpdateAltitudeFills();
+}
+
+CSettings::~CSettings() {
+    // The profiles delete their symbols; every descriptor releases its own drawing object.
+    profiles[0].ClearSymbols();
+    profiles[1].ClearSymbols();
+}
+
+std::unique_ptr<CBinArchive>& CSettings::RecoveryArchive() {
+    return m_archive;
+}
+
+// ---- operations ----
+
+void CSettings::DeriveFont(CFontDesc& font, const CFontDesc* base, double factor, bool bold) {
+    FontValue value;
+    if (base != nullptr) {
+        value = base->GetValue();
+    } else {
+        value.logFont = ScreenFont();
+        value.color = 0;
+    }
+    if (factor > 0.0) {
+        value.logFont.height =
+            static_cast<std::int32_t>(RoundHalfUp(value.logFont.height * factor));
+    } else {
+        // -factor points at the display's vertical resolution, as a character height.
+        const double points = -RoundHalfUp(factor);
+        value.logFont.height =
+            -static_cast<std::int32_t>(points * GetDisplayMetrics().dpiY / 72.0 + 0.5);
+    }
+    value.logFont.width = 0;
+    value.logFont.weight = bold ? 700 : 400;
+    font.SetValue(value);
+}
+
+void CSettings::UpdateUnits() {
+    units.Update();
+    SetUnits(units);
+}
+
+void CSettings::AddMenuCommand(std::int32_t id) {
+    if (std::find(system.menu.begin(), system.menu.end(), id) == system.menu.end()) {
+        system.menu.push_back(id);
+    }
+}
+
+void CSettings::UpdatePolar() {
+    workingPolar.Update(system.polar,
+                        PolarFlightProps{flightProps.mc, flightProps.bugs, flightProps.load});
+}
+
+double CSettings::UpdateUtcOffset() {
+    utcOffset = utcOffsetSetting < -99.0 ? NowLocal() - NowUtc() : utcOffsetSetting;
+    return utcOffset;
+}
+
+void CSettings::SetDefaults() {
+    const SettingsServices& services = GetSettingsServices();
+
+    // 1. Units, the flight history's capacity, the command table.
+    UpdateUnits();
+    if (services.setHistoryCapacity) {
+        services.setHistoryCapacity(GetHistSize());
+    }
+    if (services.buildCommandTable) {
+        services.buildCommandTable(*this);
+    }
+
+    // 2. Menus stored before the entries "Add waypoint" and "Team" existed gain them.
+    if (menuVersion < kMenuVersionWithTeam) {
+        AddMenuCommand(29030);
+        AddMenuCommand(29031);
+    }
+
+    // 3. Double-click limits.
+    int clickWidth = 0;
+    int clickHeight = 0;
+    int clickTime = 0;
+    if (services.doubleClickLimits) {
+        services.doubleClickLimits(clickWidth, clickHeight, clickTime);
+    }
+    if (system.dblClickX < 1) {
+        system.dblClickX = clickWidth < 1 ? 4 : clickWidth;
+    }
+    if (system.dblClickY < 1) {
+        system.dblClickY = clickHeight < 1 ? 4 : clickHeight;
+    }
+    if (system.dblClickTime < 1) {
+        system.dblClickTime = clickTime < 1 ? 500 : clickTime;
+    }
+
+    // 4. The working polar.
+    UpdatePolar();
+
+    // The folders every default below starts from.
+    std::wstring documents;
+    if (services.documentsFolder) {
+        documents = ToWide(services.documentsFolder());
+        if (!documents.empty()) {
+            documents = WithSeparator(documents);
+        }
+    }
+    std::wstring ownFolder;
+    if (services.programFolder) {
+        ownFolder = ToWide(services.programFolder());
+    }
+    const bool programFolderKnown = !ownFolder.empty();
+    programFolder =
+        WithSeparator(programFolderKnown ? ownFolder : std::wstring(kFallbackProgramFolder));
+
+    // 5. The recovery folder. One that no longer exists falls back to the documents folder,
+    // where the recovery files can be written, before the root.
+    if (system.recoverFolder.empty()) {
+        system.recoverFolder = documents;
+    }
+    if (!IsFolder(system.recoverFolder)) {
+        system.recoverFolder = IsFolder(documents) ? documents : std::wstring();
+    }
+    system.recoverFolder = WithSeparator(system.recoverFolder);
+
+    // 6. Terrain, waypoints, airspace.
+    const std::pair<std::wstring*, const wchar_t*> dataFiles[] = {
+        {&system.fileTerrain, L"demo.zmt"},
+        {&system.fileWaypoints, L"demo.zmp"},
+        {&system.fileAirspace, L"demo.zmb"},
+    };
+    for (const auto& [path, name] : dataFiles) {
+        if (path->empty()) {
+            *path = documents + name;
+        }
+        ResolveDataFile(*path, programFolder);
+    }
+
+    // 8. Warning sounds.
+    const std::pair<std::wstring*, const wchar_t*> sounds[] = {
+        {&system.soundAsAlarm, L"Sounds/asalarm.wav"},
+        {&system.soundAsWarning, L"Sounds/aswarning.wav"},
+        {&system.soundZone, L"Sounds/tpwarning.wav"},
+        {&system.soundEnterOz, L"Sounds/enteroz.wav"},
+    };
+    for (const auto& [path, name] : sounds) {
+        if (path->empty()) {
+            *path = programFolder + name;
+        }
+        ResolveDataFile(*path, programFolder);
+    }
+
+    // 9. The flights folder.
+    if (system.folderFlights.empty()) {
+        system.folderFlights = documents + L"Flights";
+    }
+    system.folderFlights = WithSeparator(system.folderFlights);
+    if (!IsFolder(system.folderFlights) && IsFolder(programFolder + L"Flights/")) {
+        system.folderFlights = programFolder + L"Flights/";
+    }
+
+    // 10. The replayed file.
+    if (fileReader.fileName.empty()) {
+        fileReader.fileName =
+            system.folderFlights.empty() ? documents + L"Flights/" : system.folderFlights;
+        fileReader.fileName += L"Demo.Igc";
+    }
+
+    // 11., 12. Help file, Today item.
+    if (services.setupHelpFile) {
+        services.setupHelpFile(helpFile);
+    }
+    if (system.registerToday && programFolderKnown && services.registerToday) {
+        services.registerToday(programFolder);
+    }
+
+    // 13. UTC offset.
+    UpdateUtcOffset();
+
+    // 14. The device owner as the first pilot.
+    if (loger.pilot.IsEmpty() && services.deviceOwner) {
+        const std::wstring owner = services.deviceOwner();
+        if (!owner.empty()) {
+            loger.pilot.Add(owner);
+        }
+    }
+
+    // 15. Altitude fills and the shapes of the polygon symbols.
+    for (CMapProfile& profile : profiles) {
+        profile.UpdateAltitudeFills();
+        if (const auto apply = GetMapProfileSymbolHooks().applySymDefs) {
+            apply(profile);
+        }
+    }
+
+    // 16. The built-in colour schemes when none were loaded.
+    if (colorSchemes.IsEmpty()) {
+        for (int i = 0; i < kBuiltInSchemeCount; ++i) {
+            colorSchemes.Add(BuiltInScheme(i));
+        }
+    }
+
+    // 17. The global task.
+    if (services.recalculateTask) {
+        services.recalculateTask();
+    }
+}

@@ -1,0 +1,109 @@
+#include "config/settings/Settings.h"
+#include "config/symbols/MapSym.h"
+#include "core/base/ZelTime.h" // RoundHalfUp
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr ZelColor kWhite = 0x00FFFFFF;
+
+std::uint8_t Channel(ZelColor color, int shift) {
+    return static_cast<std::uint8_t>(color >> shift);
+}
+
+std::uint8_t Mix(std::uint8_t low, std::uint8_t high, double d) {
+    const double v = RoundHalfUp(low * (1.0 - d) + high * d);
+    return static_cast<std::uint8_t>(v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v));
+}
+
+} // namespace
+
+CMapProfile::~CMapProfile() {
+    ClearSymbols();
+}
+
+ZelColor CMapProfile::AltitudeColor(double altitude) const {
+    constexpr int kLast = ColorSchemeValue::kColorCount - 1;
+    // Single precision as the bands were always computed; the callers pass multiples of
+    // 50 m, which it holds exactly.
+    const float x = static_cast<float>(altitude / 100.0);
+    if (!(x > 0.0f)) {
+        // Below 0 m (and for a value that is not a number) the scheme has no entry of its
+        // own: the lowest band is used.
+        return altClr.GetColor(0);
+    }
+    float g = std::floor(x);
+    float d = x - g;
+    if (g >= static_cast<float>(kLast + 1)) {
+        g = static_cast<float>(kLast);
+        d = 0.0f;
+    }
+    const int index = static_cast<int>(g);
+    if (d == 0.0f) {
+        return altClr.GetColor(index);
+    }
+    const ZelColor low = altClr.GetColor(index);
+    const ZelColor high = altClr.GetColor(index + 1 > kLast ? kLast : index + 1);
+    return ZelRgb(Mix(Channel(low, 0), Channel(high, 0), d),
+                  Mix(Channel(low, 8), Channel(high, 8), d),
+                  Mix(Channel(low, 16), Channel(high, 16), d));
+}
+
+void CMapProfile::UpdateAltitudeFills() {
+    for (int k = 0; k < kAltitudeFillCount; ++k) {
+        altitudeFills[static_cast<std::size_t>(k)].SetColor(AltitudeColor(50.0 * k), true, true);
+    }
+}
+
+int CMapProfile::AltitudeFillIndex(int altitude) const {
+    int band = altitude / 50;
+    if (band < 0) {
+        band = 0;
+    } else if (band > kAltitudeFillCount - 1) {
+        band = kAltitudeFillCount - 1;
+    }
+    if (altitudeFills[static_cast<std::size_t>(band)].GetBrushColor() == kWhite) {
+        return -1;
+    }
+    return band;
+}
+
+CMapSym* CMapProfile::GetSymbol(int i) const {
+    if (i < 0 || i >= symList.GetSize()) {
+        return nullptr;
+    }
+    return static_cast<CMapSym*>(symList.GetAt(i));
+}
+
+int CMapProfile::AddSymbol(std::unique_ptr<CMapSym> symbol, bool addToOrder) {
+    // Drawing-order entries are 16-bit positions.
+    if (symbol == nullptr || symList.GetSize() > std::numeric_limits<std::uint16_t>::max()) {
+        return -1;
+    }
+    const int position = symList.Add(symbol.release());
+    if (addToOrder) {
+        symOrder.push_back(static_cast<std::uint16_t>(position));
+    }
+    return position;
+}
+
+CMapSym* CMapProfile::FindSymbol(int id) const {
+    for (int i = 0; i < symList.GetSize(); ++i) {
+        CMapSym* symbol = GetSymbol(i);
+        if (symbol != nullptr && symbol->GetId() == id) {
+            return symbol;
+        }
+    }
+    return nullptr;
+}
+
+void CMapProfile::ClearSymbols() {
+    for (int i = 0; i < symList.GetSize(); ++i) {
+        delete GetSymbol(i);
+    }
+    symList.RemoveAll();
+    symOrder.clear();
+    mapSymbolCount = 0;
+}

@@ -1,0 +1,602 @@
+#include "config/store/ZelConfig.h"
+
+#include "config/glide/GliderPolar.h"
+#include "core/geo/Units.h" // UnknownValue
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+constexpr double kToDegrees = 180.0 / std::numbers::pi;
+constexpr double kToRadians = std::numbers::pi / 180.0;
+
+// Values within this distance of the unknown marker are the marker.
+constexpr double kUnknownTolerance = 0.001;
+
+void Put32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::uint32_t Get32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutS32(std::uint8_t* p, std::int32_t v) {
+    Put32(p, static_cast<std::uint32_t>(v));
+}
+std::int32_t GetS32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(Get32(p));
+}
+
+void Put16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::wstring Join(std::wstring_view key, std::wstring_view suffix) {
+    std::wstring name;
+    name.reserve(key.size() + suffix.size());
+    name.append(key);
+    name.append(suffix);
+    return name;
+}
+
+std::wstring ItemName(std::size_t n, std::wstring_view field) {
+    std::wstring name = L"Item";
+    name += std::to_wstring(n);
+    name.append(field);
+    return name;
+}
+
+} // namespace
+
+CZelConfig::CZelConfig(std::wstring name) : CZelBase(std::move(name)) {}
+
+CZelConfig::~CZelConfig() = default;
+
+// ---- life cycle ---------------------------------------------------------------------------
+
+int CZelConfig::Open(std::wstring_view path) {
+    Close();
+    return OnOpen(path) ? 1 : 0;
+}
+
+int CZelConfig::Save(std::wstring_view path) {
+    ResetContext();
+    return OnSave(path) ? 1 : 0;
+}
+
+int CZelConfig::Create(std::wstring_view root) {
+    Close();
+    if (!OnCreate(root)) {
+        return 0;
+    }
+    return WriteString(kVersionSection, kVersionKey, kVersionStamp) ? 1 : 0;
+}
+
+int CZelConfig::Close() {
+    ResetContext();
+    OnClose();
+    return 1;
+}
+
+// ---- angles and colours -------------------------------------------------------------------
+
+double CZelConfig::GetAngle(std::wstring_view section, std::wstring_view key, double def) {
+    const double defDegrees =
+        std::fabs(def - UnknownValue) > kUnknownTolerance ? def * kToDegrees : UnknownValue;
+    const double degrees = GetDouble(section, key, defDegrees);
+    if (degrees == UnknownValue) {
+        return UnknownValue;
+    }
+    return degrees * kToRadians;
+}
+
+bool CZelConfig::WriteAngle(std::wstring_view section, std::wstring_view key, double radians) {
+    // NaN fails the comparison too and is stored as unknown.
+    if (std::fabs(radians - UnknownValue) > kUnknownTolerance) {
+        return WriteDouble(section, key, radians * kToDegrees);
+    }
+    return WriteDouble(section, key, UnknownValue);
+}
+
+ZelColor CZelConfig::GetColor(std::wstring_view section, std::wstring_view key, ZelColor def) {
+    return static_cast<ZelColor>(GetInt(section, key, static_cast<std::int32_t>(def)));
+}
+
+bool CZelConfig::WriteColor(std::wstring_view section, std::wstring_view key, ZelColor color) {
+    return WriteInt(section, key, static_cast<std::int32_t>(color));
+}
+
+// ---- composite values in the one-value-per-name layout --------------------------------------
+
+void CZelConfig::GetFont(std::wstring_view section, std::wstring_view key, FontValue& font) {
+    std::vector<std::uint8_t> bytes;
+    if (GetBinary(section, key, bytes)) {
+        LogFontFromBytes(bytes, font.logFont);
+    }
+    font.color = GetColor(section, Join(key, L"Color"), font.color);
+}
+
+void CZelConfig::GetBrush(std::wstring_view section, std::wstring_view key, LogBrushValue& brush,
+                          bool& brushMissing) {
+    brushMissing = true;
+    std::vector<std::uint8_t> bytes;
+    if (GetBinary(section, key, bytes) && LogBrushFromBytes(bytes, brush)) {
+        brushMissing = false;
+    }
+}
+
+void CZelConfig::GetPen(std::wstring_view section, std::wstring_view key, LogPenValue& pen,
+                        bool& penMissing) {
+    penMissing = true;
+    std::vector<std::uint8_t> bytes;
+    if (GetBinary(section, key, bytes) && LogPenFromBytes(bytes, pen)) {
+        penMissing = false;
+    }
+}
+
+void CZelConfig::GetFill(std::wstring_view section, std::wstring_view key, FillValue& fill,
+                         bool& penMissing, bool& brushMissing) {
+    GetPen(section, Join(key, L"Pen"), fill.pen, penMissing);
+    GetBrush(section, Join(key, L"Brush"), fill.brush, brushMissing);
+}
+
+void CZelConfig::GetZoomFill(std::wstring_view section, std::wstring_view key, double& zoom,
+                             FillValue& fill, bool& penMissing, bool& brushMissing) {
+    zoom = GetDouble(section, Join(key, L"Zoom"), zoom);
+    GetFill(section, Join(key, L"Fill"), fill, penMissing, brushMissing);
+}
+
+void CZelConfig::GetZoomFillStyle(std::wstring_view section, std::wstring_view key, double& zoom,
+                                  FillValue& fill, std::int32_t& style, bool& penMissing,
+                                  bool& brushMissing) {
+    GetZoomFill(section, key, zoom, fill, penMissing, brushMissing);
+    style = GetInt(section, Join(key, L"Style"), style);
+}
+
+void CZelConfig::GetLabelStyle(std::wstring_view section, std::wstring_view key,
+                               LabelStyleValue& label) {
+    label.zoom = GetDouble(section, Join(key, L"Zoom"), label.zoom);
+    label.len = GetInt(section, Join(key, L"Len"), label.len);
+    label.label1 = GetInt(section, Join(key, L"Label1"), label.label1);
+    label.label2 = GetInt(section, Join(key, L"Label2"), label.label2);
+    label.col1 = GetBool(section, Join(key, L"Col1"), label.col1);
+    label.col2 = GetBool(section, Join(key, L"Col2"), label.col2);
+    label.singleLine = GetBool(section, Join(key, L"SingleLine"), label.singleLine);
+}
+
+ScreenRect CZelConfig::GetRect(std::wstring_view section, std::wstring_view key, ScreenRect def) {
+    std::vector<std::uint8_t> bytes;
+    if (GetBinary(section, key, bytes)) {
+        RectFromBytes(bytes, def);
+    }
+    return def;
+}
+
+bool CZelConfig::GetPolar(std::wstring_view section, std::wstring_view key, CGliderPolar& polar) {
+    std::vector<std::uint8_t> bytes;
+    if (!GetBinary(section, key, bytes)) {
+        return false;
+    }
+    // A block shorter than a whole record is not used; a longer one gives its first record.
+    if (bytes.size() >= CGliderPolar::kRecordBytes) {
+        polar.ApplyBytes(std::span(bytes).first(CGliderPolar::kRecordBytes));
+    }
+    return true;
+}
+
+bool CZelConfig::GetColorScheme(std::wstring_view section, std::wstring_view key,
+                                ColorSchemeValue& scheme) {
+    scheme.name = GetString(section, Join(key, L"Name"), scheme.name);
+    scheme.relative = GetBool(section, Join(key, L"Relative"), scheme.relative);
+    std::vector<std::uint8_t> bytes;
+    if (!GetBinary(section, key, bytes)) {
+        return false;
+    }
+    ApplyColorTable(bytes, scheme);
+    return true;
+}
+
+bool CZelConfig::GetItemList(std::wstring_view section, std::vector<CConfigItem>& out) {
+    out.clear();
+    for (std::size_t n = 0;; ++n) {
+        // The list ends at the first entry without an index of 0 or more.
+        const std::int32_t index = GetInt(section, ItemName(n, L"Index"), -1);
+        if (index < 0) {
+            break;
+        }
+        CConfigItem item;
+        item.index = index;
+        item.resId = GetInt(section, ItemName(n, L"ResId"), 0);
+        item.text = GetString(section, ItemName(n, L"Text"), {});
+        item.factor = GetDouble(section, ItemName(n, L"Factor"), 0.0);
+        out.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool CZelConfig::WriteFont(std::wstring_view section, std::wstring_view key,
+                           const FontValue& font) {
+    const auto bytes = LogFontBytes(font.logFont);
+    return WriteBinary(section, key, bytes) && WriteColor(section, Join(key, L"Color"), font.color);
+}
+
+bool CZelConfig::WriteBrush(std::wstring_view section, std::wstring_view key,
+                            const LogBrushValue& brush) {
+    const auto bytes = LogBrushBytes(brush);
+    return WriteBinary(section, key, bytes);
+}
+
+bool CZelConfig::WritePen(std::wstring_view section, std::wstring_view key,
+                          const LogPenValue& pen) {
+    const auto bytes = LogPenBytes(pen);
+    return WriteBinary(section, key, bytes);
+}
+
+bool CZelConfig::WriteFill(std::wstring_view section, std::wstring_view key,
+                           const FillValue& fill) {
+    return WritePen(section, Join(key, L"Pen"), fill.pen) &&
+           WriteBrush(section, Join(key, L"Brush"), fill.brush);
+}
+
+bool CZelConfig::WriteZoomFill(std::wstring_view section, std::wstring_view key, double zoom,
+                               const FillValue& fill) {
+    return WriteDouble(section, Join(key, L"Zoom"), zoom) &&
+           WriteFill(section, Join(key, L"Fill"), fill);
+}
+
+bool CZelConfig::WriteZoomFillStyle(std::wstring_view section, std::wstring_view key, double zoom,
+                                    const FillValue& fill, std::int32_t style) {
+    return WriteZoomFill(section, key, zoom, fill) && WriteInt(section, Join(key, L"Style"), style);
+}
+
+bool CZelConfig::WriteLabelStyle(std::wstring_view section, std::wstring_view key,
+                                 const LabelStyleValue& label) {
+    return WriteDouble(section, Join(key, L"Zoom"), label.zoom) &&
+           WriteInt(section, Join(key, L"Len"), label.len) &&
+           WriteInt(section, Join(key, L"Label1"), label.label1) &&
+           WriteInt(section, Join(key, L"Label2"), label.label2) &&
+           WriteBool(section, Join(key, L"Col1"), label.col1) &&
+           WriteBool(section, Join(key, L"Col2"), label.col2) &&
+           WriteBool(section, Join(key, L"SingleLine"), label.singleLine);
+}
+
+bool CZelConfig::WriteRect(std::wstring_view section, std::wstring_view key,
+                           const ScreenRect& rect) {
+    const auto bytes = RectBytes(rect);
+    return WriteBinary(section, key, bytes);
+}
+
+bool CZelConfig::WritePolar(std::wstring_view section, std::wstring_view key,
+                            const CGliderPolar& polar) {
+    const auto bytes = polar.ToBytes();
+    return WriteBinary(section, key, bytes);
+}
+
+bool CZelConfig::WriteColorScheme(std::wstring_view section, std::wstring_view key,
+                                  const ColorSchemeValue& scheme) {
+    const auto table = ColorTableBytes(scheme);
+    return WriteString(section, Join(key, L"Name"), scheme.name) &&
+           WriteBool(section, Join(key, L"Relative"), scheme.relative) &&
+           WriteBinary(section, key, table);
+}
+
+bool CZelConfig::WriteItemList(std::wstring_view section, std::span<const CConfigItem> items,
+                               bool textOfResIdOnly) {
+    // A shorter list must not leave the tail of a longer one behind.
+    DeleteValue(section, std::nullopt);
+    std::size_t n = 0;
+    for (const CConfigItem& item : items) {
+        if (item.index == -1) {
+            break;
+        }
+        const bool emptyText = textOfResIdOnly && item.resId == 0;
+        if (!WriteInt(section, ItemName(n, L"Index"), item.index) ||
+            !WriteInt(section, ItemName(n, L"ResId"), item.resId) ||
+            !WriteString(section, ItemName(n, L"Text"),
+                         emptyText ? std::wstring_view{} : std::wstring_view{item.text}) ||
+            !WriteDouble(section, ItemName(n, L"Factor"), item.factor)) {
+            return false;
+        }
+        ++n;
+    }
+    return true;
+}
+
+// ---- context ------------------------------------------------------------------------------
+
+void CZelConfig::SetContext(std::wstring_view section, std::wstring_view key) {
+    m_contextSection.assign(section);
+    m_contextKey.assign(key);
+}
+
+std::wstring CZelConfig::ContextValueKey(std::wstring_view name) const {
+    std::wstring full = m_contextKey;
+    full += L'_';
+    full.append(name);
+    return full;
+}
+
+std::wstring CZelConfig::GetStringIn(std::wstring_view section, std::wstring_view key,
+                                     std::wstring_view name, std::wstring def) {
+    ResetContext();
+    if (section.empty()) {
+        return def;
+    }
+    SetContext(section, key);
+    return GetString(section, ContextValueKey(name), std::move(def));
+}
+
+bool CZelConfig::WriteStringIn(std::wstring_view section, std::wstring_view key,
+                               std::wstring_view name, std::wstring_view text) {
+    ResetContext();
+    if (section.empty()) {
+        return false;
+    }
+    SetContext(section, key);
+    return WriteString(section, ContextValueKey(name), text);
+}
+
+void CZelConfig::ResetContext() {
+    m_contextSection.clear();
+    m_contextKey.clear();
+}
+
+bool CZelConfig::GetContextBool(std::wstring_view name, bool def) {
+    return HasContext() ? GetBool(m_contextSection, ContextValueKey(name), def) : def;
+}
+
+std::int32_t CZelConfig::GetContextInt(std::wstring_view name, std::int32_t def) {
+    return HasContext() ? GetInt(m_contextSection, ContextValueKey(name), def) : def;
+}
+
+std::wstring CZelConfig::GetContextString(std::wstring_view name, std::wstring def) {
+    return HasContext() ? GetString(m_contextSection, ContextValueKey(name), std::move(def)) : def;
+}
+
+double CZelConfig::GetContextDouble(std::wstring_view name, double def) {
+    return HasContext() ? GetDouble(m_contextSection, ContextValueKey(name), def) : def;
+}
+
+ScreenRect CZelConfig::GetContextRect(std::wstring_view name, ScreenRect def) {
+    return HasContext() ? GetRect(m_contextSection, ContextValueKey(name), def) : def;
+}
+
+bool CZelConfig::WriteContextBool(std::wstring_view name, bool value) {
+    return HasContext() && WriteBool(m_contextSection, ContextValueKey(name), value);
+}
+
+bool CZelConfig::WriteContextInt(std::wstring_view name, std::int32_t value) {
+    return HasContext() && WriteInt(m_contextSection, ContextValueKey(name), value);
+}
+
+bool CZelConfig::WriteContextString(std::wstring_view name, std::wstring_view text) {
+    return HasContext() && WriteString(m_contextSection, ContextValueKey(name), text);
+}
+
+bool CZelConfig::WriteContextDouble(std::wstring_view name, double value) {
+    return HasContext() && WriteDouble(m_contextSection, ContextValueKey(name), value);
+}
+
+bool CZelConfig::WriteContextRect(std::wstring_view name, const ScreenRect& rect) {
+    return HasContext() && WriteRect(m_contextSection, ContextValueKey(name), rect);
+}
+
+std::wstring CZelConfig::MapSymKey(int number) {
+    std::wstring digits = std::to_wstring(number < 0 ? -static_cast<long long>(number)
+                                                     : static_cast<long long>(number));
+    const std::size_t width = number < 0 ? 2 : 3; // "%03d" counts the sign in the width
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), L'0');
+    }
+    return std::wstring(L"MapSym") + (number < 0 ? L"-" : L"") + digits;
+}
+
+// ---- stored byte forms --------------------------------------------------------------------
+
+std::array<std::uint8_t, CZelConfig::kLogFontBytes>
+CZelConfig::LogFontBytes(const LogFontValue& font) {
+    std::array<std::uint8_t, kLogFontBytes> b{};
+    PutS32(&b[0], font.height);
+    PutS32(&b[4], font.width);
+    PutS32(&b[8], font.escapement);
+    PutS32(&b[12], font.orientation);
+    PutS32(&b[16], font.weight);
+    b[20] = font.italic;
+    b[21] = font.underline;
+    b[22] = font.strikeOut;
+    b[23] = font.charSet;
+    b[24] = font.outPrecision;
+    b[25] = font.clipPrecision;
+    b[26] = font.quality;
+    b[27] = font.pitchAndFamily;
+    PutUtf16Field(font.faceName, &b[28], LogFontValue::kFaceNameUnits);
+    return b;
+}
+
+bool CZelConfig::LogFontFromBytes(std::span<const std::uint8_t> bytes, LogFontValue& font) {
+    if (bytes.size() != kLogFontBytes) {
+        return false;
+    }
+    const std::uint8_t* b = bytes.data();
+    font.height = GetS32(b);
+    font.width = GetS32(b + 4);
+    font.escapement = GetS32(b + 8);
+    font.orientation = GetS32(b + 12);
+    font.weight = GetS32(b + 16);
+    font.italic = b[20];
+    font.underline = b[21];
+    font.strikeOut = b[22];
+    font.charSet = b[23];
+    font.outPrecision = b[24];
+    font.clipPrecision = b[25];
+    font.quality = b[26];
+    font.pitchAndFamily = b[27];
+    font.faceName = GetUtf16Field(b + 28, LogFontValue::kFaceNameUnits);
+    return true;
+}
+
+std::array<std::uint8_t, CZelConfig::kLogBrushBytes>
+CZelConfig::LogBrushBytes(const LogBrushValue& brush) {
+    std::array<std::uint8_t, kLogBrushBytes> b{};
+    Put32(&b[0], brush.style);
+    Put32(&b[4], brush.color);
+    PutS32(&b[8], brush.hatch);
+    return b;
+}
+
+bool CZelConfig::LogBrushFromBytes(std::span<const std::uint8_t> bytes, LogBrushValue& brush) {
+    if (bytes.size() != kLogBrushBytes) {
+        return false;
+    }
+    brush.style = Get32(bytes.data());
+    brush.color = Get32(bytes.data() + 4);
+    brush.hatch = GetS32(bytes.data() + 8);
+    return true;
+}
+
+std::array<std::uint8_t, CZelConfig::kLogPenBytes> CZelConfig::LogPenBytes(const LogPenValue& pen) {
+    std::array<std::uint8_t, kLogPenBytes> b{};
+    Put32(&b[0], pen.style);
+    PutS32(&b[4], pen.widthX);
+    PutS32(&b[8], pen.widthY);
+    Put32(&b[12], pen.color);
+    return b;
+}
+
+bool CZelConfig::LogPenFromBytes(std::span<const std::uint8_t> bytes, LogPenValue& pen) {
+    if (bytes.size() != kLogPenBytes) {
+        return false;
+    }
+    pen.style = Get32(bytes.data());
+    pen.widthX = GetS32(bytes.data() + 4);
+    pen.widthY = GetS32(bytes.data() + 8);
+    pen.color = Get32(bytes.data() + 12);
+    return true;
+}
+
+std::array<std::uint8_t, CZelConfig::kRectBytes> CZelConfig::RectBytes(const ScreenRect& rect) {
+    std::array<std::uint8_t, kRectBytes> b{};
+    PutS32(&b[0], rect.left);
+    PutS32(&b[4], rect.top);
+    PutS32(&b[8], rect.right);
+    PutS32(&b[12], rect.bottom);
+    return b;
+}
+
+bool CZelConfig::RectFromBytes(std::span<const std::uint8_t> bytes, ScreenRect& rect) {
+    if (bytes.size() != kRectBytes) {
+        return false;
+    }
+    rect.left = GetS32(bytes.data());
+    rect.top = GetS32(bytes.data() + 4);
+    rect.right = GetS32(bytes.data() + 8);
+    rect.bottom = GetS32(bytes.data() + 12);
+    return true;
+}
+
+std::array<std::uint8_t, CZelConfig::kDoubleBytes> CZelConfig::DoubleBytes(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    std::array<std::uint8_t, kDoubleBytes> b{};
+    for (std::size_t i = 0; i < kDoubleBytes; ++i) {
+        b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+    return b;
+}
+
+bool CZelConfig::DoubleFromBytes(std::span<const std::uint8_t> bytes, double& value) {
+    if (bytes.size() != kDoubleBytes) {
+        return false;
+    }
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kDoubleBytes; ++i) {
+        bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    }
+    value = std::bit_cast<double>(bits);
+    return true;
+}
+
+std::array<std::uint8_t, ColorSchemeValue::kTableBytes>
+CZelConfig::ColorTableBytes(const ColorSchemeValue& scheme) {
+    std::array<std::uint8_t, ColorSchemeValue::kTableBytes> b{};
+    for (int i = 0; i < ColorSchemeValue::kColorCount; ++i) {
+        Put32(&b[static_cast<std::size_t>(i) * 4], scheme.colors[static_cast<std::size_t>(i)]);
+    }
+    return b;
+}
+
+void CZelConfig::ApplyColorTable(std::span<const std::uint8_t> bytes, ColorSchemeValue& scheme) {
+    auto table = ColorTableBytes(scheme);
+    const std::size_t n = std::min(bytes.size(), table.size());
+    std::copy_n(bytes.begin(), n, table.begin());
+    for (std::size_t i = 0; i < scheme.colors.size(); ++i) {
+        scheme.colors[i] = Get32(&table[i * 4]);
+    }
+}
+
+void CZelConfig::PutUtf16Field(std::wstring_view text, std::uint8_t* field, std::size_t units) {
+    if (units == 0) {
+        return;
+    }
+    std::memset(field, 0, units * 2);
+    const std::size_t limit = units - 1; // room for the terminator
+    std::size_t used = 0;
+    for (wchar_t wc : text) {
+        auto cp = static_cast<std::uint32_t>(wc);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            cp = 0xFFFD;
+        }
+        if (cp == 0) {
+            break; // the field ends at its first zero unit anyway
+        }
+        if (cp >= 0x10000) {
+            if (used + 2 > limit) {
+                break;
+            }
+            cp -= 0x10000;
+            Put16(field + used * 2, static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+            Put16(field + used * 2 + 2, static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+            used += 2;
+        } else {
+            if (used + 1 > limit) {
+                break;
+            }
+            Put16(field + used * 2, static_cast<std::uint16_t>(cp));
+            used += 1;
+        }
+    }
+}
+
+std::wstring CZelConfig::GetUtf16Field(const std::uint8_t* field, std::size_t units) {
+    std::wstring text;
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint16_t u = Get16(field + i * 2);
+        if (u == 0) {
+            break;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            const std::uint16_t low = Get16(field + (i + 1) * 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        text +=
+            (u >= 0xD800 && u <= 0xDFFF) ? static_cast<wchar_t>(0xFFFD) : static_cast<wchar_t>(u);
+    }
+    return text;
+}

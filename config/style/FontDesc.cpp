@@ -1,0 +1,44 @@
+#include "config/style/FontDesc.h"
+
+#include "config/store/ZelConfig.h"
+
+void CFontDesc::CopyLogFont(LogFontValue* out) const {
+    if (out != nullptr) {
+        *out = m_value.logFont;
+    }
+}
+
+void CFontDesc::SetLogFont(const LogFontValue* logFont) {
+    m_handle.Change([&] {
+        if (logFont != nullptr) {
+            m_value.logFont = *logFont;
+        }
+    });
+}
+
+void CFontDesc::SetColor(ZelColor color) {
+    m_handle.Change([&] { m_value.color = color; });
+}
+
+void CFontDesc::SetValue(const FontValue& value) {
+    m_handle.Change([&] { m_value = value; });
+}
+
+void CFontDesc::CopyFrom(const CFontDesc& other) {
+    if (&other == this) {
+        ReleaseHandle();
+        return;
+    }
+    SetLogFont(&other.m_value.logFont);
+    SetColor(other.m_value.color);
+}
+
+void CFontDesc::Load(CZelConfig& store, std::wstring_view section, std::wstring_view key) {
+    FontValue value = m_value;
+    store.GetFont(section, key, value);
+    SetValue(value);
+}
+
+bool CFontDesc::Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const {
+    return store.WriteFont(section, key, m_value);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "config/style/FillDesc.h"
+#include "config/style/StyleValues.h"
+#include "config/symbols/MapSym.h"
+
+#include <string>
+
+// A navigation box (ids 20 to 60): a framed panel over the map that shows one flight figure
+// in a title line (the symbol's name), a value line and a unit line. Attached to the
+// bottom-left corner and not transparent by default.
+class CNavBoxSym : public CMapSym {
+public:
+    // Value-line alignment.
+    static constexpr int kAlignLeft = 0;
+    static constexpr int kAlignCenter = 1;
+    static constexpr int kAlignRight = 2;
+
+    // Colours of a new box.
+    static constexpr ZelColor kDefaultFill = 0xFFFFFF;
+    static constexpr ZelColor kDefaultTitleFill = 0x000000;
+    static constexpr ZelColor kDefaultFntTitle = 0xFFFFFF;
+    static constexpr ZelColor kDefaultFntLine1 = 0x000000;
+    static constexpr ZelColor kDefaultFntLine2 = 0x000000;
+
+    CNavBoxSym() : CNavBoxSym(std::wstring(), kIdNone, std::wstring(), 0, true) {}
+    CNavBoxSym(std::wstring name, int id, std::wstring description, int descriptionId,
+               bool visible);
+
+    std::unique_ptr<CMapSym> CreateInstance() const override;
+
+    // The base copy; from another box also its texts, description, lines, menu id,
+    // alignment, fill colours and text colours.
+    void CopyFrom(const CMapSym& other) override;
+
+    // The value line (also the text that sizes the box at its first layout while no size
+    // text is set) and the unit line.
+    void SetValueText(std::wstring text) { m_valueText = std::move(text); }
+    const std::wstring& GetValueText() const { return m_valueText; }
+    void SetUnitText(std::wstring text) { m_unitText = std::move(text); }
+    const std::wstring& GetUnitText() const { return m_unitText; }
+    void SetSizeText(std::wstring text) { m_sizeText = std::move(text); }
+    const std::wstring& GetSizeText() const { return m_sizeText; }
+
+    // The long description of the lists: the text of the string id, else the built-in text.
+    std::wstring GetDescription() const;
+    const std::wstring& GetDescriptionText() const { return m_description; }
+    int GetDescriptionId() const { return m_descriptionId; }
+
+    // 1 value only, 2 title and value, 3 title, value and unit.
+    int GetNumLines() const { return m_numLines; }
+    // Values outside 1 .. 3 are ignored.
+    void SetNumLines(int numLines);
+    // The menu command run by a tap on the box; 0 none.
+    int GetMenuId() const { return m_menuId; }
+    void SetMenuId(int menuId) { m_menuId = menuId; }
+    int GetAlignment() const { return m_alignment; }
+    // Values outside 0 .. 2 are ignored.
+    void SetAlignment(int alignment);
+
+    // Box background (its brush fills the box) and title band (its pen also frames the box).
+    CFillDesc& ColorFill() { return m_colorFill; }
+    const CFillDesc& ColorFill() const { return m_colorFill; }
+    CFillDesc& ColorTitleFill() { return m_colorTitleFill; }
+    const CFillDesc& ColorTitleFill() const { return m_colorTitleFill; }
+    ZelColor GetColorFntTitle() const { return m_colorFntTitle; }
+    void SetColorFntTitle(ZelColor color) { m_colorFntTitle = color; }
+    ZelColor GetColorFntLine1() const { return m_colorFntLine1; }
+    void SetColorFntLine1(ZelColor color) { m_colorFntLine1 = color; }
+    ZelColor GetColorFntLine2() const { return m_colorFntLine2; }
+    void SetColorFntLine2(ZelColor color) { m_colorFntLine2 = color; }
+
+    static bool IsNavBoxId(int id) { return id >= kIdNavBoxFirst && id <= kIdNavBoxLast; }
+
+protected:
+    // After the base's values: "NumLines", "MenuId", "Alignment", "ColorFill",
+    // "ColorTitleFill", "ColorFntTitle", "ColorFntLine1", "ColorFntLine2" (ints). A fill
+    // colour sets both its pen and its brush colour. A line count or alignment out of range
+    // keeps the current one.
+    void LoadRecord(CZelConfig& store) override;
+    bool SaveRecord(CZelConfig& store) const override;
+
+private:
+    std::wstring m_description;
+    int m_descriptionId;
+    int m_numLines = 3;
+    int m_menuId = 0;
+    int m_alignment = kAlignCenter;
+    CFillDesc m_colorFill{kDefaultFill, 1};
+    CFillDesc m_colorTitleFill{kDefaultTitleFill, 1};
+    ZelColor m_colorFntTitle = kDefaultFntTitle;
+    ZelColor m_colorFntLine1 = kDefaultFntLine1;
+    ZelColor m_colorFntLine2 = kDefaultFntLine2;
+    std::wstring m_sizeText;
+    std::wstring m_valueText;
+    std::wstring m_unitText;
+};

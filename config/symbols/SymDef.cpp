@@ -1,0 +1,58 @@
+#include "config/symbols/SymDef.h"
+
+#include "core/base/ZelList.h"
+#include "core/text/LoadStr.h"
+#include "core/text/StrList.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<SymDefFinder> g_finder{nullptr};
+
+} // namespace
+
+CSymDef::CSymDef(std::wstring name, int displayNameId, bool owned, double factorBase,
+                 std::span<const SymPoint> points)
+    : CZelBase(std::move(name)), m_displayNameId(displayNameId), m_owned(owned),
+      m_factorBase(factorBase), m_points(points.begin(), points.end()) {}
+
+std::wstring CSymDef::GetDisplayName() const {
+    const std::wstring name = GetName();
+    if (m_displayNameId <= 0) {
+        return name;
+    }
+    return LoadStr(static_cast<unsigned int>(m_displayNameId), name.c_str());
+}
+
+void DeleteSymDefs(CZelList& set) {
+    for (int i = 0; i < set.GetSize(); ++i) {
+        auto* def = set.At<CSymDef>(i);
+        if (def != nullptr && def->IsOwned()) {
+            delete def;
+        }
+    }
+    set.RemoveAll();
+}
+
+CSymDef* FindSymDef(const CZelList& set, std::wstring_view name, bool noFallback) {
+    for (int i = 0; i < set.GetSize(); ++i) {
+        auto* def = set.At<CSymDef>(i);
+        if (def != nullptr && CStrList::EqualNoCase(def->GetName(), name)) {
+            return def;
+        }
+    }
+    if (noFallback || set.IsEmpty()) {
+        return nullptr;
+    }
+    return set.At<CSymDef>(0);
+}
+
+void SetSymDefFinder(SymDefFinder finder) {
+    g_finder.store(finder);
+}
+
+const CSymDef* FindAnySymDef(std::wstring_view name) {
+    const SymDefFinder finder = g_finder.load();
+    return finder != nullptr ? finder(name) : nullptr;
+}

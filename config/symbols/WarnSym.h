@@ -1,0 +1,34 @@
+#pragma once
+
+#include "config/style/StyleValues.h"
+#include "config/symbols/MapSym.h"
+
+#include <string>
+
+// The warning bar across the top of the map (id 18), opaque, with two text lines on a fill
+// colour. Hidden after loading until the map window shows a warning.
+class CWarnSym : public CMapSym {
+public:
+    static constexpr ZelColor kDefaultFillColor = 0x7FC0FF;
+
+    CWarnSym() : CWarnSym(std::wstring()) {}
+    explicit CWarnSym(std::wstring name);
+
+    std::unique_ptr<CMapSym> CreateInstance() const override;
+    // Both lines emptied, the default fill colour, the base load, then hidden.
+    void Load(CZelConfig& store, std::wstring_view section) override;
+    // The base copy; from another warning bar also both lines and the fill colour.
+    void CopyFrom(const CMapSym& other) override;
+
+    void SetWarnLine1(std::wstring text) { m_warnLine1 = std::move(text); }
+    const std::wstring& GetWarnLine1() const { return m_warnLine1; }
+    void SetWarnLine2(std::wstring text) { m_warnLine2 = std::move(text); }
+    const std::wstring& GetWarnLine2() const { return m_warnLine2; }
+    void SetFillColor(ZelColor color) { m_fillColor = color; }
+    ZelColor GetFillColor() const { return m_fillColor; }
+
+private:
+    std::wstring m_warnLine1;
+    std::wstring m_warnLine2;
+    ZelColor m_fillColor = kDefaultFillColor;
+};

@@ -1,0 +1,431 @@
+#include "core/io/BinArchive.h"
+
+#include "core/io/FileStream.h"
+#include "platform/os/File.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+template <class T> void PutLe(std::uint8_t* out, T v) {
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+template <class T> T GetLe(const std::uint8_t* in) {
+    T v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        v = static_cast<T>(v | (static_cast<T>(in[i]) << (8 * i)));
+    }
+    return v;
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        wchar_t x = a[i];
+        wchar_t y = b[i];
+        if (x >= L'A' && x <= L'Z') {
+            x = static_cast<wchar_t>(x - L'A' + L'a');
+        }
+        if (y >= L'A' && y <= L'Z') {
+            y = static_cast<wchar_t>(y - L'A' + L'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CBinArchive::~CBinArchive() {
+    if (m_write && m_pending) {
+        // Items collected after a Reset are a chunk of the incremental log and belong at the
+        // end of the file; items after Open are a whole archive.
+        Close(!m_headerHeld);
+    }
+}
+
+bool CBinArchive::Open(const std::filesystem::path& path, bool write) {
+    m_path = path;
+    m_write = write;
+    Rewind();
+    m_pending = false;
+    m_headerHeld = false;
+    if (write) {
+        m_headerHeld = true;
+        return WriteString(kVersion);
+    }
+    SetSize(0);
+    if (path.empty()) {
+        m_ok = false;
+        return false;
+    }
+    std::uint8_t status = StreamStatus::IoError;
+    {
+        CFileStream file(path, plat::File::Mode::Read);
+        if (file.IsOpen()) {
+            status = CopyAllTo(&file, this);
+        }
+    }
+    m_fileSize = Size();
+    Seek(0, 0, nullptr);
+    if (status != StreamStatus::Ok) {
+        m_ok = false;
+        return false;
+    }
+    std::wstring version;
+    if (!ReadString(version) || !EqualsNoCase(version, kVersion)) {
+        m_ok = false;
+    }
+    return IsOk();
+}
+
+bool CBinArchive::Close(bool append) {
+    bool result = false;
+    if (m_write && !m_path.empty()) {
+        std::uint32_t end = Position();
+        m_fileSize = end;
+        SetSize(end);
+        if (!m_ok) {
+            // A failed item would make the file unreadable or, worse, wrongly readable.
+            result = false;
+        } else if (append) {
+            result = AppendToFile(end);
+        } else if (m_pending && m_headerHeld) {
+            // Only a whole archive replaces the file: items without the version header (a
+            // chunk after Reset) would leave a recovery file that no longer opens.
+            result = ReplaceFile(end);
+        }
+    }
+    Rewind();
+    m_pending = false;
+    m_headerHeld = false;
+    return result;
+}
+
+bool CBinArchive::ReplaceFile(std::uint32_t n) {
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    if (GetBuffer(&data, &size) != StreamStatus::Ok || size < n) {
+        return false;
+    }
+    return plat::WriteFileAtomic(m_path, data, n);
+}
+
+bool CBinArchive::AppendToFile(std::uint32_t n) {
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    if (GetBuffer(&data, &size) != StreamStatus::Ok || size < n) {
+        return false;
+    }
+    plat::File file;
+    if (!file.Open(m_path, plat::File::Mode::ReadWrite)) {
+        return false;
+    }
+    std::int64_t oldSize = file.Size();
+    if (oldSize < 0 || !file.Seek(oldSize)) {
+        return false;
+    }
+    if (n == 0) {
+        return true;
+    }
+    if (file.Write(data, n) != static_cast<std::int64_t>(n) || !file.Sync()) {
+        // Leave the file as it was rather than with a torn item at its end.
+        file.Truncate(oldSize);
+        file.Sync();
+        return false;
+    }
+    return true;
+}
+
+void CBinArchive::Rewind() {
+    Seek(0, 0, nullptr);
+    m_fileSize = 0;
+    m_byteCount = 0;
+    m_ok = true;
+}
+
+void CBinArchive::Reset() {
+    SetSize(0);
+    m_fileSize = 0;
+    m_byteCount = 0;
+    m_ok = true;
+    m_pending = false;
+    m_headerHeld = false;
+}
+
+std::uint32_t CBinArchive::BytesLeft() const {
+    return m_byteCount > m_fileSize ? 0 : static_cast<std::uint32_t>(m_fileSize - m_byteCount);
+}
+
+bool CBinArchive::IsOk() const {
+    if (m_write) {
+        return m_ok;
+    }
+    return m_ok && m_byteCount <= m_fileSize;
+}
+
+bool CBinArchive::Take(std::uint64_t n) {
+    m_byteCount += n;
+    if (!IsOk()) {
+        return false;
+    }
+    if (n > Size() - Position()) {
+        m_ok = false;
+        return false;
+    }
+    return true;
+}
+
+bool CBinArchive::ReadRaw(void* dst, std::uint32_t n) {
+    if (!Take(n)) {
+        return false;
+    }
+    std::uint32_t got = 0;
+    if (Read(dst, n, &got) != StreamStatus::Ok || got != n) {
+        m_ok = false;
+        return false;
+    }
+    return true;
+}
+
+template <class T> bool CBinArchive::ReadLe(T& value) {
+    std::uint8_t b[sizeof(T)];
+    if (!ReadRaw(b, sizeof b)) {
+        return false;
+    }
+    value = GetLe<T>(b);
+    return IsOk();
+}
+
+// Reads the little-endian unsigned value of the same size and takes its bits as a T.
+template <class Stored, class T> bool CBinArchive::ReadBitsAs(T& value) {
+    static_assert(sizeof(Stored) == sizeof(T));
+    Stored v = 0;
+    if (!ReadLe(v)) {
+        return false;
+    }
+    value = std::bit_cast<T>(v);
+    return true;
+}
+
+bool CBinArchive::Read8(std::uint8_t& value) {
+    return ReadLe(value);
+}
+
+bool CBinArchive::Read32(std::uint32_t& value) {
+    return ReadLe(value);
+}
+
+bool CBinArchive::Read32(std::int32_t& value) {
+    return ReadBitsAs<std::uint32_t>(value);
+}
+
+bool CBinArchive::ReadFloat(float& value) {
+    return ReadBitsAs<std::uint32_t>(value);
+}
+
+bool CBinArchive::Read64(std::uint64_t& value) {
+    return ReadLe(value);
+}
+
+bool CBinArchive::Read64(std::int64_t& value) {
+    return ReadBitsAs<std::uint64_t>(value);
+}
+
+bool CBinArchive::ReadDouble(double& value) {
+    return ReadBitsAs<std::uint64_t>(value);
+}
+
+bool CBinArchive::ReadString(std::wstring& value) {
+    std::int32_t n = 0;
+    if (!Read32(n)) {
+        return false;
+    }
+    if (n < 0) {
+        // Never written by an archive: the file is damaged.
+        m_ok = false;
+        return false;
+    }
+    if (n == 0) {
+        value.clear();
+        return true;
+    }
+    const std::uint32_t bytes = 2 * static_cast<std::uint32_t>(n);
+    // Checked before anything is allocated: a damaged count may be huge.
+    if (!Take(bytes)) {
+        return false;
+    }
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    GetBuffer(&data, &size);
+    const std::uint8_t* p = data + Position();
+    std::wstring text;
+    text.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        char32_t u = GetLe<std::uint16_t>(p + 2 * i);
+        if (u == 0) {
+            break;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
+            char32_t lo = GetLe<std::uint16_t>(p + 2 * (i + 1));
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            u = 0xFFFD; // half of a pair
+        }
+        text += static_cast<wchar_t>(u);
+    }
+    Seek(static_cast<std::int32_t>(bytes), 1, nullptr);
+    value = std::move(text);
+    return IsOk();
+}
+
+bool CBinArchive::ReadBlob(void* buffer, std::uint32_t size) {
+    std::int32_t n = 0;
+    if (!Read32(n)) {
+        return false;
+    }
+    if (n < 0) {
+        m_ok = false;
+        return false;
+    }
+    if (n == 0) {
+        return true;
+    }
+    if (!Take(static_cast<std::uint32_t>(n))) {
+        return false;
+    }
+    const auto count = static_cast<std::uint32_t>(n);
+    const std::uint32_t take = buffer ? (count < size ? count : size) : 0;
+    if (take > 0) {
+        Read(buffer, take, nullptr);
+    }
+    Seek(static_cast<std::int32_t>(count - take), 1, nullptr);
+    return IsOk();
+}
+
+bool CBinArchive::ReadBlob(std::vector<std::uint8_t>& value) {
+    std::int32_t n = 0;
+    if (!Read32(n)) {
+        return false;
+    }
+    if (n < 0) {
+        m_ok = false;
+        return false;
+    }
+    if (n == 0) {
+        value.clear();
+        return true;
+    }
+    if (!Take(static_cast<std::uint32_t>(n))) {
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+    Read(bytes.data(), static_cast<std::uint32_t>(n), nullptr);
+    value = std::move(bytes);
+    return IsOk();
+}
+
+bool CBinArchive::WriteRaw(const void* src, std::uint32_t n) {
+    m_byteCount += n;
+    if (!IsOk()) {
+        return false;
+    }
+    std::uint32_t put = 0;
+    if (Write(src, n, &put) != StreamStatus::Ok || put != n) {
+        m_ok = false;
+        return false;
+    }
+    m_pending = true;
+    return IsOk();
+}
+
+template <class T> bool CBinArchive::WriteLe(T value) {
+    std::uint8_t b[sizeof(T)];
+    PutLe(b, value);
+    return WriteRaw(b, sizeof b);
+}
+
+bool CBinArchive::Write8(std::uint8_t value) {
+    return WriteLe(value);
+}
+
+bool CBinArchive::Write32(std::uint32_t value) {
+    return WriteLe(value);
+}
+
+bool CBinArchive::Write32(std::int32_t value) {
+    return WriteLe(std::bit_cast<std::uint32_t>(value));
+}
+
+bool CBinArchive::WriteFloat(float value) {
+    return WriteLe(std::bit_cast<std::uint32_t>(value));
+}
+
+bool CBinArchive::Write64(std::uint64_t value) {
+    return WriteLe(value);
+}
+
+bool CBinArchive::Write64(std::int64_t value) {
+    return WriteLe(std::bit_cast<std::uint64_t>(value));
+}
+
+bool CBinArchive::WriteDouble(double value) {
+    return WriteLe(std::bit_cast<std::uint64_t>(value));
+}
+
+bool CBinArchive::WriteString(std::wstring_view text) {
+    std::vector<std::uint8_t> units;
+    units.reserve(text.size() * 2);
+    auto put = [&units](std::uint32_t u) {
+        units.push_back(static_cast<std::uint8_t>(u));
+        units.push_back(static_cast<std::uint8_t>(u >> 8));
+    };
+    for (wchar_t wc : text) {
+        auto c = static_cast<std::uint32_t>(wc);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            c = 0xFFFD;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    if (units.size() / 2 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        m_ok = false;
+        return false;
+    }
+    auto n = static_cast<std::int32_t>(units.size() / 2);
+    if (!Write32(n)) {
+        return false;
+    }
+    return n == 0 ? IsOk() : WriteRaw(units.data(), static_cast<std::uint32_t>(units.size()));
+}
+
+bool CBinArchive::WriteBlob(const void* block, std::uint32_t n) {
+    if (n > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
+        (!block && n > 0)) {
+        m_ok = false;
+        return false;
+    }
+    if (!Write32(static_cast<std::int32_t>(n))) {
+        return false;
+    }
+    return n == 0 ? IsOk() : WriteRaw(block, n);
+}

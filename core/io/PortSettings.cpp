@@ -1,0 +1,225 @@
+#include "core/io/PortSettings.h"
+
+#include "core/text/StrList.h"
+#include "platform/os/CodePage.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_markerMutex;
+PortOpeningMarker g_marker;
+
+void Mark(bool opening) {
+    PortOpeningMarker marker;
+    {
+        std::lock_guard<std::mutex> lock(g_markerMutex);
+        marker = g_marker;
+    }
+    if (marker) {
+        marker(opening);
+    }
+}
+
+// Writes the marker's "opening" on construction and clears it however the attempt ends.
+class MarkerScope {
+public:
+    MarkerScope() { Mark(true); }
+    ~MarkerScope() { Mark(false); }
+    MarkerScope(const MarkerScope&) = delete;
+    MarkerScope& operator=(const MarkerScope&) = delete;
+};
+
+char ParityChar(std::wstring_view parity) {
+    if (!parity.empty()) {
+        switch (parity.front()) {
+        case L'E':
+            return 'E';
+        case L'M':
+            return 'M';
+        case L'O':
+            return 'O';
+        case L'S':
+            return 'S';
+        default:
+            break;
+        }
+    }
+    return 'N';
+}
+
+// A field without the blanks around it: "4800, E, 7" means the same as "4800,E,7".
+std::wstring TrimBlanks(std::wstring_view text) {
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && blank(text[end - 1])) {
+        --end;
+    }
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+bool AllDigits(std::wstring_view text) {
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+plat::SerialPort::StopBits StopBitsOf(std::wstring_view stop) {
+    if (!stop.empty()) {
+        if (stop.front() == L'2') {
+            return plat::SerialPort::StopBits::Two;
+        }
+        if (stop.front() == L'5') {
+            return plat::SerialPort::StopBits::OneAndHalf;
+        }
+    }
+    return plat::SerialPort::StopBits::One;
+}
+
+} // namespace
+
+void SetPortOpeningMarker(PortOpeningMarker marker) {
+    std::lock_guard<std::mutex> lock(g_markerMutex);
+    g_marker = std::move(marker);
+}
+
+std::uint32_t PortDecimalValue(std::wstring_view text) {
+    std::size_t p = 0;
+    while (p < text.size() && (text[p] == L' ' || (text[p] >= 9 && text[p] <= 13))) {
+        ++p;
+    }
+    if (p < text.size() && (text[p] == L'+' || text[p] == L'-')) {
+        if (text[p] == L'-') {
+            return 0;
+        }
+        ++p;
+    }
+    std::uint64_t value = 0;
+    for (; p < text.size() && text[p] >= L'0' && text[p] <= L'9'; ++p) {
+        value = value * 10 + static_cast<std::uint64_t>(text[p] - L'0');
+        if (value > 0xFFFFFFFFull) {
+            return 0xFFFFFFFFu;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+void ParsePortSettings(std::wstring_view text, std::wstring& port, std::wstring& baud,
+                       std::wstring& parity, std::wstring& dataBits, std::wstring& stopBits,
+                       int& flags) {
+    port = L"COM1";
+    baud = L"4800";
+    parity = L"N";
+    dataBits = L"8";
+    stopBits = L"1";
+    flags = 0;
+
+    // Strict splitting keeps a blank inside a field, so a device path with a blank survives
+    // a round trip through FormatPortSettings; the blanks around the line settings are
+    // dropped, since a hand-typed "4800, E, 7" must not silently mean no parity.
+    CStrList fields(true, CStrList::DupAccept, L'"', L',', true);
+    fields.SetDelimitedText(text, true, 0);
+    const int n = fields.GetCount();
+    if (n > 0) {
+        // The baud rate follows the last colon, and only digits make one: a device path may
+        // hold colons of its own (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0).
+        const std::wstring& first = fields.GetAt(0);
+        const std::size_t colon = first.rfind(L':');
+        std::wstring rate;
+        if (colon != std::wstring::npos) {
+            rate = TrimBlanks(std::wstring_view(first).substr(colon + 1));
+        }
+        if (colon == std::wstring::npos || !AllDigits(rate)) {
+            port = first;
+        } else {
+            port = first.substr(0, colon);
+            baud = rate;
+        }
+    }
+    if (n > 1) {
+        parity = TrimBlanks(fields.GetAt(1));
+    }
+    if (n > 2) {
+        dataBits = TrimBlanks(fields.GetAt(2));
+    }
+    if (n > 3) {
+        stopBits = TrimBlanks(fields.GetAt(3));
+    }
+    if (n > 4) {
+        const std::wstring f = TrimBlanks(fields.GetAt(4));
+        if (!f.empty() && (f[0] == L'D' || f[0] == L'd')) {
+            flags |= kPortFlagDtr;
+        }
+        if (f.size() > 1 && (f[1] == L'R' || f[1] == L'r')) {
+            flags |= kPortFlagRts;
+        }
+    }
+}
+
+std::wstring FormatPortSettings(std::wstring_view port, std::wstring_view baud,
+                                std::wstring_view parity, std::wstring_view dataBits,
+                                std::wstring_view stopBits, int flags) {
+    std::wstring out;
+    out.reserve(port.size() + baud.size() + parity.size() + dataBits.size() + stopBits.size() + 8);
+    out.append(port).append(L":").append(baud).append(L",");
+    out.append(parity).append(L",").append(dataBits).append(L",").append(stopBits).append(L",");
+    out.push_back((flags & kPortFlagDtr) ? L'D' : L'-');
+    out.push_back((flags & kPortFlagRts) ? L'R' : L'-');
+    return out;
+}
+
+PortConfig MakePortConfig(std::wstring_view baud, std::wstring_view parity,
+                          std::wstring_view dataBits, std::wstring_view stopBits) {
+    PortConfig config;
+    config.baud = PortDecimalValue(baud);
+    config.parity = ParityChar(parity);
+    const std::uint32_t data = PortDecimalValue(dataBits);
+    config.dataBits = data > 64 ? 0 : static_cast<int>(data);
+    config.stopBits = StopBitsOf(stopBits);
+    return config;
+}
+
+std::unique_ptr<plat::SerialPort> OpenSerialPort(std::wstring_view port, std::wstring_view baud,
+                                                 std::wstring_view parity,
+                                                 std::wstring_view dataBits,
+                                                 std::wstring_view stopBits, int flags) {
+    MarkerScope marker;
+    if (port.empty()) {
+        return nullptr;
+    }
+    std::wstring name(port);
+    if (name.back() != L':') {
+        name.push_back(L':');
+    }
+    std::string device;
+    if (!plat::FromWide(name, "UTF-8", device)) {
+        return nullptr; // a name that is no valid text names no device
+    }
+    auto serial = std::make_unique<plat::SerialPort>();
+    if (!serial->Open(device)) {
+        return nullptr;
+    }
+    const PortConfig config = MakePortConfig(baud, parity, dataBits, stopBits);
+    if (!serial->Configure(config.baud, config.parity, config.dataBits, config.stopBits)) {
+        return nullptr; // the port closes with the object
+    }
+    // Reads return at once with whatever has arrived; writes get 10 ms a byte plus 1 s.
+    plat::SerialTimeouts timeouts;
+    timeouts.readInterval = plat::SerialTimeouts::kMaxTimeout;
+    timeouts.readTotalMultiplier = 0;
+    timeouts.readTotalConstant = 0;
+    timeouts.writeTotalMultiplier = 10;
+    timeouts.writeTotalConstant = 1000;
+    serial->SetTimeouts(timeouts);
+    // Best effort: a pseudo-terminal or a plain three-wire adapter has no modem lines.
+    serial->SetDtr((flags & kPortFlagDtr) != 0);
+    serial->SetRts((flags & kPortFlagRts) != 0);
+    return serial;
+}

@@ -1,0 +1,16 @@
+#include "platform/gui/services/ScriptedMessageBox.h"
+
+namespace plat {
+
+int ScriptedMessageBoxService::Show(const std::wstring& text, const std::wstring& caption,
+                                    unsigned type) {
+    int answer = DefaultMessageBoxAnswer(type);
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    m_shown.push_back(Shown{text, caption, type, answer});
+    return answer;
+}
+
+} // namespace plat

@@ -1,0 +1,197 @@
+#include "platform/gui/window/MessageQueue.h"
+
+#include "platform/gui/window/Application.h"
+#include "platform/gui/window/Window.h"
+#include "platform/gui/window/WindowTable.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace plat {
+
+MessageQueue& MessageQueue::Instance() {
+    // Never destroyed: worker threads may still post while the process exits.
+    static MessageQueue* queue = new MessageQueue();
+    return *queue;
+}
+
+MessageQueue::MessageQueue() : m_eventFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+void MessageQueue::Attach() {
+    if (m_notifier != nullptr || m_eventFd < 0 || !IsUiThread()) {
+        return;
+    }
+    // Owned by the application object, so it goes when that goes.
+    m_notifier =
+        new QSocketNotifier(m_eventFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(m_notifier.data(), &QSocketNotifier::activated, m_notifier.data(),
+                     [this] { OnWake(); });
+}
+
+bool MessageQueue::Matches(const Message& m, WindowHandle window, std::uint32_t first,
+                           std::uint32_t last) {
+    if (window != kNoWindow && m.window != window) {
+        return false;
+    }
+    if (first == 0 && last == 0) {
+        return true;
+    }
+    return m.msg >= first && m.msg <= last;
+}
+
+bool MessageQueue::Post(WindowHandle window, std::uint32_t msg, WParam wParam, LParam lParam) {
+    if (!WindowTable::Instance().IsValid(window)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(Message{window, msg, wParam, lParam});
+    }
+    Wake();
+    return true;
+}
+
+void MessageQueue::Wake() {
+    if (m_wakePending.exchange(true, std::memory_order_acq_rel)) {
+        return; // a wake-up is already on its way and will see this message
+    }
+    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
+    // The wake-up is a counter of the kernel's: posting takes no Qt object (and no allocation)
+    // on the worker's side. The user-interface thread watches it with a socket notifier, also
+    // inside modal loops; one posted before that exists is seen once it does.
+    const std::uint64_t one = 1;
+    ssize_t written = -1;
+    do {
+        written = write(m_eventFd, &one, sizeof one);
+    } while (written < 0 && errno == EINTR);
+    // EAGAIN: the counter is at its limit, so a wake-up is pending anyway.
+}
+
+void MessageQueue::OnWake() {
+    std::uint64_t count = 0;
+    while (read(m_eventFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    // Cleared before draining: a post that races with the drain schedules a new wake-up
+    // rather than relying on this one to see its message. (The exchange also makes every
+    // message queued before the flag was set visible here.)
+    m_wakePending.exchange(false, std::memory_order_acq_rel);
+    std::size_t queued = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        queued = m_queue.size();
+    }
+    Dispatch(queued);
+    bool more = false;
+    {
+        std::lock_guard lock(m_mutex);
+        more = !m_queue.empty();
+    }
+    if (more) {
+        Wake();
+    }
+}
+
+std::size_t MessageQueue::Dispatch(std::size_t max) {
+    if (!IsUiThread()) {
+        return 0;
+    }
+    Attach();
+    std::size_t delivered = 0;
+    for (std::size_t i = 0; i < max; ++i) {
+        Message m;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_queue.empty()) {
+                break;
+            }
+            m = m_queue.front();
+            m_queue.pop_front();
+        }
+        Window* window = WindowTable::Instance().Find(m.window);
+        if (window == nullptr) {
+            continue; // destroyed since it was posted
+        }
+        window->OnMessage(m.msg, m.wParam, m.lParam);
+        ++delivered;
+    }
+    return delivered;
+}
+
+bool MessageQueue::Peek(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last,
+                        bool remove) {
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                                 [&](const Message& m) { return Matches(m, window, first, last); });
+    if (it == m_queue.end()) {
+        return false;
+    }
+    out = *it;
+    if (remove) {
+        m_queue.erase(it);
+    }
+    return true;
+}
+
+bool MessageQueue::TakeNewest(Message& out, WindowHandle window, std::uint32_t msg) {
+    std::lock_guard lock(m_mutex);
+    bool found = false;
+    auto kept = m_queue.begin();
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->msg == msg && (window == kNoWindow || it->window == window)) {
+            out = *it; // later matches overwrite earlier ones: the newest wins
+            found = true;
+        } else {
+            if (kept != it) {
+                *kept = *it;
+            }
+            ++kept;
+        }
+    }
+    m_queue.erase(kept, m_queue.end());
+    return found;
+}
+
+std::size_t MessageQueue::Count(WindowHandle window, std::uint32_t first,
+                                std::uint32_t last) const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::size_t>(
+        std::count_if(m_queue.begin(), m_queue.end(),
+                      [&](const Message& m) { return Matches(m, window, first, last); }));
+}
+
+void MessageQueue::RemoveAll(WindowHandle window) {
+    std::lock_guard lock(m_mutex);
+    const auto end = std::remove_if(m_queue.begin(), m_queue.end(),
+                                    [&](const Message& m) { return m.window == window; });
+    m_queue.erase(end, m_queue.end());
+}
+
+bool PostMessage(WindowHandle window, std::uint32_t msg, WParam wParam, LParam lParam) {
+    return MessageQueue::Instance().Post(window, msg, wParam, lParam);
+}
+
+LResult SendMessage(WindowHandle window, std::uint32_t msg, WParam wParam, LParam lParam) {
+    if (!IsUiThread()) {
+        return 0;
+    }
+    Window* target = WindowTable::Instance().Find(window);
+    if (target == nullptr) {
+        return 0;
+    }
+    return target->OnMessage(msg, wParam, lParam);
+}
+
+bool PeekMessage(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last,
+                 bool remove) {
+    return MessageQueue::Instance().Peek(out, window, first, last, remove);
+}
+
+bool TakeNewestMessage(Message& out, WindowHandle window, std::uint32_t msg) {
+    return MessageQueue::Instance().TakeNewest(out, window, msg);
+}
+
+} // namespace plat

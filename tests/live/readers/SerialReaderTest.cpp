@@ -1,0 +1,320 @@
+// ctest-labels: threads
+#include "live/readers/SerialReader.h"
+
+#include "live/readers/ReaderTestSupport.h"
+#include "platform/os/SerialPort.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using readertest::GpsBlock;
+using readertest::MakeGpsBlock;
+using readertest::PtyPair;
+using readertest::Sentence;
+
+class SerialReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_pty.Ok());
+        ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", m_pty.Slave()));
+        m_settings.comParams = L"COM4:9600,N,8,1";
+    }
+    void TearDown() override { plat::SerialPort::ResetPortTable(); }
+
+    // Opens a reader on the pair; every good sentence is also counted by kind.
+    std::unique_ptr<CSerialReader> OpenReader() {
+        auto reader = std::make_unique<CSerialReader>(
+            L"SerialReader", m_settings,
+            [this](const CNMEAString& s) { m_sentKinds.push_back(s.GetType()); });
+        reader->Open();
+        return reader;
+    }
+
+    // Reads until the reader has a fix (real-time limit); the bytes travel through the
+    // terminal layer on their own time.
+    static bool ReadUntilFix(CSerialReader& reader, int limitMs = 10000) {
+        return readertest::WaitUntil(
+            [&] {
+                reader.Read();
+                return reader.IsFixReady();
+            },
+            limitMs);
+    }
+
+    test::TempDir m_dir;
+    readertest::ScopedEnv m_dataHome{"XDG_DATA_HOME", m_dir.path().string()};
+    PtyPair m_pty;
+    ReaderSettings m_settings;
+    std::vector<std::int32_t> m_sentKinds;
+};
+
+TEST_F(SerialReaderTest, OpensThePortAndTakesTheBlockEndFromTheSettings) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    std::wstring text;
+    int percent = -1;
+    reader->GetStatus(text, percent);
+    EXPECT_EQ(text, L"SerialReader");
+    EXPECT_EQ(percent, 100);
+    EXPECT_EQ(reader->GetBlockEndKind(), kSentenceGPRMC); // 0 stands for "$GPRMC"
+    EXPECT_EQ(reader->GetPlaneData().GetName(), L"SerialReaderPlaneData");
+
+    reader->Close();
+    EXPECT_FALSE(reader->IsOpen());
+    reader->GetStatus(text, percent);
+    EXPECT_EQ(percent, 0);
+
+    m_settings.lastInBlock = kSentenceGPGSA;
+    auto gsa = OpenReader();
+    EXPECT_EQ(gsa->GetBlockEndKind(), kSentenceGPGSA);
+    gsa->SetBlockEndKind(kSentencePGRMZ);
+    EXPECT_EQ(gsa->GetBlockEndKind(), kSentencePGRMZ);
+}
+
+TEST_F(SerialReaderTest, APortThatCannotBeOpenedLeavesTheReaderClosed) {
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM8", "/nonexistent/ttyZZ9"));
+    m_settings.comParams = L"COM8:4800,N,8,1";
+    auto reader = OpenReader();
+    EXPECT_FALSE(reader->IsOpen());
+    EXPECT_EQ(reader->GetPercent(), 0);
+    EXPECT_FALSE(reader->PrepareWait());
+    reader->Read(); // nothing to read, nothing breaks
+    EXPECT_FALSE(reader->IsFixReady());
+    const std::uint8_t bytes[] = {'a'};
+    EXPECT_FALSE(reader->Write(bytes, 1));
+}
+
+TEST_F(SerialReaderTest, ABlockBecomesOneFixWithTheValuesOfAllItsSentences) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    const GpsBlock block = MakeGpsBlock(3, 1000, true);
+    ASSERT_TRUE(m_pty.Send(block.text));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+
+    const CPlaneData& d = reader->GetPlaneData();
+    EXPECT_EQ(d.fixStatus, 5);
+    EXPECT_DOUBLE_EQ(d.time, block.time);
+    EXPECT_NEAR(d.latitude, block.latitude, 1e-12);
+    EXPECT_NEAR(d.longitude, block.longitude, 1e-12);
+    EXPECT_NEAR(d.gpsAltitude, block.gpsAltitude, 1e-9); // from $GPGGA
+    EXPECT_NEAR(d.groundSpeed, block.groundSpeed, 1e-9); // from $GPRMC
+    EXPECT_NEAR(d.track, block.track, 1e-12);
+    EXPECT_EQ(d.satellites, 9);
+    // Every good sentence went to the instrument registry, $GPGSV included.
+    EXPECT_EQ(m_sentKinds, (std::vector<std::int32_t>{1, 3, 4, 4, 5}));
+
+    reader->ResetPlaneData();
+    EXPECT_FALSE(reader->IsFixReady()); // the time is gone with the reset
+}
+
+TEST_F(SerialReaderTest, BlocksThatArriveTogetherAreAllWorkedOffWithoutFurtherBytes) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    const GpsBlock a = MakeGpsBlock(0, 100, false);
+    const GpsBlock b = MakeGpsBlock(1, 100, false);
+    const GpsBlock c = MakeGpsBlock(2, 100, false);
+    ASSERT_TRUE(m_pty.Send(a.text + b.text + c.text));
+    // Nothing more is sent: every block must come out of what is already there.
+    for (const GpsBlock* block : {&a, &b, &c}) {
+        ASSERT_TRUE(ReadUntilFix(*reader));
+        EXPECT_DOUBLE_EQ(reader->GetPlaneData().time, block->time);
+        EXPECT_NEAR(reader->GetPlaneData().gpsAltitude, block->gpsAltitude, 1e-9);
+        EXPECT_EQ(reader->GetPlaneData().fixStatus, 3);
+        reader->ResetPlaneData();
+    }
+}
+
+TEST_F(SerialReaderTest, ARmcWithoutPositionKeepsTheBlockOpen) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    const GpsBlock block = MakeGpsBlock(0, 1000, false);
+    ASSERT_TRUE(m_pty.Send(Sentence("GPRMC,115959.000,V,,,,,,,150723,,")));
+    // The "V" sentence is taken (status bad) but closes no block: it has no position.
+    ASSERT_TRUE(readertest::WaitUntil([&] {
+        reader->Read();
+        return reader->GetPlaneData().fixStatus == 2;
+    }));
+    EXPECT_FALSE(reader->IsFixReady());
+    EXPECT_TRUE(IsUnknown(reader->GetPlaneData().latitude));
+
+    ASSERT_TRUE(m_pty.Send(block.text));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    EXPECT_DOUBLE_EQ(reader->GetPlaneData().time, block.time);
+    EXPECT_EQ(reader->GetPlaneData().fixStatus, 3);
+}
+
+TEST_F(SerialReaderTest, CambridgeSentencesAreReadAsDollarW) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    // "!w," lines carry the checksum of the text after the "!" like any sentence.
+    std::string w = Sentence("w,90,150,0,0,0,0,3500,220,0,0");
+    w[0] = '!';
+    const GpsBlock block = MakeGpsBlock(0, 1000, false);
+    ASSERT_TRUE(m_pty.Send(w + block.text));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    const CPlaneData& d = reader->GetPlaneData();
+    EXPECT_NEAR(d.airspeed, 35.0, 1e-9);               // field 7 x 0.01
+    EXPECT_NEAR(d.windSpeed, 15.0, 1e-9);              // field 2 x 0.1
+    EXPECT_NEAR(d.vario[0], 20 * 0.02573862121, 1e-9); // (field 8 - 200) x 0.0257...
+    ASSERT_FALSE(m_sentKinds.empty());
+    EXPECT_EQ(m_sentKinds.front(), kSentenceW);
+}
+
+TEST_F(SerialReaderTest, ACambridgeSentenceSplitRightAfterItsMarkIsNotLost) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    std::string w = Sentence("w,90,150,0,0,0,0,3500,220,0,0");
+    w[0] = '!';
+    const GpsBlock block = MakeGpsBlock(0, 1000, false);
+    const std::string gga = block.lines[0];
+    // The first part ends in "!w": the comma that makes it a sentence comes later.
+    ASSERT_TRUE(m_pty.Send(gga + w.substr(0, 2)));
+    ASSERT_TRUE(readertest::WaitUntil([&] {
+        reader->Read();
+        return !IsUnknown(reader->GetPlaneData().gpsAltitude);
+    }));
+    ASSERT_TRUE(m_pty.Send(w.substr(2) + block.lines[1]));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    EXPECT_NEAR(reader->GetPlaneData().airspeed, 35.0, 1e-9);
+}
+
+TEST_F(SerialReaderTest, BadLinesAreDroppedAndAFullBufferWithoutLineEndIsDiscarded) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    const GpsBlock block = MakeGpsBlock(5, 1000, false);
+    std::string bad = Sentence("GPGGA,120005.000,4730.0525,N,01115.0785,E,1,09,0.9,999.0,M,,M,,");
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0'; // wrong checksum
+    const std::string noDollar = "GPGGA,120005.000,4730.0525,N,01115.0785,E,1,09,0.9,888.0,M\r\n";
+    const std::string unknownKind = Sentence("GPTXT,01,01,02,ANTSTATUS=OK");
+    const std::string tooLong = "$GPGGA," + std::string(300, '1') + "\r\n";
+    // 1300 bytes without a line end fill the buffer and are thrown away; the line they run
+    // into goes with them.
+    ASSERT_TRUE(m_pty.Send(std::string(1300, 'x') + block.lines[0] + bad + noDollar + unknownKind +
+                           tooLong + block.lines[1]));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    const CPlaneData& d = reader->GetPlaneData();
+    EXPECT_DOUBLE_EQ(d.time, block.time);
+    EXPECT_TRUE(IsUnknown(d.gpsAltitude)) << d.gpsAltitude;
+    EXPECT_EQ(m_sentKinds, (std::vector<std::int32_t>{kSentenceGPRMC}));
+}
+
+TEST_F(SerialReaderTest, IgnoreChecksumTakesSentencesWithAWrongChecksum) {
+    m_settings.ignoreChecksum = true;
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    const GpsBlock block = MakeGpsBlock(0, 1000, false);
+    std::string gga = block.lines[0];
+    gga[gga.size() - 3] = gga[gga.size() - 3] == '0' ? '1' : '0';
+    ASSERT_TRUE(m_pty.Send(gga + block.lines[1]));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    EXPECT_NEAR(reader->GetPlaneData().gpsAltitude, block.gpsAltitude, 1e-9);
+}
+
+TEST_F(SerialReaderTest, AnotherBlockEndClosesTheBlockEarlier) {
+    m_settings.lastInBlock = kSentenceGPGSA;
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    const GpsBlock block = MakeGpsBlock(0, 1000, true); // GGA GSA GSV GSV RMC
+    ASSERT_TRUE(m_pty.Send(block.text));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    // Closed at $GPGSA: position from $GPGGA, no speed yet.
+    EXPECT_EQ(reader->GetPlaneData().fixStatus, 5);
+    EXPECT_TRUE(IsUnknown(reader->GetPlaneData().groundSpeed));
+    reader->ResetPlaneData();
+    reader->Read(); // the rest ($GPGSV, $GPRMC) opens the next block, which needs its $GPGSA
+    EXPECT_FALSE(reader->IsFixReady());
+}
+
+TEST_F(SerialReaderTest, WriteSendsEveryByteToTheDevice) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    const std::string command = "$PFLX0,LXWP0,1,LXWP1,5*55\r\n";
+    ASSERT_TRUE(reader->Write(reinterpret_cast<const std::uint8_t*>(command.data()),
+                              static_cast<int>(command.size())));
+    EXPECT_EQ(m_pty.Receive(command.size()), command);
+    reader->Close();
+    EXPECT_FALSE(reader->Write(reinterpret_cast<const std::uint8_t*>(command.data()), 4));
+}
+
+TEST_F(SerialReaderTest, TheLogGetsEveryByteWithATickPrefixPerLine) {
+    test::FakeClock clock(999500);
+    const std::filesystem::path logDir = m_dir.path() / "mZelmar" / "NMEALOG";
+    std::filesystem::create_directories(logDir);
+    const std::filesystem::path log = logDir / "NMEA.LOG";
+    test::WriteFileBytes(log, "earlier\n");
+    EXPECT_EQ(CSerialReader::LogPath(), log);
+
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    ASSERT_TRUE(reader->IsLogOpen());
+    const GpsBlock a = MakeGpsBlock(0, 1000, true);
+    ASSERT_TRUE(m_pty.Send(a.text));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    reader->ResetPlaneData();
+
+    // The tick count passes 1000000: the prefix counts from 0 again. A line that comes in two
+    // parts gets one prefix.
+    clock.Set(1000250);
+    const GpsBlock b = MakeGpsBlock(1, 1000, false);
+    const std::string first = b.lines[0].substr(0, 20);
+    ASSERT_TRUE(m_pty.Send(first));
+    ASSERT_TRUE(readertest::WaitUntil([&] {
+        reader->Read();
+        return test::ReadFileBytes(log).find(first) != std::string::npos;
+    }));
+    clock.Set(1000300);
+    ASSERT_TRUE(m_pty.Send(b.text.substr(first.size())));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    reader->Close();
+
+    std::string expected = "earlier\n";
+    for (const std::string& line : a.lines) {
+        expected += "999500: " + line;
+    }
+    expected += "000250: " + b.lines[0];
+    expected += "000300: " + b.lines[1];
+    EXPECT_EQ(test::ReadFileBytes(log), expected);
+}
+
+TEST_F(SerialReaderTest, WithoutTheLogFolderNoLogIsWrittenAndNoFolderMade) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    EXPECT_FALSE(reader->IsLogOpen());
+    ASSERT_TRUE(m_pty.Send(MakeGpsBlock(0, 1000, false).text));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "mZelmar" / "NMEALOG"));
+}
+
+TEST_F(SerialReaderTest, TheWaitEndsWhenBytesArriveAndIsSkippedOnAHangUp) {
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    std::thread sender([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_pty.Send(MakeGpsBlock(0, 1000, false).text);
+    });
+    ASSERT_TRUE(reader->PrepareWait());
+    const auto start = std::chrono::steady_clock::now();
+    reader->WaitForInput(60000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    sender.join();
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+
+    // A wait not prepared returns at once; Close after a prepared wait does not hang.
+    reader->WaitForInput(60000);
+    m_pty.CloseMaster(); // hang-up: readable without bytes
+    ASSERT_TRUE(reader->PrepareWait());
+    reader->WaitForInput(30);
+    reader->Close();
+}
+
+} // namespace

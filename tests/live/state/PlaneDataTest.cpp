@@ -1,0 +1,266 @@
+#include "live/state/PlaneData.h"
+#include "core/geo/Geometry.h"
+#include "live/nmea/NMEAString.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+CPlaneData Located() {
+    CPlaneData p;
+    p.time = 45000.5;
+    p.latitude = 47.5 * kDeg;
+    p.longitude = 11.5 * kDeg;
+    p.gpsAltitude = 1000.0;
+    p.baroAltitude = 990.0;
+    p.energyAltitude = 1010.0;
+    p.glideAltitude = 900.0;
+    p.vario[0] = 2.0;
+    p.varioCount = 1;
+    return p;
+}
+
+TEST(PlaneData, FreshStateAndDerivedAltitudes) {
+    CPlaneData p;
+    EXPECT_EQ(p.flags, 0);
+    EXPECT_EQ(p.turnCount, -16384);
+    EXPECT_EQ(p.GetHeight(), UnknownValue);
+    EXPECT_EQ(p.GetStdAltitude(), UnknownValue);
+    EXPECT_EQ(p.GetStdAltitude(25.0), UnknownValue);
+    p.baroAltitude = 1200.0;
+    EXPECT_EQ(p.GetHeight(), UnknownValue);
+    EXPECT_DOUBLE_EQ(p.GetStdAltitude(25.0), 1175.0);
+    p.terrainElevation = 450.0;
+    EXPECT_DOUBLE_EQ(p.GetHeight(), 750.0);
+
+    // Reset clears both levels; a sentence still decodes into the state.
+    CNMEAString s;
+    ASSERT_TRUE(s.SetTextA("$PGRMZ,1000,m,2"));
+    p.flags = kPlaneFlying;
+    p.Reset();
+    EXPECT_EQ(p.ProcessSentence(s), kSentencePGRMZ);
+    EXPECT_EQ(p.baroAltitude, 1000.0);
+    EXPECT_EQ(p.terrainElevation, UnknownValue);
+    EXPECT_EQ(p.flags, 0);
+}
+
+TEST(PlaneData, PredictZeroIsACopy) {
+    CPlaneData p = Located();
+    p.flags = kPlaneFlying | kPlaneCirclingLeft;
+    p.turnCount = 3;
+    p.distance = 12.0;
+    p.windSpeed = 5.0;
+    p.windDirection = 1.0;
+    CPlaneData out;
+    p.Predict(0, out);
+    EXPECT_EQ(out.time, p.time);
+    EXPECT_EQ(out.latitude, p.latitude);
+    EXPECT_EQ(out.longitude, p.longitude);
+    EXPECT_EQ(out.gpsAltitude, p.gpsAltitude);
+    EXPECT_EQ(out.baroAltitude, p.baroAltitude);
+    EXPECT_EQ(out.energyAltitude, p.energyAltitude);
+    EXPECT_EQ(out.glideAltitude, p.glideAltitude);
+    EXPECT_EQ(out.flags, p.flags);
+    EXPECT_EQ(out.turnCount, 3);
+    EXPECT_EQ(out.distance, 12.0);
+}
+
+TEST(PlaneData, PredictMovesAlongTrackOrDriftsWithTheWind) {
+    CPlaneData p = Located();
+    CPlaneData out;
+    double dist = 0.0, bearing = 0.0;
+
+    // Straight flight: along the track.
+    p.groundSpeed = 30.0;
+    p.track = 90.0 * kDeg;
+    p.Predict(10000, out);
+    EXPECT_NEAR(out.time, p.time + 10.0 / 86400.0, 1e-12);
+    ASSERT_TRUE(
+        DistanceBearing(dist, bearing, p.longitude, p.latitude, out.longitude, out.latitude));
+    EXPECT_NEAR(dist, 300.0, 0.01);
+    EXPECT_NEAR(bearing, 90.0 * kDeg, 1e-3);
+    EXPECT_NEAR(out.gpsAltitude, 1020.0, 1e-9);
+    EXPECT_NEAR(out.baroAltitude, 1010.0, 1e-9);
+    EXPECT_NEAR(out.energyAltitude, 1030.0, 1e-9);
+    EXPECT_NEAR(out.glideAltitude, 920.0, 1e-9);
+
+    // Circling with unknown wind: the position stays, time and heights still advance.
+    p.flags = kPlaneFlying | kPlaneCirclingRight;
+    p.Predict(10000, out);
+    EXPECT_EQ(out.latitude, p.latitude);
+    EXPECT_EQ(out.longitude, p.longitude);
+    EXPECT_NEAR(out.gpsAltitude, 1020.0, 1e-9);
+    EXPECT_GT(out.time, p.time);
+
+    // Circling in a wind from the north: the glider drifts south, with the wind.
+    p.windDirection = 0.0;
+    p.windSpeed = 10.0;
+    p.Predict(10000, out);
+    ASSERT_TRUE(
+        DistanceBearing(dist, bearing, p.longitude, p.latitude, out.longitude, out.latitude));
+    EXPECT_NEAR(dist, 100.0, 0.01);
+    EXPECT_NEAR(bearing, std::numbers::pi, 1e-3);
+
+    // No vario: heights stay; unknown values stay unknown.
+    CPlaneData q = Located();
+    q.varioCount = 0;
+    q.glideAltitude = UnknownValue;
+    q.time = UnknownValue;
+    q.Predict(5000, out);
+    EXPECT_EQ(out.gpsAltitude, 1000.0);
+    EXPECT_EQ(out.glideAltitude, UnknownValue);
+    EXPECT_EQ(out.time, UnknownValue);
+}
+
+// Runs fixes through the detection the way the per-fix chain does: each state's values become
+// the next one's previous sample.
+class FlightState : public ::testing::Test {
+protected:
+    void SetUp() override { CPlaneData::ResetFlightMemory(); }
+
+    CPlaneData Step(double groundSpeed, double track, double vario = 0.0, double step = 1.0,
+                    double airspeed = UnknownValue) {
+        CPlaneData p;
+        p.groundSpeed = groundSpeed;
+        p.airspeed = airspeed;
+        p.track = track;
+        p.baroAltitude = 600.0;
+        p.vario[0] = vario;
+        p.varioCount = 1;
+        p.UpdateFlightState(m_previous ? &*m_previous : nullptr, step);
+        m_previous = FlightStateSample{p.flags, p.track, p.vario[0]};
+        return p;
+    }
+
+    void TakeOff() {
+        for (int i = 0; i < 10; ++i) {
+            Step(25.0, 0.0);
+        }
+        ASSERT_TRUE(m_previous->flags & kPlaneFlying);
+    }
+
+    std::optional<FlightStateSample> m_previous;
+};
+
+TEST_F(FlightState, FliesOnTheTenthMovingFixAndLandsOnTheFortiethOnTheGround) {
+    for (int i = 1; i <= 10; ++i) {
+        const CPlaneData p = Step(25.0, 0.0);
+        EXPECT_EQ((p.flags & kPlaneFlying) != 0, i == 10) << i;
+    }
+    for (int i = 1; i <= 40; ++i) {
+        const CPlaneData p = Step(0.0, 0.0);
+        EXPECT_EQ((p.flags & kPlaneFlying) != 0, i < 40) << i;
+        EXPECT_EQ(p.flags & kPlaneCircling, 0);
+    }
+    // Still on the ground: the counter stays at its floor.
+    EXPECT_FALSE(Step(0.0, 0.0).flags & kPlaneFlying);
+}
+
+TEST_F(FlightState, ExactlyFiveMetresPerSecondIsSlowButNotOnTheGround) {
+    TakeOff();
+    for (int i = 0; i < 39; ++i) {
+        ASSERT_TRUE(Step(0.0, 0.0).flags & kPlaneFlying);
+    }
+    // Resets the (negative) counter: landing needs 30 more fixes on the ground.
+    EXPECT_TRUE(Step(5.0, 0.0).flags & kPlaneFlying);
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_EQ((Step(0.0, 0.0).flags & kPlaneFlying) != 0, i < 30) << i;
+    }
+    // A climb or sink of half a metre a second is not on the ground either.
+    TakeOff();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(Step(0.0, 0.0, 0.5).flags & kPlaneFlying);
+    }
+}
+
+TEST_F(FlightState, CirclingFromTheSmoothedTurnRate) {
+    TakeOff();
+    double track = 0.0;
+    int firstCircling = 0;
+    for (int i = 1; i <= 10 && firstCircling == 0; ++i) {
+        track = ModFloor(track + 10.0 * kDeg, 2 * std::numbers::pi);
+        const CPlaneData p = Step(20.0, track, 1.5);
+        if (p.flags & kPlaneCircling) {
+            EXPECT_EQ(p.flags & kPlaneCircling, kPlaneCirclingRight);
+            firstCircling = i;
+        }
+    }
+    // The smoothed rate passes 6 degrees a second on the sixth turning fix.
+    EXPECT_EQ(firstCircling, 6);
+
+    // 4 degrees a step: kept while the previous sample circled with a climb...
+    for (int i = 0; i < 20; ++i) {
+        track = ModFloor(track + 4.0 * kDeg, 2 * std::numbers::pi);
+        ASSERT_EQ(Step(20.0, track, 1.0).flags & kPlaneCircling, kPlaneCirclingRight) << i;
+    }
+    // ...and lost once the previous sample sinks.
+    track += 4.0 * kDeg;
+    EXPECT_TRUE(Step(20.0, track, -0.5).flags & kPlaneCircling);
+    track += 4.0 * kDeg;
+    const CPlaneData after = Step(20.0, track, -0.5);
+    EXPECT_EQ(after.flags & kPlaneCircling, 0);
+    EXPECT_EQ(after.turnCount, 0);
+}
+
+TEST_F(FlightState, LeftTurnsAndTurnCount) {
+    TakeOff();
+    double track = 0.0;
+    int circlingFixes = 0;
+    int turns = 0;
+    for (int i = 0; i < 200 && circlingFixes < 75; ++i) {
+        track = ModFloor(track - 10.0 * kDeg, 2 * std::numbers::pi);
+        const CPlaneData p = Step(20.0, track, 1.0);
+        if (p.flags & kPlaneCircling) {
+            EXPECT_EQ(p.flags & kPlaneCircling, kPlaneCirclingLeft);
+            ++circlingFixes;
+            turns = p.turnCount;
+            if (circlingFixes == 70) {
+                EXPECT_EQ(turns, 1);
+            }
+        }
+    }
+    EXPECT_EQ(turns, 2); // 75 x 10 degrees: two full circles
+}
+
+TEST_F(FlightState, LongStepsKeepThePreviousDirection) {
+    TakeOff();
+    double track = 0.0;
+    for (int i = 0; i < 10; ++i) {
+        track = ModFloor(track + 15.0 * kDeg, 2 * std::numbers::pi);
+        Step(20.0, track, 1.0);
+    }
+    ASSERT_EQ(m_previous->flags & kPlaneCircling, kPlaneCirclingRight);
+    // 15 s later, a slightly smaller track: slow, and the previous sample climbed.
+    const CPlaneData p = Step(20.0, track - 5.0 * kDeg, 1.0, 15.0);
+    EXPECT_EQ(p.flags & kPlaneCircling, kPlaneCirclingRight);
+    // Fast and straight after a long step: no longer circling.
+    const CPlaneData q = Step(40.0, track - 5.0 * kDeg, 1.0, 15.0);
+    EXPECT_EQ(q.flags & kPlaneCircling, 0);
+}
+
+TEST_F(FlightState, StopsEarlyWithoutWhatItNeeds) {
+    // Without a previous sample, with an unknown track or a step of 0 the flags only say
+    // flying, and the turn count is left as it came.
+    TakeOff();
+    CPlaneData p;
+    p.groundSpeed = 25.0;
+    p.track = 1.0;
+    p.flags = kPlaneCirclingLeft | kPlaneFlightStarted | kPlaneNoAirspeed;
+    p.UpdateFlightState(nullptr, 1.0);
+    EXPECT_EQ(p.flags, kPlaneFlying | kPlaneNoAirspeed);
+    EXPECT_EQ(p.turnCount, -16384);
+    const FlightStateSample previous{kPlaneFlying, UnknownValue, 1.0};
+    p.UpdateFlightState(&previous, 1.0);
+    EXPECT_EQ(p.turnCount, -16384);
+    const FlightStateSample known{kPlaneFlying, 0.5, 1.0};
+    p.UpdateFlightState(&known, 0.0);
+    EXPECT_EQ(p.turnCount, -16384);
+}
+
+} // namespace
