@@ -1,6 +1,6 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# zel_library(NAME [EXCLUDE dir...] [DEPS...]): a static library of every *.cpp in this folder
+# zel_library(NAME [DEPS...] [EXCLUDE dir...]): a static library of every *.cpp in this folder
 # and its subfolders. Sources in a folder named gui/ (at any depth) go into NAME_gui, which also
 # links zel_gui (Qt): only the program links those, so the plug-ins' build never reaches Qt.
 # EXCLUDE names subfolders (relative to this folder) that another library builds.
