@@ -120,3 +120,74 @@ function(zel_test_program folder)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}."
     TEST_FILTER "${unlabelled}" PROPERTIES TIMEOUT 300)
 endfunction()
+
+# zel_plugin(NAME EXPORTS name... [LIBS lib...] [SOURCES src...] [WHOLE_ARCHIVE]): a plug-in
+# NAME.so (no "lib" prefix) in the program folder, where the host's module loader looks for it.
+# It carries its own copy of the Qt-free libraries in LIBS and exports only the extern "C" names
+# of its interface listed in EXPORTS: everything is compiled hidden and a version script made
+# from EXPORTS turns every other name local, so the plug-in's copy of the core never binds to
+# the host's (nor the host's to it). --no-undefined fails the link on anything the plug-in
+# cannot resolve by itself, such as a Qt call, instead of failing at load time.
+# SOURCES default to every *.cpp in this folder and its subfolders. WHOLE_ARCHIVE links every
+# object of the static libraries in LIBS, used or not: the build check in drivers/probe uses it
+# to prove that all of the Qt-free code links without Qt.
+function(zel_plugin name)
+  cmake_parse_arguments(ZP "WHOLE_ARCHIVE" "" "EXPORTS;LIBS;SOURCES" ${ARGN})
+  if(NOT ZP_EXPORTS)
+    message(FATAL_ERROR "zel_plugin(${name}): no EXPORTS given")
+  endif()
+  foreach(lib ${ZP_LIBS})
+    if(lib MATCHES "(_gui$|^Qt)")
+      message(FATAL_ERROR "zel_plugin(${name}): ${lib} needs Qt; a plug-in links only Qt-free libraries")
+    endif()
+  endforeach()
+  set(srcs ${ZP_SOURCES})
+  if(NOT srcs)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+
+  add_library(${name} MODULE ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ZP_LIBS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${ZEL_BIN_DIR}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+  set(script "{\n  global:\n")
+  foreach(export ${ZP_EXPORTS})
+    string(APPEND script "    ${export};\n")
+  endforeach()
+  string(APPEND script "  local:\n    *;\n};\n")
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  # Written only when it changes, so a new configure run does not relink the plug-in.
+  file(CONFIGURE OUTPUT ${map} CONTENT "${script}" @ONLY)
+  target_link_options(${name} PRIVATE "LINKER:--no-undefined" "LINKER:--version-script=${map}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+
+  if(ZP_WHOLE_ARCHIVE)
+    # A link option, not $<LINK_LIBRARY:WHOLE_ARCHIVE,...>: that refuses a library that also
+    # comes in plainly through another one's dependencies (zel_os through zel_core).
+    set(archives "")
+    foreach(lib ${ZP_LIBS})
+      if(TARGET ${lib})
+        get_target_property(type ${lib} TYPE)
+        if(type STREQUAL "STATIC_LIBRARY")
+          list(APPEND archives "$<TARGET_FILE:${lib}>")
+        endif()
+      endif()
+    endforeach()
+    if(archives)
+      target_link_options(${name} PRIVATE "LINKER:--whole-archive" ${archives}
+        "LINKER:--no-whole-archive")
+    endif()
+  endif()
+
+  # The module loader refuses a file or folder that group or others may write, whatever the
+  # umask of the build was.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND chmod go-w $<TARGET_FILE:${name}> $<TARGET_FILE_DIR:${name}>
+    VERBATIM)
+endfunction()

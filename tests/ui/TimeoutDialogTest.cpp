@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QInputDevice>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -31,17 +30,6 @@
 #include <vector>
 
 namespace {
-
-class InputDeviceCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        const QList<const QInputDevice*> devices = QInputDevice::devices();
-        for (const QInputDevice* device : devices) {
-            delete device;
-        }
-    }
-};
-const auto* const g_cleanup = ::testing::AddGlobalTestEnvironment(new InputDeviceCleanup);
 
 constexpr int kTimed = 9300;
 constexpr plat::DlgControl kTimedControls[] = {

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputDevice>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -20,17 +19,6 @@
 #include <memory>
 
 namespace {
-
-class InputDeviceCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        const QList<const QInputDevice*> devices = QInputDevice::devices();
-        for (const QInputDevice* device : devices) {
-            delete device;
-        }
-    }
-};
-const auto* const g_cleanup = ::testing::AddGlobalTestEnvironment(new InputDeviceCleanup);
 
 constexpr ComboTableRow kParity[] = {
     {0, 45268, L"Even", 69}, {1, 45269, L"Odd", 79},   {2, 45270, L"None", 78},

@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QInputDevice>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,18 +47,6 @@ using plat::ControlKind;
 using plat::DlgCell;
 using plat::DlgControl;
 using plat::DlgRect;
-
-// Qt's input devices must go before the application object does (see WindowTest).
-class InputDeviceCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        const QList<const QInputDevice*> devices = QInputDevice::devices();
-        for (const QInputDevice* device : devices) {
-            delete device;
-        }
-    }
-};
-const auto* const g_cleanup = ::testing::AddGlobalTestEnvironment(new InputDeviceCleanup);
 
 constexpr int kFull = 9100;  // every kind of control, a default button
 constexpr int kPlain = 9101; // an edit and two buttons, no default button
