@@ -2,7 +2,8 @@
 
 # zel_library(NAME [DEPS...] [EXCLUDE dir...]): a static library of every *.cpp in this folder
 # and its subfolders. Sources in a folder named gui/ (at any depth) go into NAME_gui, which also
-# links zel_gui (Qt): only the program links those, so the plug-ins' build never reaches Qt.
+# links zel_gui (Qt): only the program links those, so the plug-ins' build never reaches Qt
+# (and the fuzz build, ZEL_FUZZ, leaves them out).
 # EXCLUDE names subfolders (relative to this folder) that another library builds.
 function(zel_library name)
   cmake_parse_arguments(ZL "" "" "EXCLUDE" ${ARGN})
@@ -32,7 +33,8 @@ function(zel_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${deps})
   endif()
-  if(gui_srcs)
+  # The fuzz build has no Qt: the GUI halves are left out.
+  if(gui_srcs AND NOT ZEL_FUZZ)
     add_library(${name}_gui STATIC ${gui_srcs})
     target_include_directories(${name}_gui PUBLIC ${PROJECT_SOURCE_DIR})
     set_target_properties(${name}_gui PROPERTIES AUTOMOC ON)

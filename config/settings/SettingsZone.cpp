@@ -55,6 +55,21 @@ bool Contains(const std::wstring& text, std::wstring_view part) {
     return text.find(part) != std::wstring::npos;
 }
 
+// A centre coordinate off the globe (beyond 90 degrees of latitude or 180 of longitude) is
+// refused and leaves the centre unknown: kept, it would be written back as a text that no
+// longer reads.
+bool TakeCoordinate(double (*parse)(std::wstring_view, bool&), const std::wstring& value,
+                    double& coordinate) {
+    bool err = false;
+    const double v = parse(value, err);
+    if (err || !std::isfinite(v)) {
+        coordinate = UnknownValue;
+        return false;
+    }
+    coordinate = v;
+    return true;
+}
+
 } // namespace
 
 std::wstring CSettingsZone::FormatText(int index, std::wstring_view prefix) const {
@@ -108,19 +123,18 @@ bool CSettingsZone::ParseText(std::wstring_view text) {
         } else if (key == L"A2") {
             a2 = ParseIntOr(value, WholeDegrees(a2)) * kRadiansPerDegree;
         } else if (key == L"A12") {
-            a12 = ParseDouble(value) * kRadiansPerDegree;
+            const double v = ParseDouble(value) * kRadiansPerDegree;
+            if (std::isfinite(v)) {
+                a12 = v;
+            }
         } else if (Contains(key, L"STYLE")) {
             style = ParseIntOr(value, style);
         } else if (Contains(key, L"LINE")) {
             line = true;
         } else if (Contains(key, L"LAT")) {
-            bool err = false;
-            lat = ParseLatitudeFile(value, err);
-            ok = ok && !err;
+            ok = TakeCoordinate(ParseLatitudeFile, value, lat) && ok;
         } else if (Contains(key, L"LON")) {
-            bool err = false;
-            lon = ParseLongitudeFile(value, err);
-            ok = ok && !err;
+            ok = TakeCoordinate(ParseLongitudeFile, value, lon) && ok;
         } else if (Contains(key, L"AAT")) {
             aat = true;
         }

@@ -42,8 +42,10 @@ public:
     std::wstring FormatText(int index, std::wstring_view prefix) const;
 
     // Reset, then the fields of a zone text; every "key=value" field after the first clears
-    // useDefaults. Unknown keys are skipped and bad numbers keep the current value. False
-    // only for an empty text or a latitude or longitude that does not parse.
+    // useDefaults. Unknown keys are skipped and bad or non-finite numbers keep the current
+    // value. False only for an empty text or a latitude or longitude that does not parse or
+    // lies beyond 90 or 180 degrees: such a centre stays unknown, so whatever this leaves in
+    // the zone formats into a text that reads again.
     bool ParseText(std::wstring_view text);
 
     friend bool operator==(const CSettingsZone&, const CSettingsZone&) = default;

@@ -34,6 +34,15 @@ char16_t UpperByteChar(char16_t c) {
     return c;
 }
 
+// The item buffer ends fields with 0 and records with 2, so those bytes of the data must
+// never reach it as they are: inside quotes they would cut the field or the record, outside
+// quotes a 0 reads as the end of the data. They read as a space instead.
+void BlankStructureBytes(std::uint8_t* data, std::size_t n) {
+    std::replace_if(
+        data, data + n, [](std::uint8_t b) { return b == kTerminator || b == kRecordMark; },
+        std::uint8_t{' '});
+}
+
 } // namespace
 
 CFileParser::CFileParser(std::wstring source, int maxFields)
@@ -115,6 +124,7 @@ bool CFileParser::LoadFile() {
         }
         got += n;
     }
+    BlankStructureBytes(m_data.get(), static_cast<std::size_t>(size));
     m_data[static_cast<std::size_t>(size)] = 0;
     m_zeroEnd = static_cast<std::size_t>(size);
     return true;
@@ -133,6 +143,7 @@ bool CFileParser::SetData(const void* block, int length) {
         return false;
     }
     std::memcpy(m_data.get(), block, n);
+    BlankStructureBytes(m_data.get(), n);
     m_data[n] = '\r';
     m_data[n + 1] = '\n';
     m_data[n + 2] = 0;

@@ -12,8 +12,11 @@
 // 16-bit items in which every field is a terminated string (a record's last field ends
 // with the mark 2 instead of 0), and then walked record by record.
 //
-// Bytes keep their values: each byte becomes one character 0-255. Conversion through the
-// system code page is the caller's when it stores a field (CStrBuffer::AddString).
+// Bytes keep their values: each byte becomes one character 0-255, except the bytes 0 and 2,
+// which the item buffer uses as its field end and record mark: wherever they stand, in
+// quotes or not, they read as a space, so that no byte of the data is ever taken as
+// structure. Conversion through the system code page is the caller's when it stores a field
+// (CStrBuffer::AddString).
 //
 // Calling order for a file: LoadFile; Rewind(0); ReadRecord until false; SeekItem(0 or a
 // saved record start); NextRecord until false, reading fields; RestoreEndMark. For one

@@ -1,8 +1,10 @@
 #include "live/nmea/ScanNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -28,6 +30,47 @@ int DigitValue(wchar_t c, int base) {
     return d < base ? d : -1;
 }
 
+// Whether a decimal number (digits, point, exponent, no sign) that lies outside the double
+// range lies below it: the power of ten of its first significant digit is negative. Both a
+// long run of zeros after the point and a negative exponent can put it there, and digits
+// before the point or a positive exponent can take it back.
+bool BelowRange(std::string_view number) {
+    const std::size_t e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    // The exponent saturates far beyond any run of digits a text can hold.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 52;
+    std::int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        std::size_t k = e + 1;
+        const bool negative = k < number.size() && number[k] == '-';
+        if (k < number.size() && (number[k] == '-' || number[k] == '+')) {
+            ++k;
+        }
+        for (; k < number.size(); ++k) {
+            exponent = std::min(kLimit, exponent * 10 + (number[k] - '0'));
+        }
+        if (negative) {
+            exponent = -exponent;
+        }
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::size_t lead = whole.find_first_not_of('0');
+    std::int64_t power = 0;
+    if (lead != std::string_view::npos) {
+        power = static_cast<std::int64_t>(whole.size() - lead) - 1;
+    } else {
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+        const std::size_t first = fraction.find_first_not_of('0');
+        if (first == std::string_view::npos) {
+            return true; // zero
+        }
+        power = -static_cast<std::int64_t>(first) - 1;
+    }
+    return power + exponent < 0;
+}
+
 } // namespace
 
 bool ScanDouble(std::wstring_view text, double& value, std::size_t* used) {
@@ -35,15 +78,11 @@ bool ScanDouble(std::wstring_view text, double& value, std::size_t* used) {
     while (i < text.size() && IsBlank(text[i])) {
         ++i;
     }
-    // The longest decimal form worth reading; longer digit runs carry no more precision.
-    constexpr std::size_t kMaxChars = 96;
-    char buffer[kMaxChars];
-    std::size_t n = 0;
-    auto put = [&](wchar_t c) {
-        if (n < kMaxChars) {
-            buffer[n++] = static_cast<char>(c);
-        }
-    };
+    // The number is read whole, however long: a digit far down a long run (after a hundred
+    // leading zeros, or before an exponent) still changes the value, so a cut copy would
+    // read as another number.
+    std::string buffer;
+    auto put = [&](wchar_t c) { buffer.push_back(static_cast<char>(c)); };
     std::size_t j = i;
     bool negative = false;
     if (j < text.size() && (text[j] == L'+' || text[j] == L'-')) {
@@ -82,14 +121,16 @@ bool ScanDouble(std::wstring_view text, double& value, std::size_t* used) {
         }
     }
     double v = 0.0;
-    const auto result = std::from_chars(buffer, buffer + n, v, std::chars_format::general);
+    const char* const first = buffer.data();
+    const char* const last = first + buffer.size();
+    const auto result = std::from_chars(first, last, v, std::chars_format::general);
+    if (result.ptr != last && result.ec == std::errc()) {
+        return false; // not read whole: no value rather than another one
+    }
     if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the double range (only an exponent gets there): as large as a double gets,
-        // or zero for a negative exponent.
-        const std::string_view digits(buffer, n);
-        const std::size_t e = digits.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < n && digits[e + 1] == '-';
-        v = tiny ? 0.0 : std::numeric_limits<double>::max();
+        // Beyond the double range: as large as a double gets, or zero for a number too
+        // small for it.
+        v = BelowRange(buffer) ? 0.0 : std::numeric_limits<double>::max();
     } else if (result.ec != std::errc()) {
         return false;
     }

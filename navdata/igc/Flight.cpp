@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr int kMilliMinutesPerDegree = 60000;
 constexpr double kRadPerMilliMinute = std::numbers::pi / (180.0 * 60000.0);
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kMaxMidnightDrop = 22.0 / 24.0; // days
@@ -419,15 +420,22 @@ bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
     const int lonMin = StrictDigits(line, 18, 2);
     const int lonMilli = StrictDigits(line, 20, 3);
     if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || latDeg < 0 || latMin < 0 ||
-        latMin > 59 || latMilli < 0 || lonDeg < 0 || lonMin < 0 || lonMin > 59 || lonMilli < 0) {
+        latMilli < 0 || lonDeg < 0 || lonMin < 0 || lonMilli < 0) {
+        return false;
+    }
+    // Minutes of exactly 60.000 are a recorder rounding 59.9995 up and read as the next
+    // degree, as other IGC readers take them; anything beyond is no position.
+    const int latMilliMinutes = latMin * 1000 + latMilli;
+    const int lonMilliMinutes = lonMin * 1000 + lonMilli;
+    if (latMilliMinutes > kMilliMinutesPerDegree || lonMilliMinutes > kMilliMinutesPerDegree) {
         return false;
     }
     fix.time = m_date + TimeFromHms(h, mi, s, 0);
-    fix.lat = (latDeg * 60000.0 + latMin * 1000.0 + latMilli) * kRadPerMilliMinute;
+    fix.lat = (latDeg * 60000.0 + latMilliMinutes) * kRadPerMilliMinute;
     if (line.size() > 14 && (line[14] == L'S' || line[14] == L's')) {
         fix.lat = -fix.lat;
     }
-    fix.lon = (lonDeg * 60000.0 + lonMin * 1000.0 + lonMilli) * kRadPerMilliMinute;
+    fix.lon = (lonDeg * 60000.0 + lonMilliMinutes) * kRadPerMilliMinute;
     if (line.size() > 23 && (line[23] == L'W' || line[23] == L'w')) {
         fix.lon = -fix.lon;
     }

@@ -77,7 +77,8 @@ private:
     void ParseIRecord(std::wstring_view line);
     void ParseJRecord(std::wstring_view line);
     // Decodes a B record into fix; false when its time or position columns hold anything but
-    // digits or a value out of range (hour above 23, minutes or seconds above 59).
+    // digits or a value out of range (hour above 23, minutes or seconds of the time above 59,
+    // minutes of arc above 60.000).
     bool ParseFixLine(std::wstring_view line, CFixRecord& fix);
     void UnwrapMidnight();
 

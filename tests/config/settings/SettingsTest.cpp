@@ -1664,4 +1664,47 @@ TEST_F(SettingsTest, ZoneTexts) {
     EXPECT_EQ(back.r1, 2147483647);
 }
 
+// A centre off the globe or a number beyond the double range is refused on input: whatever a
+// zone text leaves in the zone must format into a text that reads again (a latitude of 91
+// degrees was once kept, and its text "Lat=9100.000N" then failed to read).
+TEST_F(SettingsTest, ZoneTextsOffTheGlobeAreRefused) {
+    const std::wstring huge = L"1" + std::wstring(400, L'0');
+    const struct {
+        std::wstring text;
+        bool ok;
+    } cases[] = {
+        {L",AAT=,Lat=91", false},
+        {L"ObsZone=1,AAT=1,Lat=9000.001N", false},
+        {L"ObsZone=1,AAT=1,Lat=9100.000S", false},
+        {L"ObsZone=1,AAT=1,Lon=18000.001E", false},
+        {L"ObsZone=1,AAT=1,Lon=999", false},
+        {L"ObsZone=1,AAT=1,Lon=18000.000W", false},
+        {L"ObsZone=1,AAT=1,Lat=91,Lon=181", false},
+        {L"ObsZone=1,AAT=1,A12=" + huge, true},
+        {L"ObsZone=1,AAT=1,A12=-" + huge + L",Maxa=" + huge, true},
+        {L"ObsZone=1,AAT=1,Lat=9000.000N,Lon=18000.000E", true},
+        {L"ObsZone=1,AAT=1,Lat=9000.000S,Lon=17959.999W", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            std::string(c.text.begin(), c.text.begin() + std::min<std::size_t>(c.text.size(), 60)));
+        CSettingsZone zone;
+        EXPECT_EQ(zone.ParseText(c.text), c.ok);
+        EXPECT_TRUE(zone.lat == UnknownValue || std::fabs(zone.lat) <= std::numbers::pi / 2);
+        EXPECT_TRUE(zone.lon == UnknownValue || std::fabs(zone.lon) <= std::numbers::pi);
+        for (double v : {zone.a1, zone.a2, zone.a12, zone.maxa, zone.lat, zone.lon}) {
+            EXPECT_TRUE(std::isfinite(v));
+        }
+        const std::wstring text = zone.FormatText(1, L"ObsZone");
+        CSettingsZone back;
+        EXPECT_TRUE(back.ParseText(text)) << std::string(text.begin(), text.end());
+        EXPECT_NEAR(back.lat, zone.lat, 1e-9);
+        EXPECT_NEAR(back.lon, zone.lon, 1e-9);
+    }
+    CSettingsZone zone;
+    EXPECT_FALSE(zone.ParseText(L",AAT=,Lat=91"));
+    EXPECT_TRUE(zone.aat);
+    EXPECT_EQ(zone.lat, UnknownValue);
+}
+
 } // namespace

@@ -134,6 +134,54 @@ TEST(FileParser, RecordsAndFieldsOfTypicalTexts) {
     }
 }
 
+// The bytes 0 and 2 end a field and a record in the item buffer; in the data they are never
+// structure but read as a space, in quotes or not (a quoted 2 once split its record, a
+// quoted 0 its field, and a 0 outside quotes filled the record with empty fields).
+TEST(FileParser, ZeroAndTwoBytesReadAsSpaces) {
+    using namespace std::string_literals;
+    const std::vector<Case> cases = {
+        {"2 in quotes", "\"a\002b\",c\r\nd\r\n"s, false, {2, 1}, {{"a b", "c"}, {"d"}}},
+        {"0 in quotes", "\"a\000b\",c\r\nd\r\n"s, false, {2, 1}, {{"a b", "c"}, {"d"}}},
+        {"both in single quotes", "x,'\000\002y\002\000z'\r\n"s, false, {2}, {{"x", "  y  z"}}},
+        {"2 outside quotes", "a\002b,c\r\nd\r\n"s, false, {2, 1}, {{"a b", "c"}, {"d"}}},
+        {"0 outside quotes", "a\000b,c\r\nd\r\n"s, false, {2, 1}, {{"a b", "c"}, {"d"}}},
+        {"leading and trailing",
+         "\000\002x,y\002\000\r\nz\r\n"s,
+         false,
+         {2, 1},
+         {{"x", "y"}, {"z"}}},
+        {"a field of them alone", "a,\000\002,b\r\n"s, false, {3}, {{"a", "", "b"}}},
+        {"in a file without a line break",
+         "\"p\002q\000r\",s\000t"s,
+         true,
+         {3},
+         {{"p q r", "s t", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool asFile : {false, true}) {
+            if (c.asFile && !asFile) {
+                continue;
+            }
+            SCOPED_TRACE(asFile ? "file" : "block");
+            const Parsed got = asFile ? ParseFileBytes(c.bytes) : ParseBlock(c.bytes);
+            if (c.asFile || !asFile) {
+                EXPECT_EQ(got.firstPassCounts, c.counts);
+            }
+            EXPECT_EQ(got.records, c.records);
+        }
+    }
+
+    // One line of text, as the zone and option texts are read.
+    CFileParser line(L"Zone=1,\"R1=\x02"
+                     L"5\0km\",A1=90"s,
+                     100);
+    ASSERT_TRUE(line.ParseLine());
+    ASSERT_EQ(line.GetFieldCount(), 3);
+    EXPECT_EQ(line.GetFieldText(1), L"R1= 5 km");
+    EXPECT_EQ(line.GetFieldText(2), L"A1=90");
+}
+
 TEST(FileParser, MixedFixtureFile) {
     CFileParser p(test::Fixture("parser_mixed.csv").wstring(), 100);
     ASSERT_TRUE(p.LoadFile());

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -42,6 +46,53 @@ TEST(ScanNumber, DoublesAreReadAsPercentLfReadsThemWithoutTheLocale) {
             EXPECT_EQ(used, c.used) << c.text;
         }
     }
+}
+
+// A number is read whole however long it is, and gives what strtod gives ("C" locale): only
+// 96 characters of it were once kept, so a hundred leading zeros before a digit, a long
+// fraction before an exponent, or the digit that decides a rounding were lost.
+TEST(ScanNumber, LongDigitRunsReadAsStrtodReadsThem) {
+    const std::string zeros(100, '0');
+    const std::string many(400, '0');
+    std::string digits;
+    for (int i = 0; i < 30; ++i) {
+        digits += "123456789";
+    }
+    const std::string texts[] = {
+        zeros + "1",
+        "0." + zeros + "1",
+        "0." + zeros + "1e+120",
+        "0." + zeros + "0001e+120",
+        "1" + zeros,
+        "1" + zeros + ".5e-50",
+        "9007199254740993." + zeros + "1", // halfway, decided by the last digit
+        "9007199254740993" + zeros + "1e-101",
+        digits,
+        digits + "e-200",
+        "0." + digits + "e+5",
+        "0." + many + "1e+420",
+        "-0." + many + "25e+401",
+        "0." + many + "1",             // below the double range: zero
+        "1" + many,                    // above it: the largest double
+        "0." + many + "1e+100" + many, // the exponent's own digits are read whole too
+        std::string(300, '9') + "." + std::string(300, '9'),
+    };
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    ASSERT_NE(c, static_cast<locale_t>(0));
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40) + "... (" + std::to_string(text.size()) + ")");
+        double expected = strtod_l(text.c_str(), nullptr, c);
+        if (std::isinf(expected)) {
+            expected = std::copysign(std::numeric_limits<double>::max(), expected);
+        }
+        const std::wstring wide(text.begin(), text.end());
+        double value = 99.0;
+        std::size_t used = 0;
+        ASSERT_TRUE(ScanDouble(wide + L",x", value, &used));
+        EXPECT_EQ(value, expected);
+        EXPECT_EQ(used, text.size());
+    }
+    freelocale(c);
 }
 
 TEST(ScanNumber, IntegersTakeTheBaseFromTheirPrefix) {

@@ -180,8 +180,9 @@ TEST(Flight, FixRecordsValidityEventsAndBadLines) {
     EXPECT_DOUBLE_EQ(flight.GetAt(1).time, day + TimeFromHms(10, 0, 1, 0));
 }
 
-// Time and position columns hold digits only: blanks, signs or minutes and seconds of 60 or
-// more reject the record (blank columns once read as a fix at 0 N 0 E). Altitudes stay lenient.
+// Time and position columns hold digits only: blanks, signs, minutes and seconds of time of 60
+// or more, or minutes of arc beyond 60.000 reject the record (blank columns once read as a fix
+// at 0 N 0 E). Altitudes stay lenient.
 TEST(Flight, TimeAndPositionColumnsMustBeDigitsInRange) {
     const std::string head = "AXXX001\nHFDTE010723\n";
     const char* rejected[] = {
@@ -190,8 +191,10 @@ TEST(Flight, TimeAndPositionColumnsMustBeDigitsInRange) {
         "B100001       N01100000EA0010000100", // blank latitude
         "B1000024775000N01100000EA0010000100", // latitude minutes 75
         "B1000024700000N01175000EA0010000100", // longitude minutes 75
-        "B1000024760000N01100000EA0010000100", // latitude minutes 60
-        "B1000024700000N01160000EA0010000100", // longitude minutes 60
+        "B1000024760001N01100000EA0010000100", // latitude minutes 60.001
+        "B1000024700000N01160001EA0010000100", // longitude minutes 60.001
+        "B1000024761000N01100000EA0010000100", // latitude minutes 61
+        "B1000024700000N01199999EA0010000100", // longitude minutes 99.999
         "B1060004700000N01100000EA0010000100", // minute 60
         "B1000754700000N01100000EA0010000100", // second 75
         "B 000004700000N01100000EA0010000100", // blank in the time
@@ -219,6 +222,31 @@ TEST(Flight, TimeAndPositionColumnsMustBeDigitsInRange) {
     EXPECT_EQ(edge.gpsAlt, -20.0f);
     EXPECT_EQ(flight.GetAt(1).gpsAlt, 100.0f);
     EXPECT_DOUBLE_EQ(flight.GetAt(1).time, DateFromYmd(2023, 7, 2));
+}
+
+// A recorder that rounds 59.9995 minutes up writes 60.000: that is the next degree, as other
+// IGC readers take it (such records were once dropped as invalid), in all four hemispheres.
+TEST(Flight, SixtyMinutesOfArcAreTheNextDegree) {
+    const struct {
+        const char* line;
+        double lat; // degrees
+        double lon;
+    } cases[] = {
+        {"B1000004760000N01160000EA0010000100", 48.0, 12.0},
+        {"B1000004760000S01160000WA0010000100", -48.0, -12.0},
+        {"B1000008960000N17960000EA0010000100", 90.0, 180.0},
+        {"B1000000060000S00060000WA0010000100", -1.0, -1.0},
+        {"B1000004759999N01159999EA0010000100", 47.0 + 59.999 / 60.0, 11.0 + 59.999 / 60.0},
+    };
+    for (const auto& c : cases) {
+        CFlight flight;
+        int error = -1;
+        ASSERT_TRUE(LoadText(flight, std::string("AXXX001\nHFDTE010723\n") + c.line + "\n", error))
+            << c.line;
+        ASSERT_EQ(flight.GetCount(), 1) << c.line;
+        EXPECT_NEAR(flight.GetAt(0).lat, c.lat * kDeg, 1e-12) << c.line;
+        EXPECT_NEAR(flight.GetAt(0).lon, c.lon * kDeg, 1e-12) << c.line;
+    }
 }
 
 TEST(Flight, TimesNeverRunBackwards) {
