@@ -2,9 +2,8 @@
 // LX1600 settings block.
 
 #include "config/settings/Settings.h"
+#include "core/codec/LittleEndian.h"
 #include "core/text/LoadStr.h"
-
-#include <cstring>
 
 namespace {
 
@@ -81,11 +80,7 @@ constexpr BuiltInSchemeDef kSchemes[CSettings::kBuiltInSchemeCount] = {
 template <class T>
 void Put(std::array<std::uint8_t, CSettings::kLx1600Bytes>& block, std::size_t offset, T value) {
     static_assert(sizeof(T) == 4 || sizeof(T) == 8);
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(T));
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        block[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
+    codec::PutLe(block.data() + offset, value);
 }
 
 } // namespace

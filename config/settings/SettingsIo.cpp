@@ -4,10 +4,11 @@
 #include "config/settings/SettingsKeys.h"
 #include "config/store/ZelConfig.h"
 #include "config/symbols/MapSym.h"
+#include "core/codec/LittleEndian.h"
+#include "core/codec/TextBasics.h"
 
 #include <algorithm>
 #include <climits>
-#include <cwctype>
 
 namespace {
 
@@ -20,13 +21,6 @@ std::wstring Numbered(std::wstring_view prefix, int n) {
     return std::wstring(prefix) + std::to_wstring(n);
 }
 
-std::wstring Upper(std::wstring text) {
-    for (wchar_t& c : text) {
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    }
-    return text;
-}
-
 template <class T> T& As(void* p) {
     return *static_cast<T*>(p);
 }
@@ -36,43 +30,19 @@ template <class T> const T& Val(const void* p) {
 }
 
 // 32-bit and 16-bit values of a little-endian block; a trailing partial value is dropped.
-std::vector<std::int32_t> IdsFromBytes(const std::vector<std::uint8_t>& bytes) {
-    std::vector<std::int32_t> ids(bytes.size() / 4);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const std::uint8_t* b = bytes.data() + 4 * i;
-        ids[i] = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+template <class T> std::vector<T> ValuesFromBytes(const std::vector<std::uint8_t>& bytes) {
+    std::vector<T> values(bytes.size() / sizeof(T));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = codec::GetLe<T>(bytes.data() + sizeof(T) * i);
     }
-    return ids;
+    return values;
 }
 
-std::vector<std::uint8_t> IdsToBytes(const std::vector<std::int32_t>& ids) {
+template <class T> std::vector<std::uint8_t> ValuesToBytes(const std::vector<T>& values) {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(ids.size() * 4);
-    for (std::int32_t id : ids) {
-        const auto u = static_cast<std::uint32_t>(id);
-        for (int shift = 0; shift < 32; shift += 8) {
-            bytes.push_back(static_cast<std::uint8_t>(u >> shift));
-        }
-    }
-    return bytes;
-}
-
-std::vector<std::uint16_t> WordsFromBytes(const std::vector<std::uint8_t>& bytes) {
-    std::vector<std::uint16_t> words(bytes.size() / 2);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    }
-    return words;
-}
-
-std::vector<std::uint8_t> WordsToBytes(const std::vector<std::uint16_t>& words) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(words.size() * 2);
-    for (std::uint16_t w : words) {
-        bytes.push_back(static_cast<std::uint8_t>(w));
-        bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+    bytes.reserve(values.size() * sizeof(T));
+    for (T v : values) {
+        codec::AppendLe(bytes, v);
     }
     return bytes;
 }
@@ -155,7 +125,7 @@ void ReadKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, 
     case SettingKind::Angle:
         // Older stores kept these in radians; only a section marked "deg" holds degrees.
         if (k.Is(kSettingDegreesIfMarked) &&
-            Upper(store.GetString(section, L"LaLoUnit", {})) != L"DEG") {
+            codec::UpperInProcessLocale(store.GetString(section, L"LaLoUnit", {})) != L"DEG") {
             As<double>(p) = store.GetDouble(section, k.key, As<double>(p));
         } else {
             As<double>(p) = store.GetAngle(section, k.key, As<double>(p));
@@ -211,7 +181,7 @@ void ReadKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, 
     case SettingKind::IdList: {
         std::vector<std::uint8_t> bytes;
         if (store.GetBinary(section, k.key, bytes)) {
-            As<std::vector<std::int32_t>>(p) = IdsFromBytes(bytes);
+            As<std::vector<std::int32_t>>(p) = ValuesFromBytes<std::int32_t>(bytes);
             if (k.Is(kSettingMenuVersion)) {
                 ctx.settings.menuVersion =
                     store.GetString(CZelConfig::kVersionSection, CZelConfig::kVersionKey, {});
@@ -222,7 +192,7 @@ void ReadKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, 
     case SettingKind::WordList: {
         std::vector<std::uint8_t> bytes;
         if (store.GetBinary(section, k.key, bytes)) {
-            As<std::vector<std::uint16_t>>(p) = WordsFromBytes(bytes);
+            As<std::vector<std::uint16_t>>(p) = ValuesFromBytes<std::uint16_t>(bytes);
         }
         break;
     }
@@ -308,9 +278,9 @@ bool WriteKey(CZelConfig& store, std::wstring_view section, const SettingKey& k,
     case SettingKind::ByteList:
         return store.WriteBinary(section, k.key, Val<std::vector<std::uint8_t>>(p));
     case SettingKind::IdList:
-        return store.WriteBinary(section, k.key, IdsToBytes(Val<std::vector<std::int32_t>>(p)));
+        return store.WriteBinary(section, k.key, ValuesToBytes(Val<std::vector<std::int32_t>>(p)));
     case SettingKind::WordList:
-        return store.WriteBinary(section, k.key, WordsToBytes(Val<std::vector<std::uint16_t>>(p)));
+        return store.WriteBinary(section, k.key, ValuesToBytes(Val<std::vector<std::uint16_t>>(p)));
     case SettingKind::HistoryList:
         return WriteHistoryList(store, section, k.key, Val<CStrList>(p));
     case SettingKind::ZoneText:

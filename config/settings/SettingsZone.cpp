@@ -1,13 +1,13 @@
 #include "config/settings/SettingsZone.h"
 
 #include "core/base/ZelTime.h" // RoundHalfUp
+#include "core/codec/TextBasics.h"
 #include "core/io/FileParser.h"
 #include "core/text/Format.h"
 #include "core/text/LocaleFreeFormat.h"
 
 #include <climits>
 #include <cmath>
-#include <cwctype>
 
 namespace {
 
@@ -33,14 +33,6 @@ int WholeDegrees(double radians) {
         return 0;
     }
     return static_cast<int>(degrees);
-}
-
-std::wstring Upper(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) {
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    }
-    return out;
 }
 
 // The length parser reads a text without digits as 0; such a value is not a length.
@@ -106,7 +98,8 @@ bool CSettingsZone::ParseText(std::wstring_view text) {
         if (eq == std::wstring::npos) {
             continue;
         }
-        const std::wstring key = Upper(std::wstring_view(field).substr(0, eq));
+        const std::wstring key =
+            codec::UpperInProcessLocale(std::wstring_view(field).substr(0, eq));
         const std::wstring value = field.substr(eq + 1);
         useDefaults = false;
         if (Contains(key, L"MAXA")) {

@@ -1,10 +1,11 @@
 #include "config/store/ZelConfig.h"
 
 #include "config/glide/GliderPolar.h"
+#include "core/codec/LittleEndian.h"
+#include "core/codec/Unicode.h"
 #include "core/geo/Units.h" // UnknownValue
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -17,32 +18,21 @@ constexpr double kToRadians = std::numbers::pi / 180.0;
 // Values within this distance of the unknown marker are the marker.
 constexpr double kUnknownTolerance = 0.001;
 
+// The stored byte forms are little-endian; signed fields keep their two's complement bits.
 void Put32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
+    codec::PutLe(p, v);
 }
 
 std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return codec::GetLe<std::uint32_t>(p);
 }
 
 void PutS32(std::uint8_t* p, std::int32_t v) {
-    Put32(p, static_cast<std::uint32_t>(v));
+    codec::PutLe(p, v);
 }
+
 std::int32_t GetS32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(Get32(p));
-}
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-std::uint16_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return codec::GetLe<std::int32_t>(p);
 }
 
 std::wstring Join(std::wstring_view key, std::wstring_view suffix) {
@@ -509,23 +499,14 @@ bool CZelConfig::RectFromBytes(std::span<const std::uint8_t> bytes, ScreenRect& 
 }
 
 std::array<std::uint8_t, CZelConfig::kDoubleBytes> CZelConfig::DoubleBytes(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    std::array<std::uint8_t, kDoubleBytes> b{};
-    for (std::size_t i = 0; i < kDoubleBytes; ++i) {
-        b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
-    return b;
+    return codec::LeBytes(value);
 }
 
 bool CZelConfig::DoubleFromBytes(std::span<const std::uint8_t> bytes, double& value) {
     if (bytes.size() != kDoubleBytes) {
         return false;
     }
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < kDoubleBytes; ++i) {
-        bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-    }
-    value = std::bit_cast<double>(bits);
+    value = codec::GetLe<double>(bytes.data());
     return true;
 }
 
@@ -555,48 +536,20 @@ void CZelConfig::PutUtf16Field(std::wstring_view text, std::uint8_t* field, std:
     const std::size_t limit = units - 1; // room for the terminator
     std::size_t used = 0;
     for (wchar_t wc : text) {
-        auto cp = static_cast<std::uint32_t>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            cp = 0xFFFD;
-        }
-        if (cp == 0) {
+        if (wc == 0) {
             break; // the field ends at its first zero unit anyway
         }
-        if (cp >= 0x10000) {
-            if (used + 2 > limit) {
-                break;
-            }
-            cp -= 0x10000;
-            Put16(field + used * 2, static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
-            Put16(field + used * 2 + 2, static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
-            used += 2;
-        } else {
-            if (used + 1 > limit) {
-                break;
-            }
-            Put16(field + used * 2, static_cast<std::uint16_t>(cp));
-            used += 1;
+        char16_t codeUnits[2];
+        const std::size_t n = codec::EncodeUtf16(codec::CodeOf(wc), codeUnits);
+        if (used + n > limit) {
+            break; // never half of a pair
+        }
+        for (std::size_t i = 0; i < n; ++i, ++used) {
+            codec::PutLe(field + used * 2, static_cast<std::uint16_t>(codeUnits[i]));
         }
     }
 }
 
 std::wstring CZelConfig::GetUtf16Field(const std::uint8_t* field, std::size_t units) {
-    std::wstring text;
-    for (std::size_t i = 0; i < units; ++i) {
-        const std::uint16_t u = Get16(field + i * 2);
-        if (u == 0) {
-            break;
-        }
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            const std::uint16_t low = Get16(field + (i + 1) * 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        text +=
-            (u >= 0xD800 && u <= 0xDFFF) ? static_cast<wchar_t>(0xFFFD) : static_cast<wchar_t>(u);
-    }
-    return text;
+    return codec::Utf16LeToWide(std::span(field, units * 2));
 }

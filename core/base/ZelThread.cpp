@@ -2,6 +2,7 @@
 
 #include "core/base/ZelList.h"
 #include "core/base/ZelTime.h"
+#include "core/codec/Unicode.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Thread.h"
 
@@ -9,30 +10,11 @@
 
 namespace {
 
-// UTF-8 for the thread's name in debuggers and on stderr; anything that is not a code point
-// becomes '?'.
+// UTF-8 for the thread's name in debuggers and on stderr; anything that is no character (a
+// surrogate, a value beyond U+10FFFF) becomes '?'.
 std::string ToUtf8(const std::wstring& text) {
     std::string out;
-    for (wchar_t wc : text) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c >= 0x10000 && c <= 0x10FFFF) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += '?';
-        }
-    }
+    codec::AppendUtf8(out, text, U'?');
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "core/base/ZelTime.h"
 
+#include "core/codec/Calendar.h"
 #include "platform/os/Clock.h"
 
 #include <charconv>
@@ -9,10 +10,6 @@
 
 namespace {
 
-constexpr int kMonthDays[2][12] = {
-    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-};
 constexpr double kMsPerDay = 86400000.0;
 // OLE day of 9999-12-31, the last day of the calendar.
 constexpr std::int64_t kLastOleDay = 2958465;
@@ -44,41 +41,15 @@ bool SplitDate(double date, bool carry, DayAndMs& out) {
 
 bool DayToYmdWeekday(std::int64_t oleDay, int& year, int& month, int& day, int& weekday) {
     year = month = day = weekday = 0;
-    std::int64_t n = oleDay + kOleDayOffset;
-    if (n < 1) {
-        return false;
+    if (oleDay + kOleDayOffset < 1) {
+        return false; // before 0001-01-01
     }
-    weekday = static_cast<int>(n % 7);
-    n -= 1;
-    std::int64_t yearBase = 1;
-    if (n >= 146097) {
-        const std::int64_t q = n / 146097;
-        n -= 146097 * q;
-        yearBase = 400 * q + 1;
-    }
-    std::int64_t c = n / 36524;
-    n %= 36524;
-    if (c == 4) {
-        c = 3;
-        n += 36524;
-    }
-    const std::int64_t f = n / 1461;
-    n %= 1461;
-    std::int64_t y = n / 365;
-    n %= 365;
-    if (y == 4) {
-        y = 3;
-        n += 365;
-    }
-    year = static_cast<int>(yearBase + 100 * c + 4 * f + y);
-    const int* lengths = kMonthDays[IsLeapYear(year) ? 1 : 0];
-    int m = 0;
-    while (m < 11 && n >= lengths[m]) {
-        n -= lengths[m];
-        ++m;
-    }
-    month = m + 1;
-    day = static_cast<int>(n) + 1;
+    const std::int64_t days = oleDay + codec::kOleEpochDay;
+    const codec::CivilDay civil = codec::CivilFromDays(days);
+    year = static_cast<int>(civil.year);
+    month = static_cast<int>(civil.month);
+    day = static_cast<int>(civil.day);
+    weekday = static_cast<int>(codec::WeekdayOfDays(days));
     return true;
 }
 
@@ -156,23 +127,18 @@ double RoundHalfUp(double x) {
 }
 
 bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return codec::IsLeapYear(year);
 }
 
 bool TryDateFromYmd(int year, int month, int day, double& date) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
         return false;
     }
-    const int* lengths = kMonthDays[IsLeapYear(year) ? 1 : 0];
-    if (day < 1 || day > lengths[month - 1]) {
+    const codec::CivilDay civil{year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
+    if (!codec::IsValid(civil)) {
         return false;
     }
-    int d = day;
-    for (int m = 0; m < month - 1; ++m) {
-        d += lengths[m];
-    }
-    const int y = year - 1;
-    date = static_cast<double>(365 * y + y / 4 - y / 100 + y / 400 + d - kOleDayOffset);
+    date = static_cast<double>(codec::OleDayFromCivil(civil));
     return true;
 }
 
@@ -221,11 +187,8 @@ int DayOfYear(double date) {
     if (!DateToYmd(date, y, m, d)) {
         return 0;
     }
-    const int* lengths = kMonthDays[IsLeapYear(y) ? 1 : 0];
-    for (int i = 0; i < m - 1; ++i) {
-        d += lengths[i];
-    }
-    return d;
+    return static_cast<int>(
+        codec::DayOfYear({y, static_cast<unsigned>(m), static_cast<unsigned>(d)}));
 }
 
 double NowLocal() {

@@ -1,6 +1,7 @@
 #include "core/geo/Units.h"
 
 #include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
 #include "core/text/LocaleFreeFormat.h"
 
 #include <cmath>
@@ -41,22 +42,13 @@ constexpr Suffix kScaledSuffixes[] = {
     {L"\u00B0", kRadiansPerDegree},
 };
 
+// Blanks inside a number text are spaces and tabs; around a value, all of isspace().
 bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t';
-}
-
-bool IsTrimmed(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+    return codec::IsBlank(c, codec::Blanks::SpaceTab);
 }
 
 std::wstring_view Trim(std::wstring_view text) {
-    while (!text.empty() && IsTrimmed(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsTrimmed(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return codec::Trim(text, codec::Blanks::CSpace);
 }
 
 // A range of the text; a start before the text counts from 0, a range beyond it is cut.

@@ -1,5 +1,6 @@
 #include "core/gui/ComboTableGui.h"
 
+#include "core/codec/TextBasics.h"
 #include "platform/gui/dialog/ControlText.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Window.h"
@@ -21,10 +22,6 @@ int FillRows(const ComboTableRow* table, plat::ComboBox& combo, bool reset) {
         combo.AddString(ComboRowText(table[i]), table[i].id);
     }
     return base;
-}
-
-bool IsWhite(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
 // The combo index of a table row after FillRows: its position after `base`, or in a sorted
@@ -83,15 +80,7 @@ const wchar_t* ComboItemText(const ComboTableRow* table, plat::ComboBox combo, i
 void HistoryAddWindowText(CStrList& history, const QWidget* window, bool trim) {
     std::wstring text = plat::WidgetText(window);
     if (trim) {
-        std::size_t first = 0;
-        while (first < text.size() && IsWhite(text[first])) {
-            ++first;
-        }
-        std::size_t last = text.size();
-        while (last > first && IsWhite(text[last - 1])) {
-            --last;
-        }
-        text = text.substr(first, last - first);
+        text = std::wstring(codec::Trim(text, codec::Blanks::CSpace));
     }
     HistoryPutFirst(history, text);
 }

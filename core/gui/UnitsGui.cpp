@@ -1,6 +1,7 @@
 #include "core/gui/UnitsGui.h"
 
 #include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
 #include "core/geo/Units.h"
 #include "core/gui/ComboTableGui.h"
 #include "platform/gui/dialog/Dialog.h"
@@ -15,8 +16,7 @@ namespace {
 // The number parsers take any text and read what digits they find; a field without a single
 // digit would silently become 0. Such a field is taken as a typing error instead.
 bool HasDigitOrIsEmpty(const std::wstring& text) {
-    const bool blank =
-        std::all_of(text.begin(), text.end(), [](wchar_t c) { return c == L' ' || c == L'\t'; });
+    const bool blank = codec::Trim(text, codec::Blanks::SpaceTab).empty();
     return blank ||
            std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }

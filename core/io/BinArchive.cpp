@@ -1,49 +1,13 @@
 #include "core/io/BinArchive.h"
 
+#include "core/codec/LittleEndian.h"
+#include "core/codec/TextBasics.h"
+#include "core/codec/Unicode.h"
 #include "core/io/FileStream.h"
 #include "platform/os/File.h"
 
-#include <bit>
-#include <cstring>
 #include <limits>
-
-namespace {
-
-template <class T> void PutLe(std::uint8_t* out, T v) {
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
-
-template <class T> T GetLe(const std::uint8_t* in) {
-    T v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        v = static_cast<T>(v | (static_cast<T>(in[i]) << (8 * i)));
-    }
-    return v;
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i];
-        wchar_t y = b[i];
-        if (x >= L'A' && x <= L'Z') {
-            x = static_cast<wchar_t>(x - L'A' + L'a');
-        }
-        if (y >= L'A' && y <= L'Z') {
-            y = static_cast<wchar_t>(y - L'A' + L'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
+#include <span>
 
 CBinArchive::~CBinArchive() {
     if (m_write && m_pending) {
@@ -82,7 +46,7 @@ bool CBinArchive::Open(const std::filesystem::path& path, bool write) {
         return false;
     }
     std::wstring version;
-    if (!ReadString(version) || !EqualsNoCase(version, kVersion)) {
+    if (!ReadString(version) || !codec::EqualsNoCaseAscii(version, kVersion)) {
         m_ok = false;
     }
     return IsOk();
@@ -202,19 +166,8 @@ template <class T> bool CBinArchive::ReadLe(T& value) {
     if (!ReadRaw(b, sizeof b)) {
         return false;
     }
-    value = GetLe<T>(b);
+    value = codec::GetLe<T>(b);
     return IsOk();
-}
-
-// Reads the little-endian unsigned value of the same size and takes its bits as a T.
-template <class Stored, class T> bool CBinArchive::ReadBitsAs(T& value) {
-    static_assert(sizeof(Stored) == sizeof(T));
-    Stored v = 0;
-    if (!ReadLe(v)) {
-        return false;
-    }
-    value = std::bit_cast<T>(v);
-    return true;
 }
 
 bool CBinArchive::Read8(std::uint8_t& value) {
@@ -226,11 +179,11 @@ bool CBinArchive::Read32(std::uint32_t& value) {
 }
 
 bool CBinArchive::Read32(std::int32_t& value) {
-    return ReadBitsAs<std::uint32_t>(value);
+    return ReadLe(value);
 }
 
 bool CBinArchive::ReadFloat(float& value) {
-    return ReadBitsAs<std::uint32_t>(value);
+    return ReadLe(value);
 }
 
 bool CBinArchive::Read64(std::uint64_t& value) {
@@ -238,11 +191,11 @@ bool CBinArchive::Read64(std::uint64_t& value) {
 }
 
 bool CBinArchive::Read64(std::int64_t& value) {
-    return ReadBitsAs<std::uint64_t>(value);
+    return ReadLe(value);
 }
 
 bool CBinArchive::ReadDouble(double& value) {
-    return ReadBitsAs<std::uint64_t>(value);
+    return ReadLe(value);
 }
 
 bool CBinArchive::ReadString(std::wstring& value) {
@@ -267,27 +220,7 @@ bool CBinArchive::ReadString(std::wstring& value) {
     const std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
     GetBuffer(&data, &size);
-    const std::uint8_t* p = data + Position();
-    std::wstring text;
-    text.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        char32_t u = GetLe<std::uint16_t>(p + 2 * i);
-        if (u == 0) {
-            break;
-        }
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-            char32_t lo = GetLe<std::uint16_t>(p + 2 * (i + 1));
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u <= 0xDFFF) {
-            u = 0xFFFD; // half of a pair
-        }
-        text += static_cast<wchar_t>(u);
-    }
+    std::wstring text = codec::Utf16LeToWide(std::span(data + Position(), bytes));
     Seek(static_cast<std::int32_t>(bytes), 1, nullptr);
     value = std::move(text);
     return IsOk();
@@ -354,9 +287,8 @@ bool CBinArchive::WriteRaw(const void* src, std::uint32_t n) {
 }
 
 template <class T> bool CBinArchive::WriteLe(T value) {
-    std::uint8_t b[sizeof(T)];
-    PutLe(b, value);
-    return WriteRaw(b, sizeof b);
+    const auto b = codec::LeBytes(value);
+    return WriteRaw(b.data(), sizeof b);
 }
 
 bool CBinArchive::Write8(std::uint8_t value) {
@@ -368,11 +300,11 @@ bool CBinArchive::Write32(std::uint32_t value) {
 }
 
 bool CBinArchive::Write32(std::int32_t value) {
-    return WriteLe(std::bit_cast<std::uint32_t>(value));
+    return WriteLe(value);
 }
 
 bool CBinArchive::WriteFloat(float value) {
-    return WriteLe(std::bit_cast<std::uint32_t>(value));
+    return WriteLe(value);
 }
 
 bool CBinArchive::Write64(std::uint64_t value) {
@@ -380,33 +312,17 @@ bool CBinArchive::Write64(std::uint64_t value) {
 }
 
 bool CBinArchive::Write64(std::int64_t value) {
-    return WriteLe(std::bit_cast<std::uint64_t>(value));
+    return WriteLe(value);
 }
 
 bool CBinArchive::WriteDouble(double value) {
-    return WriteLe(std::bit_cast<std::uint64_t>(value));
+    return WriteLe(value);
 }
 
 bool CBinArchive::WriteString(std::wstring_view text) {
     std::vector<std::uint8_t> units;
     units.reserve(text.size() * 2);
-    auto put = [&units](std::uint32_t u) {
-        units.push_back(static_cast<std::uint8_t>(u));
-        units.push_back(static_cast<std::uint8_t>(u >> 8));
-    };
-    for (wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            c = 0xFFFD;
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            put(0xD800 + (c >> 10));
-            put(0xDC00 + (c & 0x3FF));
-        } else {
-            put(c);
-        }
-    }
+    codec::AppendUtf16Le(units, text, codec::LoneSurrogates::Replace);
     if (units.size() / 2 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         m_ok = false;
         return false;

@@ -74,7 +74,6 @@ private:
     bool Take(std::uint64_t n);
     bool ReadRaw(void* dst, std::uint32_t n);
     template <class T> bool ReadLe(T& value);
-    template <class Stored, class T> bool ReadBitsAs(T& value);
     template <class T> bool WriteLe(T value);
     bool WriteRaw(const void* src, std::uint32_t n);
     bool ReplaceFile(std::uint32_t n);

@@ -1,5 +1,6 @@
 #include "core/io/PortSettings.h"
 
+#include "core/codec/TextBasics.h"
 #include "core/text/StrList.h"
 #include "platform/os/CodePage.h"
 
@@ -50,16 +51,7 @@ char ParityChar(std::wstring_view parity) {
 
 // A field without the blanks around it: "4800, E, 7" means the same as "4800,E,7".
 std::wstring TrimBlanks(std::wstring_view text) {
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && blank(text[end - 1])) {
-        --end;
-    }
-    return std::wstring(text.substr(begin, end - begin));
+    return std::wstring(codec::Trim(text, codec::Blanks::SpaceTab));
 }
 
 bool AllDigits(std::wstring_view text) {
@@ -92,7 +84,7 @@ void SetPortOpeningMarker(PortOpeningMarker marker) {
 
 std::uint32_t PortDecimalValue(std::wstring_view text) {
     std::size_t p = 0;
-    while (p < text.size() && (text[p] == L' ' || (text[p] >= 9 && text[p] <= 13))) {
+    while (p < text.size() && codec::IsBlank(text[p], codec::Blanks::CSpace)) {
         ++p;
     }
     if (p < text.size() && (text[p] == L'+' || text[p] == L'-')) {

@@ -1,8 +1,10 @@
 #include "core/io/RawBuffer.h"
 
+#include "core/codec/Unicode.h"
 #include "core/text/WideBytes.h"
 #include "platform/os/File.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -87,28 +89,13 @@ bool CRawBuffer::SaveFile(const std::wstring& path, bool narrow) const {
                                        : static_cast<std::size_t>(m_size);
             bytes.assign(reinterpret_cast<const char*>(m_data.get()), n);
         } else {
-            // Wide text as the conversions leave it: wchar_t units, stored as UTF-16LE.
-            const std::size_t count = static_cast<std::size_t>(m_size) / sizeof(wchar_t);
-            for (std::size_t i = 0; i < count; ++i) {
-                wchar_t wc;
-                std::memcpy(&wc, m_data.get() + i * sizeof(wchar_t), sizeof wc);
-                if (wc == 0) {
-                    break;
-                }
-                auto put = [&bytes](unsigned unit) {
-                    bytes.push_back(static_cast<char>(unit & 0xFF));
-                    bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
-                };
-                const auto c = static_cast<std::uint32_t>(wc);
-                if (c >= 0x10000 && c <= 0x10FFFF) {
-                    put(0xD800 + ((c - 0x10000) >> 10));
-                    put(0xDC00 + ((c - 0x10000) & 0x3FF));
-                } else if (c > 0x10FFFF) {
-                    put(0xFFFD);
-                } else {
-                    put(c);
-                }
-            }
+            // Wide text as the conversions leave it: wchar_t units up to the first zero, stored
+            // as UTF-16LE. A surrogate standing alone is written as the unit it is; only values
+            // beyond U+10FFFF become U+FFFD.
+            std::wstring text(static_cast<std::size_t>(m_size) / sizeof(wchar_t), L'\0');
+            std::memcpy(text.data(), m_data.get(), text.size() * sizeof(wchar_t));
+            text.resize(std::min(text.find(L'\0'), text.size()));
+            codec::AppendUtf16Le(bytes, text, codec::LoneSurrogates::Keep);
         }
     }
     return plat::WriteFileAtomic(WidePath(path), bytes);

@@ -1,5 +1,7 @@
 #include "core/text/LocaleFreeFormat.h"
 
+#include "core/codec/TextBasics.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -182,11 +184,7 @@ void AppendInteger(std::basic_string<Ch>& out, const FmtArg& arg, const Field& f
     }
     std::string body(digits, end);
     if (conv == Ch('X')) {
-        for (char& c : body) {
-            if (c >= 'a' && c <= 'f') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
+        body = codec::AsciiUpper(body);
     }
     if (field.precision > static_cast<int>(body.size())) {
         body.insert(0, static_cast<std::size_t>(field.precision) - body.size(), '0');
@@ -237,11 +235,7 @@ void AppendFloating(std::basic_string<Ch>& out, const FmtArg& arg, const Field& 
                                              : 0);
     }
     if (upper) {
-        for (char& c : body) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
+        body = codec::AsciiUpper(body);
     }
     const std::string_view sign = negative ? "-" : (field.plus ? "+" : (field.space ? " " : ""));
     AppendNumber(out, sign, body, field, finite);

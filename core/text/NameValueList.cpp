@@ -1,24 +1,14 @@
 #include "core/text/NameValueList.h"
 
+#include "core/codec/TextBasics.h"
+
 namespace {
 
 constexpr wchar_t kQuote = L'"';
 constexpr wchar_t kSeparator = L';';
 
-bool IsSpace(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
-}
-
 std::wstring Trim(std::wstring_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && IsSpace(s[b])) {
-        ++b;
-    }
-    while (e > b && IsSpace(s[e - 1])) {
-        --e;
-    }
-    return std::wstring(s.substr(b, e - b));
+    return std::wstring(codec::Trim(s, codec::Blanks::CSpace));
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 #include "core/text/StrList.h"
 
+#include "core/codec/TextBasics.h"
 #include "core/text/WideBytes.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
 
 namespace {
 
@@ -19,35 +17,6 @@ class CStrListCounter : public CZelBase {
 public:
     int count = 0;
 };
-
-// Case mapping must not follow the process locale (Qt sets it from the environment): a
-// fixed UTF-8 locale, created once; ASCII only where the system has none.
-locale_t CaseLocale() {
-    static const locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        if (!l) {
-            l = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
-        }
-        return l;
-    }();
-    return loc;
-}
-
-wchar_t FoldLower(wchar_t c) {
-    if (c < 128) {
-        return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
-    }
-    const locale_t loc = CaseLocale();
-    return loc ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), loc)) : c;
-}
-
-wchar_t FoldUpper(wchar_t c) {
-    if (c < 128) {
-        return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
-    }
-    const locale_t loc = CaseLocale();
-    return loc ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), loc)) : c;
-}
 
 // Order of UTF-16 code units: characters U+E000-U+FFFF sort after the supplementary
 // planes, whose first unit is a surrogate (D800-DBFF).
@@ -80,23 +49,11 @@ CStrList::~CStrList() {
 }
 
 bool CStrList::EqualNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && FoldLower(a[i]) != FoldLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return codec::EqualsNoCaseUnicode(a, b);
 }
 
 std::wstring CStrList::ToUpper(std::wstring_view text) {
-    std::wstring out(text);
-    for (auto& c : out) {
-        c = FoldUpper(c);
-    }
-    return out;
+    return codec::UnicodeUpper(text);
 }
 
 void CStrList::SyncObjects() {

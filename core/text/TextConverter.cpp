@@ -1,6 +1,8 @@
 #include "core/text/TextConverter.h"
 
 #include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
+#include "core/codec/Unicode.h"
 
 #include "platform/os/Clock.h"
 #include "platform/os/CodePage.h"
@@ -47,13 +49,12 @@ bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
-bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' ||
-           c == L'\xA0';
-}
+// Blanks of numbers and dates under a locale: those of isspace() and the no-break space that
+// some locales group digits with.
+constexpr codec::Blanks kBlanks = codec::Blanks::CSpaceNoBreak;
 
-wchar_t AsciiLower(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+bool IsBlank(wchar_t c) {
+    return codec::IsBlank(c, kBlanks);
 }
 
 // The text up to its first zero character, as a terminated C text would be read.
@@ -63,27 +64,7 @@ std::wstring_view UpToNul(std::wstring_view text) {
 }
 
 std::wstring_view Trim(std::wstring_view text) {
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && IsBlank(text[b])) {
-        ++b;
-    }
-    while (e > b && IsBlank(text[e - 1])) {
-        --e;
-    }
-    return text.substr(b, e - b);
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return codec::Trim(text, kBlanks);
 }
 
 std::wstring Widen(std::string_view ascii) {
@@ -309,7 +290,7 @@ bool TokenizeDate(std::wstring_view text, std::vector<DateToken>& tokens) {
                 if (t.word.size() > 16) {
                     return false;
                 }
-                t.word += AsciiLower(text[i]);
+                t.word += codec::AsciiLower(text[i]);
                 ++i;
             }
             tokens.push_back(t);
@@ -704,10 +685,10 @@ double CTextConverter::TextToDouble(std::wstring_view text, double def, bool* er
 
 bool CTextConverter::TextToBool(std::wstring_view text, bool def, bool* error) const {
     std::wstring_view t = Trim(UpToNul(text));
-    if (EqualsNoCase(t, L"true")) {
+    if (codec::EqualsNoCaseAscii(t, L"true")) {
         return true;
     }
-    if (EqualsNoCase(t, L"false")) {
+    if (codec::EqualsNoCaseAscii(t, L"false")) {
         return false;
     }
     double v = 0.0;
@@ -822,80 +803,12 @@ double CTextConverter::TextToDate(std::wstring_view text, bool* error) const {
 }
 
 bool CTextConverter::Utf8ToWide(std::string_view bytes, std::wstring& out) const {
-    std::wstring text;
-    text.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return k < n && p[k] >= lo && p[k] <= hi;
-    };
-    while (i < n) {
-        unsigned b = p[i];
-        char32_t c = 0;
-        if (b < 0x80) {
-            c = b;
-            i += 1;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            if (!cont(i + 1)) {
-                return false;
-            }
-            c = ((b & 0x1F) << 6) | (p[i + 1] & 0x3F);
-            i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
-            unsigned lo = b == 0xE0 ? 0xA0 : 0x80;
-            unsigned hi = b == 0xED ? 0x9F : 0xBF;
-            if (!cont(i + 1, lo, hi) || !cont(i + 2)) {
-                return false;
-            }
-            c = ((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-            i += 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            // No overlong forms (F0 80..8F) and nothing beyond U+10FFFF (F4 90..).
-            unsigned lo = b == 0xF0 ? 0x90 : 0x80;
-            unsigned hi = b == 0xF4 ? 0x8F : 0xBF;
-            if (!cont(i + 1, lo, hi) || !cont(i + 2) || !cont(i + 3)) {
-                return false;
-            }
-            c = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
-                (p[i + 3] & 0x3F);
-            i += 4;
-        } else {
-            return false;
-        }
-        text += static_cast<wchar_t>(c);
-    }
-    out = std::move(text);
-    return true;
+    return codec::Utf8ToWide(bytes, out);
 }
 
 bool CTextConverter::WideToUtf8(std::wstring_view text, std::string& out) const {
     std::string bytes;
-    bytes.reserve(text.size() * 3);
-    bool clean = true;
-    for (wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            c = 0xFFFD;
-            clean = false;
-        }
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (c >> 18));
-            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    const bool clean = codec::AppendUtf8(bytes, text, codec::kReplacementChar);
     out = std::move(bytes);
     return clean;
 }

@@ -48,19 +48,6 @@ std::wstring ToWide(std::string_view bytes) {
 
 } // namespace
 
-int HexDigitValue(wchar_t ch) {
-    if (ch >= L'0' && ch <= L'9') {
-        return ch - L'0';
-    }
-    if (ch >= L'A' && ch <= L'F') {
-        return ch - L'A' + 10;
-    }
-    if (ch >= L'a' && ch <= L'f') {
-        return ch - L'a' + 10;
-    }
-    return -1;
-}
-
 std::string WideToAnsiBytes(std::wstring_view text) {
     return ToBytes(text);
 }

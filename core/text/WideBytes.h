@@ -10,9 +10,6 @@
 // from the system code page (windows-1252 unless configured), with the low byte of each
 // character as the fallback where the code page gives nothing at all.
 
-// 0-15 for '0'-'9', 'A'-'F', 'a'-'f'; -1 for anything else.
-int HexDigitValue(wchar_t ch);
-
 // Wide text (length < 0: up to the terminator) in the system code page, terminated, inside
 // the scratch buffer; valid until the buffer's next use. Null only without memory.
 const char* WideToBytes(const wchar_t* text, int length, CRawBuffer& scratch);

@@ -1,6 +1,7 @@
 #include "live/nmea/NMEAString.h"
 
 #include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
 
 #include <charconv>
 #include <cmath>
@@ -37,27 +38,8 @@ struct NameIndex {
 };
 constexpr NameIndex kNameIndex;
 
-constexpr wchar_t UpperAscii(wchar_t c) {
-    return (c >= L'a' && c <= L'z') ? c - 32 : c;
-}
-
-constexpr bool IsCBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
 constexpr bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
-}
-
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') {
-        return static_cast<int>(c - L'0');
-    }
-    const wchar_t u = UpperAscii(c);
-    if (u >= L'A' && u <= L'F') {
-        return static_cast<int>(u - L'A') + 10;
-    }
-    return -1;
 }
 
 // Two decimal digits at text[0..1]; -1 when either is no digit.
@@ -196,7 +178,7 @@ bool CNMEAString::Parse() {
                 }
                 const wchar_t* name = kSentenceTable[row].name;
                 int i = 0;
-                while (i < nameLength && UpperAscii(m_text[i]) == name[i]) {
+                while (i < nameLength && codec::AsciiUpper(m_text[i]) == name[i]) {
                     ++i;
                 }
                 if (i == nameLength) {
@@ -275,7 +257,7 @@ bool CNMEAString::GetFieldChar(int index, wchar_t& c) const {
     if (!GetField(index, start, n) || n != 1) {
         return false;
     }
-    c = UpperAscii(start[0]);
+    c = codec::AsciiUpper(start[0]);
     return true;
 }
 
@@ -283,7 +265,7 @@ namespace {
 
 // Moves i past leading blanks and one sign, as strtol reads a number; true for a '-'.
 bool SkipBlanksAndSign(const wchar_t* p, int n, int& i) {
-    while (i < n && IsCBlank(p[i])) {
+    while (i < n && codec::IsBlank(p[i], codec::Blanks::CSpace)) {
         ++i;
     }
     if (i < n && (p[i] == L'+' || p[i] == L'-')) {
@@ -334,13 +316,13 @@ bool CNMEAString::GetFieldHex(int index, std::uint32_t& value) const {
     int i = 0;
     const bool negative = SkipBlanksAndSign(p, n, i);
     if (i + 2 < n && p[i] == L'0' && (p[i + 1] == L'x' || p[i + 1] == L'X') &&
-        HexDigit(p[i + 2]) >= 0) {
+        codec::HexDigitValue(p[i + 2]) >= 0) {
         i += 2;
     }
     std::uint64_t v = 0;
     int digits = 0;
     for (; i < n; ++i) {
-        const int d = HexDigit(p[i]);
+        const int d = codec::HexDigitValue(p[i]);
         if (d < 0) {
             break;
         }

@@ -1,5 +1,7 @@
 #include "live/nmea/ScanNumber.h"
 
+#include "core/codec/TextBasics.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,22 +13,16 @@
 namespace {
 
 bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f';
+    return codec::IsBlank(c, codec::Blanks::CSpace);
 }
 
 bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
+// Bases up to 16.
 int DigitValue(wchar_t c, int base) {
-    int d = -1;
-    if (c >= L'0' && c <= L'9') {
-        d = static_cast<int>(c - L'0');
-    } else if (c >= L'a' && c <= L'f') {
-        d = static_cast<int>(c - L'a') + 10;
-    } else if (c >= L'A' && c <= L'F') {
-        d = static_cast<int>(c - L'A') + 10;
-    }
+    const int d = codec::HexDigitValue(c);
     return d < base ? d : -1;
 }
 

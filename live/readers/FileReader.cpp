@@ -1,6 +1,7 @@
 #include "live/readers/FileReader.h"
 
 #include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
 #include "core/text/WideBytes.h"
 #include "live/nmea/ScanNumber.h"
 #include "navdata/igc/Flight.h"
@@ -192,12 +193,7 @@ bool CFileReader::DeliverInterpolated(const CFixRecord& p, const CFixRecord& q, 
 }
 
 void CFileReader::Command(const std::wstring& text) {
-    std::wstring upper(text);
-    for (wchar_t& c : upper) {
-        if (c >= L'a' && c <= L'z') {
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        }
-    }
+    const std::wstring upper = codec::AsciiUpper(text);
     std::wstring_view value;
     if (FindValue(upper, L"RATE=", value)) {
         double rate = 0.0;

@@ -1,32 +1,21 @@
 #include "navdata/igc/Declaration.h"
 
+#include "core/codec/TextBasics.h"
 #include "core/geo/Units.h"
 
 namespace {
 
-bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
-
+// Values of a record line, which may still carry its end.
 std::wstring_view Trim(std::wstring_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-wchar_t Upper(wchar_t c) {
-    return (c >= L'a' && c <= L'z') ? c - 32 : c;
+    return codec::Trim(text, codec::Blanks::SpaceTabLineEnds);
 }
 
 bool CodeIs(std::wstring_view line, const wchar_t* code) {
     if (line.size() < 5) {
         return false;
     }
-    return Upper(line[2]) == code[0] && Upper(line[3]) == code[1] && Upper(line[4]) == code[2];
+    return codec::AsciiUpper(line[2]) == code[0] && codec::AsciiUpper(line[3]) == code[1] &&
+           codec::AsciiUpper(line[4]) == code[2];
 }
 
 std::wstring_view ValueOf(std::wstring_view line) {

@@ -1,6 +1,7 @@
 #include "navdata/igc/Flight.h"
 
 #include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
 #include "core/geo/Units.h"
 #include "core/text/TextConverter.h"
 #include "platform/os/File.h"
@@ -36,22 +37,6 @@ constexpr Manufacturer kManufacturers[] = {
     {L"GCS", L"Garrecht Computersysteme"},
     {L"GAR", L"Garmin Co."},
 };
-
-wchar_t Upper(wchar_t c) {
-    return (c >= L'a' && c <= L'z') ? c - 32 : c;
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A fixed-width number; the default when the columns are not all inside the line or do not
 // hold a number.
@@ -129,7 +114,7 @@ template <typename F> void ForEachLine(std::string_view bytes, F&& f) {
             static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(nl - p)));
         const char* q = cr != nullptr ? cr : nl;
         const char* e = q;
-        while (e > p && (e[-1] == ' ' || e[-1] == '\t')) {
+        while (e > p && codec::IsBlank(e[-1], codec::Blanks::SpaceTab)) {
             --e;
         }
         if (e > p) {
@@ -298,7 +283,7 @@ void CFlight::ParseARecord(std::wstring_view line) {
     const std::wstring_view code = Sub(line, 1, 3);
     m_decl.serial.assign(Sub(line, 4, 5));
     for (const Manufacturer& m : kManufacturers) {
-        if (EqualsNoCase(code, m.code)) {
+        if (codec::EqualsNoCaseAscii(code, m.code)) {
             m_decl.manufacturer = m.name;
             break;
         }
@@ -308,7 +293,7 @@ void CFlight::ParseARecord(std::wstring_view line) {
 void CFlight::ParseHRecord(std::wstring_view line) {
     const std::wstring_view code = Sub(line, 2, 3);
     const std::size_t colon = line.find(L':');
-    if (EqualsNoCase(code, L"DTE")) {
+    if (codec::EqualsNoCaseAscii(code, L"DTE")) {
         // HFDTEddmmyy, or HFDTEDATE:ddmmyy,nn with the flight's number after the comma.
         const std::wstring_view value = colon == std::wstring_view::npos
                                             ? Sub(line, 5, std::wstring_view::npos)
@@ -320,14 +305,14 @@ void CFlight::ParseHRecord(std::wstring_view line) {
             year += year < 81 ? 2000 : 1900;
         }
         m_date = DateFromYmd(year, month, day);
-    } else if (EqualsNoCase(code, L"TZN")) {
+    } else if (codec::EqualsNoCaseAscii(code, L"TZN")) {
         double hours = 0.0;
         if (colon != std::wstring_view::npos) {
             hours = ParseDouble(line.substr(colon + 1));
         }
         // Zones lie within 14 hours of UTC; anything else is no zone.
         m_utcOffset = std::fabs(hours) <= 14.0 ? static_cast<int>(std::lround(hours * 3600.0)) : 0;
-    } else if (EqualsNoCase(code, L"ATS")) {
+    } else if (codec::EqualsNoCaseAscii(code, L"ATS")) {
         // the altimeter setting is not used
     } else {
         m_decl.ParseIgcHeader(line);
@@ -356,19 +341,22 @@ void CFlight::ParseIRecord(std::wstring_view line) {
         const int start = first < 2 ? 0 : first - 1;
         const int length = last - start;
         int which = -1;
-        if (EqualsNoCase(code, L"FXA")) {
+        if (codec::EqualsNoCaseAscii(code, L"FXA")) {
             which = kExtFXA;
-        } else if (EqualsNoCase(code, L"EON") || EqualsNoCase(code, L"ENL")) {
+        } else if (codec::EqualsNoCaseAscii(code, L"EON") ||
+                   codec::EqualsNoCaseAscii(code, L"ENL")) {
             which = kExtENL;
-        } else if (EqualsNoCase(code, L"TRT") || EqualsNoCase(code, L"TRM")) {
+        } else if (codec::EqualsNoCaseAscii(code, L"TRT") ||
+                   codec::EqualsNoCaseAscii(code, L"TRM")) {
             which = kExtTRT;
-        } else if (EqualsNoCase(code, L"HDT") || EqualsNoCase(code, L"HDM")) {
+        } else if (codec::EqualsNoCaseAscii(code, L"HDT") ||
+                   codec::EqualsNoCaseAscii(code, L"HDM")) {
             which = kExtHDT;
-        } else if (EqualsNoCase(code, L"GSP")) {
+        } else if (codec::EqualsNoCaseAscii(code, L"GSP")) {
             which = kExtGSP;
-        } else if (EqualsNoCase(code, L"VAR")) {
+        } else if (codec::EqualsNoCaseAscii(code, L"VAR")) {
             which = kExtVAR;
-        } else if (EqualsNoCase(code, L"TAS")) {
+        } else if (codec::EqualsNoCaseAscii(code, L"TAS")) {
             which = kExtTAS;
         }
         // A column range that is empty or wider than any number is no extension to decode.

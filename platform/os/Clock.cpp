@@ -1,5 +1,7 @@
 #include "platform/os/Clock.h"
 
+#include "core/codec/Calendar.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,7 +16,7 @@ namespace {
 constexpr std::int64_t kNsPerMs = 1000000;
 constexpr std::int64_t kMsPerDay = 86400000;
 // 1970-01-01 as an OLE date.
-constexpr std::int64_t kUnixEpochOleDay = 25569;
+constexpr std::int64_t kUnixEpochOleDay = -codec::kOleEpochDay;
 
 std::int64_t RealNs() {
     timespec ts{};
@@ -79,24 +81,6 @@ double OleFromDaysAndMs(std::int64_t days, std::int64_t msOfDay) {
            static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) {
-        --q;
-    }
-    return q;
-}
-
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = FloorDiv(y, 400);
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 } // namespace
 
 std::uint32_t TickCount() {
@@ -140,10 +124,10 @@ void SleepMs(std::uint32_t ms) {
 double NowUtcOle() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    const std::int64_t sec = ts.tv_sec;
-    const std::int64_t days = FloorDiv(sec, 86400);
-    const std::int64_t msOfDay = (sec - days * 86400) * 1000 + ts.tv_nsec / kNsPerMs;
-    return OleFromDaysAndMs(days + kUnixEpochOleDay, msOfDay);
+    const std::chrono::sys_seconds sec{std::chrono::seconds{ts.tv_sec}};
+    const auto day = std::chrono::floor<std::chrono::days>(sec);
+    const std::int64_t msOfDay = (sec - day).count() * 1000 + ts.tv_nsec / kNsPerMs;
+    return OleFromDaysAndMs(day.time_since_epoch().count() + kUnixEpochOleDay, msOfDay);
 }
 
 double NowLocalOle() {
@@ -154,9 +138,9 @@ double NowLocalOle() {
     if (localtime_r(&sec, &local) == nullptr) {
         return NowUtcOle();
     }
-    const std::int64_t days = DaysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
-                                            static_cast<unsigned>(local.tm_mon + 1),
-                                            static_cast<unsigned>(local.tm_mday));
+    const std::int64_t days = codec::DaysFromCivil({static_cast<std::int64_t>(local.tm_year) + 1900,
+                                                    static_cast<unsigned>(local.tm_mon + 1),
+                                                    static_cast<unsigned>(local.tm_mday)});
     // A leap second (tm_sec 60) is folded into the last millisecond of the day.
     std::int64_t msOfDay =
         (static_cast<std::int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *

@@ -1,5 +1,8 @@
 #include "platform/os/CodePage.h"
 
+#include "core/codec/TextBasics.h"
+#include "core/codec/Unicode.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -133,10 +136,7 @@ bool Convert(iconv_t cd, const char* in, std::size_t inLeft, std::size_t unit,
 
 // Bytes per code unit of a code page, so that a bad unit is skipped whole.
 std::size_t UnitOf(const std::string& codePage) {
-    std::string upper;
-    for (char c : codePage) {
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    const std::string upper = codec::AsciiUpper(codePage);
     if (upper.find("UTF-32") != std::string::npos || upper.find("UTF32") != std::string::npos ||
         upper.find("UCS-4") != std::string::npos || upper.find("UCS4") != std::string::npos ||
         upper == "WCHAR_T") {
@@ -187,10 +187,7 @@ bool FromWide(std::wstring_view text, const std::string& codePage, std::string& 
     }
     // iconv would encode values that are no characters (beyond U+10FFFF) into bytes no
     // reader accepts, so those are replaced here; each run of real characters is converted.
-    auto isCharacter = [](wchar_t c) {
-        auto v = static_cast<std::uint32_t>(c);
-        return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
-    };
+    auto isCharacter = [](wchar_t c) { return codec::IsScalarValue(codec::CodeOf(c)); };
     bool clean = true;
     std::size_t i = 0;
     while (i < text.size()) {

@@ -1,9 +1,11 @@
 #include "platform/os/Registry.h"
 
+#include "core/codec/Crc.h"
+#include "core/codec/TextBasics.h"
+#include "core/codec/Unicode.h"
 #include "platform/os/File.h"
 #include "platform/os/Folders.h"
 
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -40,61 +42,8 @@ constexpr std::size_t kMaxKeys = std::size_t{1} << 16;
 constexpr std::size_t kMaxValues = std::size_t{1} << 18;
 
 // ---------------------------------------------------------------------------------------------
-// Names without regard to case. A fixed table rather than towlower: the locale must not decide
-// whether two names are the same key.
-
-std::uint32_t FoldChar(std::uint32_t c) {
-    if (c < 0x80) {
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    }
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) { // Latin-1 capitals
-        return c + 32;
-    }
-    if (c >= 0x100 && c <= 0x17F) { // Latin Extended-A: capital and small letter in pairs
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) {
-            return c; // no simple pair
-        }
-        if (c == 0x178) {
-            return 0xFF;
-        }
-        const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        return (c % 2 == (oddCapitals ? 1u : 0u)) ? c + 1 : c;
-    }
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) { // Greek capitals
-        return c + 32;
-    }
-    if (c >= 0x410 && c <= 0x42F) { // Cyrillic capitals
-        return c + 32;
-    }
-    if (c >= 0x400 && c <= 0x40F) {
-        return c + 80;
-    }
-    return c;
-}
-
-bool SameName(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldChar(static_cast<std::uint32_t>(a[i])) !=
-            FoldChar(static_cast<std::uint32_t>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::wstring Folded(std::wstring_view s) {
-    std::wstring out(s.size(), L'\0');
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        out[i] = static_cast<wchar_t>(FoldChar(static_cast<std::uint32_t>(s[i])));
-    }
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The tree
+// The tree. Names compare without regard to case by the fixed fold rather than towlower: the
+// locale must not decide whether two names are the same key.
 
 struct Value {
     std::wstring name;
@@ -115,18 +64,18 @@ struct Key {
 
     Value* FindValue(std::wstring_view valueName) {
         for (Value& v : values) {
-            if (SameName(v.name, valueName)) {
+            if (codec::EqualsNoCaseFixed(v.name, valueName)) {
                 return &v;
             }
         }
         return nullptr;
     }
     Key* FindSub(std::wstring_view keyName) {
-        auto it = subkeys.find(Folded(keyName));
+        auto it = subkeys.find(codec::FoldFixed(keyName));
         return it == subkeys.end() ? nullptr : it->second.get();
     }
     Key& Sub(std::wstring_view keyName) {
-        auto& slot = subkeys[Folded(keyName)];
+        auto& slot = subkeys[codec::FoldFixed(keyName)];
         if (!slot) {
             slot = std::make_unique<Key>();
             slot->name = std::wstring(keyName);
@@ -182,51 +131,7 @@ Key& MakeKey(Key& root, const std::vector<std::wstring_view>& parts) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// CRC-32 (IEEE 802.3, as zlib computes it)
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[i] = c;
-    }
-    return table;
-}
-
-std::uint32_t Crc32(std::string_view bytes) {
-    static constexpr auto table = MakeCrcTable();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        c = table[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Writing the file
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void AppendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 void AppendQuoted(std::string& out, std::wstring_view s) {
     out += '"';
@@ -235,14 +140,14 @@ void AppendQuoted(std::string& out, std::wstring_view s) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        } else if (c < 0x20 || c == 0x7F || !codec::IsScalarValue(c)) {
             char buf[8];
             auto res = std::to_chars(buf, buf + sizeof buf, c, 16);
             out += "\\u{";
             out.append(buf, res.ptr);
             out += '}';
         } else {
-            AppendUtf8(out, c);
+            codec::AppendUtf8(out, c); // a scalar value here, so nothing is replaced
         }
     }
     out += '"';
@@ -284,8 +189,7 @@ void AppendKey(std::string& out, const Key& key, const std::wstring& path, Count
             AppendQuoted(out, v.name);
             out += ' ';
             for (std::uint8_t b : v.bytes) {
-                out += kHex[b >> 4];
-                out += kHex[b & 0xF];
+                codec::AppendHexLower(out, b, 2);
             }
             break;
         }
@@ -311,71 +215,13 @@ bool Serialize(const Key& root, std::string& out) {
     out += "END ";
     AppendDecimal(out, length);
     out += ' ';
-    const std::uint32_t crc = Crc32(std::string_view(out).substr(0, length));
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        out += kHex[(crc >> shift) & 0xF];
-    }
+    codec::AppendHexLower(out, codec::Crc32::Of(std::string_view(out).substr(0, length)), 8);
     out += '\n';
     return out.size() <= Registry::kMaxFileSize;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading the file. Every rule the writer keeps is checked; anything else is damage.
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// One UTF-8 sequence at s[pos]: strict (no overlong forms, no surrogates, nothing above
-// U+10FFFF). Advances pos; false on a malformed sequence.
-bool DecodeUtf8(std::string_view s, std::size_t& pos, std::uint32_t& c) {
-    const auto b0 = static_cast<std::uint8_t>(s[pos]);
-    std::size_t len;
-    std::uint32_t min;
-    if (b0 < 0x80) {
-        c = b0;
-        ++pos;
-        return true;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        c = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        c = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4;
-        c = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        return false;
-    }
-    if (len > s.size() - pos) {
-        return false;
-    }
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<std::uint8_t>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            return false;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return false;
-    }
-    pos += len;
-    return true;
-}
 
 bool ParseQuoted(std::string_view line, std::size_t& pos, std::wstring& out, std::size_t maxLen) {
     out.clear();
@@ -408,7 +254,7 @@ bool ParseQuoted(std::string_view line, std::size_t& pos, std::wstring& out, std
                 c = 0;
                 std::size_t digits = 0;
                 while (pos < line.size() && line[pos] != '}') {
-                    const int d = HexDigit(line[pos]);
+                    const int d = codec::HexDigitValue(line[pos]);
                     if (d < 0 || ++digits > 8) {
                         return false;
                     }
@@ -424,9 +270,11 @@ bool ParseQuoted(std::string_view line, std::size_t& pos, std::wstring& out, std
             }
         } else {
             const auto b = static_cast<std::uint8_t>(ch);
-            if (b < 0x20 || b == 0x7F || !DecodeUtf8(line, pos, c)) {
+            char32_t decoded = 0;
+            if (b < 0x20 || b == 0x7F || !codec::DecodeUtf8(line, pos, decoded)) {
                 return false;
             }
+            c = decoded;
         }
         if (out.size() >= maxLen) {
             return false;
@@ -472,8 +320,8 @@ bool ParseValueLine(std::string_view line, Key& key, std::size_t& valueCount) {
         }
         v.bytes.resize(rest.size() / 2);
         for (std::size_t i = 0; i < v.bytes.size(); ++i) {
-            const int hi = HexDigit(rest[2 * i]);
-            const int lo = HexDigit(rest[2 * i + 1]);
+            const int hi = codec::HexDigitValue(rest[2 * i]);
+            const int lo = codec::HexDigitValue(rest[2 * i + 1]);
             if (hi < 0 || lo < 0) {
                 return false;
             }
@@ -520,7 +368,7 @@ bool Parse(std::string_view file, Key& root, const char*& why) {
     }
     std::uint32_t crc = 0;
     for (char ch : trailer.substr(space + 1)) {
-        const int d = HexDigit(ch);
+        const int d = codec::HexDigitValue(ch);
         if (d < 0 || (ch >= 'A' && ch <= 'F')) {
             return false;
         }
@@ -528,7 +376,7 @@ bool Parse(std::string_view file, Key& root, const char*& why) {
     }
     why = "checksum mismatch";
     const std::string_view body = file.substr(0, trailerPos);
-    if (Crc32(body) != crc) {
+    if (codec::Crc32::Of(body) != crc) {
         return false;
     }
 
@@ -957,7 +805,7 @@ bool Registry::DeleteValue(std::wstring_view key, std::wstring_view name) {
             return Change::Failed;
         }
         for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-            if (SameName(it->name, name)) {
+            if (codec::EqualsNoCaseFixed(it->name, name)) {
                 k->values.erase(it);
                 return Change::Changed;
             }
@@ -975,7 +823,7 @@ bool Registry::DeleteKey(std::wstring_view key) {
         const std::wstring_view last = parts.back();
         parts.pop_back();
         Key* parent = FindKey(root, parts);
-        if (!parent || parent->subkeys.erase(Folded(last)) == 0) {
+        if (!parent || parent->subkeys.erase(codec::FoldFixed(last)) == 0) {
             return Change::Failed;
         }
         return Change::Changed;

@@ -1,5 +1,6 @@
 #include "platform/os/SerialPort.h"
 
+#include "core/codec/TextBasics.h"
 #include "platform/os/Clock.h"
 
 #include <algorithm>
@@ -117,17 +118,8 @@ std::string NormalizeName(std::string_view name) {
     return std::string(name);
 }
 
-std::string Upper(std::string key) {
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return key;
-}
-
 std::string TableKey(std::string_view name) {
-    return Upper(NormalizeName(name));
+    return codec::AsciiUpper(NormalizeName(name));
 }
 
 struct PortTable {
@@ -698,7 +690,7 @@ std::string SerialPort::PortPath(std::string_view name) {
     }
     PortTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    const auto it = table.paths.find(Upper(plain));
+    const auto it = table.paths.find(codec::AsciiUpper(plain));
     return it == table.paths.end() ? std::string() : it->second;
 }
 

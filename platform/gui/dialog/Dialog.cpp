@@ -1,5 +1,6 @@
 #include "platform/gui/dialog/Dialog.h"
 
+#include "core/codec/TextBasics.h"
 #include "platform/gui/dialog/ControlText.h"
 #include "platform/gui/dialog/DataExchange.h"
 #include "platform/gui/dialog/SoftKeyBar.h"
@@ -32,20 +33,6 @@ namespace plat {
 
 namespace {
 
-bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t';
-}
-
-std::wstring_view Trim(std::wstring_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // ASCII copy of a number text; nullopt when it holds anything else.
 std::optional<std::string> Narrow(std::wstring_view text) {
     std::string out;
@@ -62,7 +49,7 @@ std::optional<std::string> Narrow(std::wstring_view text) {
 // A whole text as one number, without the process locale: blanks around it are allowed, a
 // single leading '+' too, anything else left over is not (nor a non-finite double).
 template <class T> std::optional<T> ReadNumber(std::wstring_view text) {
-    const auto narrow = Narrow(Trim(text));
+    const auto narrow = Narrow(codec::Trim(text, codec::Blanks::SpaceTab));
     if (!narrow || narrow->empty()) {
         return std::nullopt;
     }

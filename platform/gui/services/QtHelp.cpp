@@ -1,5 +1,6 @@
 #include "platform/gui/services/QtHelp.h"
 
+#include "core/codec/TextBasics.h"
 #include "platform/gui/dialog/ControlText.h"
 #include "platform/os/Folders.h"
 
@@ -16,16 +17,8 @@ namespace fs = std::filesystem;
 // The file name of a help reference: "file:" (any case) is dropped.
 std::wstring_view StripFilePrefix(std::wstring_view reference) {
     constexpr std::wstring_view prefix = L"file:";
-    if (reference.size() >= prefix.size()) {
-        bool same = true;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            const wchar_t c = reference[i];
-            const wchar_t lower = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
-            same = same && lower == prefix[i];
-        }
-        if (same) {
-            reference.remove_prefix(prefix.size());
-        }
+    if (codec::EqualsNoCaseAscii(reference.substr(0, prefix.size()), prefix)) {
+        reference.remove_prefix(prefix.size());
     }
     return reference;
 }

@@ -94,18 +94,6 @@ TEST(PortSettings, DevicePathWithColons) {
     }
 }
 
-TEST(PortSettings, HexDigits) {
-    const std::wstring digits = L"0123456789ABCDEFabcdef";
-    const int values[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                          11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        EXPECT_EQ(HexDigitValue(digits[i]), values[i]);
-    }
-    for (wchar_t c : {L'g', L'G', L'/', L':', L'@', L'`', L' ', L'\0', L'\uFF10'}) {
-        EXPECT_EQ(HexDigitValue(c), -1);
-    }
-}
-
 TEST(PortSettings, DecimalValues) {
     EXPECT_EQ(PortDecimalValue(L"19200"), 19200u);
     EXPECT_EQ(PortDecimalValue(L" 9600x"), 9600u);
