@@ -4,6 +4,7 @@
 #include "core/text/StrList.h"
 #include "platform/os/CodePage.h"
 
+#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -178,28 +179,59 @@ PortConfig MakePortConfig(std::wstring_view baud, std::wstring_view parity,
     return config;
 }
 
+namespace {
+
+// The name OpenSerialPort gives the port table: false for one that is no valid text.
+bool PortTableName(std::wstring_view port, std::string& device) {
+    std::wstring name(port);
+    if (name.empty() || name.back() != L':') {
+        name.push_back(L':');
+    }
+    return plat::FromWide(name, "UTF-8", device);
+}
+
+} // namespace
+
+std::string SerialPortDevice(std::wstring_view port) {
+    std::string device;
+    if (port.empty() || !PortTableName(port, device)) {
+        return std::string();
+    }
+    return plat::SerialPort::PortPath(device);
+}
+
 std::unique_ptr<plat::SerialPort> OpenSerialPort(std::wstring_view port, std::wstring_view baud,
                                                  std::wstring_view parity,
                                                  std::wstring_view dataBits,
-                                                 std::wstring_view stopBits, int flags) {
+                                                 std::wstring_view stopBits, int flags,
+                                                 PortOpenError* error) {
     MarkerScope marker;
+    PortOpenError unused;
+    PortOpenError& why = error != nullptr ? *error : unused;
+    why = PortOpenError{};
     if (port.empty()) {
+        why.error = ENOENT;
+        why.text = "No serial port is set";
         return nullptr;
     }
-    std::wstring name(port);
-    if (name.back() != L':') {
-        name.push_back(L':');
-    }
     std::string device;
-    if (!plat::FromWide(name, "UTF-8", device)) {
-        return nullptr; // a name that is no valid text names no device
+    if (!PortTableName(port, device)) {
+        // A name that is no valid text names no device.
+        why.error = ENOENT;
+        why.text = "No serial device is set for port '" + device + "'";
+        return nullptr;
     }
+    why.path = plat::SerialPort::PortPath(device);
     auto serial = std::make_unique<plat::SerialPort>();
     if (!serial->Open(device)) {
+        why.error = serial->LastError();
+        why.text = serial->ErrorText();
         return nullptr;
     }
     const PortConfig config = MakePortConfig(baud, parity, dataBits, stopBits);
     if (!serial->Configure(config.baud, config.parity, config.dataBits, config.stopBits)) {
+        why.error = serial->LastError();
+        why.text = serial->ErrorText();
         return nullptr; // the port closes with the object
     }
     // Reads return at once with whatever has arrived; writes get 10 ms a byte plus 1 s.

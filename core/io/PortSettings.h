@@ -44,15 +44,30 @@ struct PortConfig {
 PortConfig MakePortConfig(std::wstring_view baud, std::wstring_view parity,
                           std::wstring_view dataBits, std::wstring_view stopBits);
 
+// The device path the port name maps to as OpenSerialPort opens it (a ':' appended when it
+// lacks one, then the serial port table); empty when it maps to none.
+std::string SerialPortDevice(std::wstring_view port);
+
+// Why OpenSerialPort gave no port: the errno, the port's text for the pilot (it names the
+// device and the reason, "Cannot open serial port /dev/ttyUSB0: No such file or directory")
+// and the device path the name maps to (empty when it maps to none).
+struct PortOpenError {
+    int error = 0;
+    std::string text;
+    std::string path;
+};
+
 // Opens and configures the port: 8-bit raw traffic, the given speed, parity, data and stop
 // bits, reads that return at once with what has arrived, writes that time out after 10 ms
 // per byte plus 1 s, DTR and RTS from the flags (where the device has them). The port name
 // gets a ':' appended when it lacks one and maps through the serial port table. Null when
-// the name is empty or the port cannot be opened or configured.
+// the name is empty or the port cannot be opened or configured; `error`, when given, then
+// says why (and is emptied on success).
 std::unique_ptr<plat::SerialPort> OpenSerialPort(std::wstring_view port, std::wstring_view baud,
                                                  std::wstring_view parity,
                                                  std::wstring_view dataBits,
-                                                 std::wstring_view stopBits, int flags);
+                                                 std::wstring_view stopBits, int flags,
+                                                 PortOpenError* error = nullptr);
 
 // The crash marker around OpenSerialPort: called with true before the port is touched and
 // with false after the attempt, whatever its outcome, so that a start after a hang inside

@@ -33,6 +33,10 @@ void CBaseReader::GetStatus(std::wstring& text, int& percent) const {
     percent = m_percent;
 }
 
+std::wstring CBaseReader::GetPortError() const {
+    return std::wstring();
+}
+
 int CBaseReader::GetReplayPosition(int& index, int& count, bool& paused) const {
     index = -1;
     count = -1;

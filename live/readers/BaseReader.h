@@ -41,6 +41,9 @@ public:
     virtual void Command(const std::wstring& text);
     // text := the reader's name, percent := the status percent.
     virtual void GetStatus(std::wstring& text, int& percent) const;
+    // Why the reader's device cannot be used: the device path and the reason, as the pilot
+    // is to see it. Empty while it can be used and for readers without a device (here).
+    virtual std::wstring GetPortError() const;
     // The replay position: index, fix count and whether the replay is paused; returns the
     // count. Here -1, -1, false and -1.
     virtual int GetReplayPosition(int& index, int& count, bool& paused) const;

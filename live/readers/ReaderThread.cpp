@@ -173,6 +173,11 @@ void CReaderThread::GetStatus(std::wstring& text, int& percent) {
     }
 }
 
+std::wstring CReaderThread::GetPortError() {
+    std::lock_guard<CZelCS> lock(m_readerCS);
+    return m_reader ? m_reader->GetPortError() : std::wstring();
+}
+
 void CReaderThread::SendCommand(const std::wstring& text) {
     std::lock_guard<CZelCS> lock(m_readerCS);
     if (m_reader) {

@@ -20,8 +20,10 @@ class CReaderConsumer;
 // update on the way), tells the newest registered window that new data are there (WM_USER+113)
 // and wakes the consumer threads. When the serial source falls silent for 5000 ms it tells the
 // map window once (WM_USER+112, 2, 6) and then publishes a substitute no-data record (status 1
-// at the simulator's start values) every 1000 ms. Bytes queued by the instrument devices go out
-// through the reader's port on the next pass.
+// at the simulator's start values) every 1000 ms. A port that cannot be opened or was lost
+// falls silent the same way; the window learns why from GetPortError (the serial reader keeps
+// trying the port meanwhile). Bytes queued by the instrument devices go out through the
+// reader's port on the next pass.
 //
 // A pass that published nothing waits for input on the reader's port (at most 50 ms) or, for
 // readers without a port, sleeps 50 ms; after a publication the next pass starts at once.
@@ -79,6 +81,10 @@ public:
     int GetMode() const { return m_mode.load(std::memory_order_acquire); }
     // Empty and 0, then the reader's status.
     void GetStatus(std::wstring& text, int& percent);
+    // Why the reader's port cannot be used ("/dev/ttyUSB0: No such file or directory" and the
+    // like, naming the device), empty while it can or without a reader; what the map window
+    // shows with the no-data notice.
+    std::wstring GetPortError();
     // The reader's Command.
     void SendCommand(const std::wstring& text);
     // Takes the reader lock and returns the reader (or null); UnlockReader releases it. For

@@ -3,12 +3,16 @@
 #include "core/base/ZelTime.h"
 #include "core/io/PortSettings.h"
 #include "platform/os/Clock.h"
+#include "platform/os/CodePage.h"
 #include "platform/os/Folders.h"
 #include "platform/os/SerialPort.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/file.h>
+#include <system_error>
 
 namespace {
 
@@ -22,6 +26,21 @@ void AppendTickPrefix(std::string& out, std::uint32_t tick) {
     }
     out.append(digits, 6);
     out.append(": ");
+}
+
+// A text of ours for a log line: a device path may hold anything, but never ends the line.
+std::string OneLine(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
+std::string ErrnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
 }
 
 } // namespace
@@ -41,43 +60,123 @@ std::filesystem::path CSerialReader::LogPath() {
 }
 
 void CSerialReader::Open() {
-    std::wstring port, baud, parity, dataBits, stopBits;
-    int flags = 0;
-    ParsePortSettings(m_settings.comParams, port, baud, parity, dataBits, stopBits, flags);
-
     Close();
     m_percent = kPercentClosed;
     m_logLineStart = true;
     OpenLog();
 
-    std::unique_ptr<plat::SerialPort> opened =
-        OpenSerialPort(port, baud, parity, dataBits, stopBits, flags);
-    if (!opened) {
-        return;
+    m_portParams = m_settings.comParams;
+    m_blockEndKind = m_settings.lastInBlock;
+    if (m_blockEndKind == 0) {
+        m_blockEndKind = kSentenceGPRMC;
     }
+    // A reason from before belongs to the last Open; this one tells its own.
+    m_portErrorText.clear();
+    m_portError.clear();
+    m_wantPort = true;
+    m_lastTryTick = plat::TickCount();
+    OpenPort();
+}
+
+bool CSerialReader::OpenPort() {
+    std::wstring port, baud, parity, dataBits, stopBits;
+    int flags = 0;
+    ParsePortSettings(m_portParams, port, baud, parity, dataBits, stopBits, flags);
+
+    PortOpenError why;
+    std::unique_ptr<plat::SerialPort> opened =
+        OpenSerialPort(port, baud, parity, dataBits, stopBits, flags, &why);
+    if (!opened) {
+        SetPortError(why.text);
+        return false;
+    }
+    const std::string path = opened->DevicePath();
+    m_percent = kPercentPortOpen;
     {
         std::lock_guard<std::mutex> lock(m_waitMx);
         m_port = std::move(opened);
     }
     m_length = 0;
     m_buffer[0] = '\0';
-    m_percent = kPercentPortOpen;
-    m_blockEndKind = m_settings.lastInBlock;
+    m_writeError = 0;
     m_open = true;
-    if (m_blockEndKind == 0) {
-        m_blockEndKind = kSentenceGPRMC;
-    }
     m_percent = kPercentOpen;
+    if (!m_portErrorText.empty()) {
+        // Back after a failure: told where the failure was.
+        m_portErrorText.clear();
+        m_portError.clear();
+        Report("Serial port " + path + " is open");
+    }
+    return true;
+}
+
+void CSerialReader::RetryPort() {
+    if (!m_wantPort || m_port) {
+        return;
+    }
+    const std::uint32_t now = plat::TickCount();
+    if (TickDiff(m_lastTryTick, now) < kReopenMs) {
+        return;
+    }
+    m_lastTryTick = now;
+    // A device that is not there (an adapter still unplugged, a name without a device) can
+    // only fail to open: the path is looked at instead, which costs no open, no lock and no
+    // crash marker, and the reason of the last try stands.
+    std::wstring port, baud, parity, dataBits, stopBits;
+    int flags = 0;
+    ParsePortSettings(m_portParams, port, baud, parity, dataBits, stopBits, flags);
+    const std::string path = SerialPortDevice(port);
+    std::error_code ec;
+    if (path.empty() || (!std::filesystem::exists(path, ec) && !ec)) {
+        return;
+    }
+    OpenPort();
+}
+
+std::unique_ptr<plat::SerialPort> CSerialReader::TakePort() {
+    std::unique_lock<std::mutex> lock(m_waitMx);
+    m_waitCv.wait(lock, [this] { return !m_waiting; });
+    return std::move(m_port);
+}
+
+void CSerialReader::LosePort(int error) {
+    std::unique_ptr<plat::SerialPort> port = TakePort();
+    const std::string path = port ? port->DevicePath() : std::string();
+    port.reset();
+    m_open = false;
+    m_percent = kPercentClosed;
+    m_writeError = 0;
+    // The rest of the block never comes: what the device sent before belongs to no fix.
+    m_length = 0;
+    m_buffer[0] = '\0';
+    m_lastKind = 0;
+    m_planeData.Reset();
+    m_lastTryTick = plat::TickCount();
+    SetPortError("Lost serial port " + path + ": " + ErrnoText(error != 0 ? error : EIO));
+}
+
+void CSerialReader::SetPortError(const std::string& text) {
+    if (text == m_portErrorText) {
+        return; // a try that failed as the last one did: told already
+    }
+    m_portErrorText = text;
+    std::wstring wide;
+    (void)plat::ToWide(text, "UTF-8", wide); // bytes that are no text show as '?'
+    m_portError = std::move(wide);
+    Report(text);
+}
+
+void CSerialReader::Report(const std::string& text) {
+    const std::string line = OneLine(text);
+    WriteLogNote(line);
+    std::fprintf(stderr, "mZelmar: %s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 void CSerialReader::Close() {
-    std::unique_ptr<plat::SerialPort> port;
-    {
-        std::unique_lock<std::mutex> lock(m_waitMx);
-        m_waitCv.wait(lock, [this] { return !m_waiting; });
-        port = std::move(m_port);
-    }
-    port.reset();
+    TakePort().reset();
+    m_wantPort = false;
+    m_writeError = 0;
     m_open = false;
     m_percent = kPercentClosed;
     m_log.Close();
@@ -127,6 +226,20 @@ void CSerialReader::WriteLog(const char* bytes, int length) {
     (void)m_log.Write(m_logScratch.data(), m_logScratch.size());
 }
 
+void CSerialReader::WriteLogNote(const std::string& text) {
+    if (!m_log.IsOpen()) {
+        return;
+    }
+    m_logScratch.clear();
+    if (!m_logLineStart) {
+        m_logScratch.append("\r\n"); // the device's line breaks off here
+    }
+    AppendTickPrefix(m_logScratch, plat::TickCount());
+    m_logScratch.append("# ").append(text).append("\r\n");
+    m_logLineStart = true;
+    (void)m_log.Write(m_logScratch.data(), m_logScratch.size());
+}
+
 int CSerialReader::FindLineEnd() const {
     const void* lf = std::memchr(m_buffer, '\n', static_cast<std::size_t>(m_length));
     return lf == nullptr ? -1 : static_cast<int>(static_cast<const char*>(lf) - m_buffer);
@@ -136,23 +249,23 @@ int CSerialReader::Poll() {
     if (!m_port) {
         return -1;
     }
-    const int queued = m_port->BytesAvailable();
-    if (queued <= 0) {
-        return -1;
-    }
     int room = kBufferSize - 1 - m_length;
     if (room < 1) {
         // A full buffer without a line end holds no sentence worth keeping.
         m_length = 0;
         room = kBufferSize - 1;
     }
-    const int want = std::min(room, queued);
-    const std::int64_t got = m_port->Read(m_buffer + m_length, static_cast<std::size_t>(want));
+    // The read itself says whether the device is still there: an empty port reads nothing,
+    // a device that hung up or went away reads as an error.
+    const std::int64_t got = m_port->Read(m_buffer + m_length, static_cast<std::size_t>(room));
     if (got <= 0) {
         m_buffer[m_length] = '\0';
+        if (got < 0) {
+            LosePort(m_port->LastError());
+        }
         return -1;
     }
-    const int count = static_cast<int>(std::min<std::int64_t>(got, want));
+    const int count = static_cast<int>(std::min<std::int64_t>(got, room));
     WriteLog(m_buffer + m_length, count);
     m_length += count;
     m_buffer[m_length] = '\0';
@@ -192,8 +305,14 @@ void CSerialReader::TakeLine(int end) {
 
 void CSerialReader::Read() {
     m_lastKind = 0;
+    if (m_port && m_writeError != 0) {
+        LosePort(m_writeError);
+    }
     if (!m_port) {
-        return;
+        RetryPort();
+        if (!m_port) {
+            return;
+        }
     }
     for (;;) {
         // Lines already complete in the buffer come first: a burst of sentences that arrived
@@ -224,7 +343,13 @@ bool CSerialReader::Write(const std::uint8_t* bytes, int length) {
         return length == 0;
     }
     m_port->ClearError();
-    return m_port->Write(bytes, static_cast<std::size_t>(length)) == length;
+    const std::int64_t written = m_port->Write(bytes, static_cast<std::size_t>(length));
+    if (written < 0) {
+        // The device is gone (a slow one only times out): the next Read closes the port,
+        // not this call, which may come from inside Read.
+        m_writeError = m_port->LastError() != 0 ? m_port->LastError() : EIO;
+    }
+    return written == length;
 }
 
 bool CSerialReader::PrepareWait() {

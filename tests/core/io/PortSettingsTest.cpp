@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -227,6 +228,52 @@ TEST_F(PtyPort, FailuresGiveNoPortAndClearTheMarker) {
     EXPECT_EQ(open, 0);
     // After the failures the port is free again.
     EXPECT_TRUE(OpenSerialPort(L"COM8", L"9600", L"N", L"8", L"1", 3));
+}
+
+TEST_F(PtyPort, FailuresSayWhyAndNameTheDevice) {
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM7", "/nonexistent/ttyUSB9"));
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM9", ""));
+    EXPECT_EQ(SerialPortDevice(L"COM8"), slave);
+    EXPECT_EQ(SerialPortDevice(L"com8:"), slave);
+    EXPECT_EQ(SerialPortDevice(L"COM9:"), "");
+    EXPECT_EQ(SerialPortDevice(L""), "");
+
+    struct Case {
+        const wchar_t* port;
+        const wchar_t* baud;
+        int error;
+        std::string text;
+        std::string path;
+    };
+    const Case cases[] = {
+        {L"", L"4800", ENOENT, "No serial port is set", ""},
+        {L"COM9", L"4800", ENOENT, "No serial device is set for port 'COM9:'", ""},
+        {L"COM7", L"4800", ENOENT,
+         "Cannot open serial port /nonexistent/ttyUSB9: No such file or directory",
+         "/nonexistent/ttyUSB9"},
+        {L"COM8", L"12345", EINVAL,
+         "Serial port " + slave + " cannot use 12345 baud, parity 'N', 8 data bits", slave},
+    };
+    for (const Case& c : cases) {
+        PortOpenError why;
+        why.text = "left from before";
+        EXPECT_FALSE(OpenSerialPort(c.port, c.baud, L"N", L"8", L"1", 0, &why)) << c.text;
+        EXPECT_EQ(why.error, c.error) << c.text;
+        EXPECT_EQ(why.text, c.text);
+        EXPECT_EQ(why.path, c.path) << c.text;
+    }
+
+    // Held by another opener.
+    auto held = OpenSerialPort(L"COM8", L"4800", L"N", L"8", L"1", 0);
+    ASSERT_TRUE(held);
+    PortOpenError why;
+    EXPECT_FALSE(OpenSerialPort(L"COM8", L"4800", L"N", L"8", L"1", 0, &why));
+    EXPECT_EQ(why.error, EBUSY);
+    EXPECT_EQ(why.text, "Serial port " + slave + " is in use by another program");
+    held.reset();
+    EXPECT_TRUE(OpenSerialPort(L"COM8", L"4800", L"N", L"8", L"1", 0, &why));
+    EXPECT_EQ(why.error, 0);
+    EXPECT_EQ(why.text, "");
 }
 
 TEST(WideBytes, SystemCodePageConversions) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Helpers shared by the reader tests: a pseudo-terminal pair standing for the receiver, NMEA
-// sentences with their checksums, a tick counter that only the test moves, a window stand-in
-// that records what is posted, and a wait with a real-time limit.
+// Helpers shared by the reader tests: a pseudo-terminal pair standing for the receiver (and a
+// link standing for its device name), NMEA sentences with their checksums, a tick counter that
+// only the test moves, a window stand-in that records what is posted, and a wait with a
+// real-time limit.
 
 #include "core/base/ZelTime.h"
 #include "live/readers/NotifyPoster.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <numbers>
@@ -137,6 +139,15 @@ public:
     void Advance(std::uint32_t ms) { TestNow().fetch_add(ms); }
     std::uint32_t Now() const { return TestNow().load(); }
 };
+
+// Points a symbolic link at a device, replacing what it pointed at in one step: the device
+// name of a receiver that was unplugged and comes back as another device.
+inline void PointLink(const std::filesystem::path& link, const std::string& device) {
+    const std::filesystem::path next = link.string() + ".next";
+    std::filesystem::remove(next);
+    std::filesystem::create_symlink(device, next);
+    std::filesystem::rename(next, link);
+}
 
 // Waits (polling every millisecond, at most limitMs of real time) until pred holds.
 inline bool WaitUntil(const std::function<bool()>& pred, int limitMs = 20000) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <numbers>
@@ -607,6 +609,106 @@ TEST_F(ReaderThreadTest, ModeChangesWhileThePortIsWaitedOnReopenItAtOnce) {
     CPlaneData d;
     t.GetPlaneData(d);
     EXPECT_DOUBLE_EQ(d.time, block.time);
+}
+
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+TEST_F(ReaderThreadTest, AnUnpluggedReceiverFallsSilentAndItsFixesFlowAgainOnceItIsBack) {
+    // The link stands for the receiver's device name (/dev/ttyUSB0), which goes away with the
+    // adapter and comes back as another device.
+    const std::filesystem::path device = m_dir.path() / "ttyUSB0";
+    readertest::PointLink(device, m_pty.Slave());
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", device.string()));
+    CReaderThread& t = Start(CReaderThread::kModeSerial);
+    EXPECT_EQ(t.GetPortError(), L"");
+    auto percent = [&] {
+        std::wstring text;
+        int p = -1;
+        t.GetStatus(text, p);
+        return p;
+    };
+    auto fixes = [&] {
+        const std::vector<Update> updates = Updates();
+        return std::count_if(updates.begin(), updates.end(),
+                             [](const Update& u) { return u.status != kFixNoData; });
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_pty.Send(MakeGpsBlock(i, 1000, false).text));
+        ASSERT_TRUE(WaitUntil([&] { return fixes() == i + 1; }));
+    }
+
+    // Unplugged: the port is closed at once and the pilot can be told why.
+    m_pty.CloseMaster();
+    std::filesystem::remove(device);
+    ASSERT_TRUE(WaitUntil([&] { return percent() == 0; })) << "the lost port still shows 100 %";
+    const std::wstring lost = Wide("Lost serial port " + device.string() + ": Input/output error");
+    EXPECT_EQ(t.GetPortError(), lost);
+
+    // The silence is announced as that of a quiet receiver, 5000 ms after the last fix; the
+    // window asks why with the notice.
+    EXPECT_EQ(m_poster->Count(kNotice), 0u);
+    m_ticks.Set(105000);
+    ASSERT_TRUE(WaitUntil([&] { return m_poster->Count(kNotice) == 1; }));
+    EXPECT_TRUE(t.IsNoData());
+    EXPECT_EQ(t.GetPortError(), lost);
+    PassTwice(); // the try due since 103000 is made at 105000 and finds no device
+
+    // Plugged in again: the next try, 3000 ms after the last, opens it with no mode change.
+    PtyPair replugged;
+    ASSERT_TRUE(replugged.Ok());
+    readertest::PointLink(device, replugged.Slave());
+    m_ticks.Set(107999);
+    PassTwice();
+    EXPECT_EQ(percent(), 0);
+    m_ticks.Set(108000);
+    ASSERT_TRUE(WaitUntil([&] { return percent() == 100; }));
+    EXPECT_EQ(t.GetPortError(), L"");
+    EXPECT_EQ(t.GetMode(), CReaderThread::kModeSerial);
+    for (int i = 2; i < 5; ++i) {
+        const GpsBlock block = MakeGpsBlock(i, 1000, false);
+        ASSERT_TRUE(replugged.Send(block.text));
+        ASSERT_TRUE(WaitUntil([&] { return fixes() == i + 1; })) << i;
+        CPlaneData d;
+        t.GetPlaneData(d);
+        EXPECT_DOUBLE_EQ(d.time, block.time);
+    }
+    EXPECT_FALSE(t.IsNoData());
+    EXPECT_EQ(m_poster->Count(kNotice), 1u);
+}
+
+TEST_F(ReaderThreadTest, AReceiverPluggedInAfterTheStartIsOpenedOnTheNextTry) {
+    const std::filesystem::path device = m_dir.path() / "ttyACM0";
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", device.string()));
+    CReaderThread& t = Make(CReaderThread::kModeSerial);
+    t.AddNotifyWnd(kPageWnd);
+    t.Resume();
+    ASSERT_TRUE(WaitUntil([&] { return t.GetPassCount() > 1; }));
+    const std::wstring why =
+        Wide("Cannot open serial port " + device.string() + ": No such file or directory");
+    EXPECT_EQ(t.GetPortError(), why);
+    m_ticks.Set(105000);
+    ASSERT_TRUE(WaitUntil([&] { return m_poster->Count(kNotice) == 1; }));
+    EXPECT_EQ(t.GetPortError(), why);
+
+    readertest::PointLink(device, m_pty.Slave());
+    m_ticks.Set(108000);
+    const GpsBlock block = MakeGpsBlock(0, 1000, false);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::wstring text;
+        int percent = 0;
+        t.GetStatus(text, percent);
+        return percent == 100;
+    }));
+    EXPECT_EQ(t.GetPortError(), L"");
+    ASSERT_TRUE(m_pty.Send(block.text));
+    ASSERT_TRUE(WaitUntil([&] {
+        CPlaneData d;
+        t.GetPlaneData(d);
+        return std::abs(d.time - block.time) < 1e-9;
+    }));
+    EXPECT_FALSE(t.IsNoData());
 }
 
 } // namespace

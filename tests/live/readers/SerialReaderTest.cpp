@@ -1,6 +1,7 @@
 // ctest-labels: threads
 #include "live/readers/SerialReader.h"
 
+#include "core/io/PortSettings.h"
 #include "live/readers/ReaderTestSupport.h"
 #include "platform/os/SerialPort.h"
 #include "support/FakeClock.h"
@@ -18,8 +19,28 @@ namespace {
 
 using readertest::GpsBlock;
 using readertest::MakeGpsBlock;
+using readertest::PointLink;
 using readertest::PtyPair;
 using readertest::Sentence;
+
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// Counts the tries to open a port (each passes through the crash marker) while it lives.
+class TryCounter {
+public:
+    TryCounter() {
+        SetPortOpeningMarker([this](bool opening) { m_tries += opening ? 1 : 0; });
+    }
+    ~TryCounter() { SetPortOpeningMarker(nullptr); }
+    TryCounter(const TryCounter&) = delete;
+    TryCounter& operator=(const TryCounter&) = delete;
+    int Tries() const { return m_tries; }
+
+private:
+    int m_tries = 0;
+};
 
 class SerialReaderTest : public ::testing::Test {
 protected:
@@ -315,6 +336,167 @@ TEST_F(SerialReaderTest, TheWaitEndsWhenBytesArriveAndIsSkippedOnAHangUp) {
     ASSERT_TRUE(reader->PrepareWait());
     reader->WaitForInput(30);
     reader->Close();
+}
+
+TEST_F(SerialReaderTest, APortThatCannotBeOpenedSaysWhyAndNamesTheDevice) {
+    test::FakeClock clock(7000);
+    std::filesystem::create_directories(m_dir.path() / "mZelmar" / "NMEALOG");
+    const std::filesystem::path log = CSerialReader::LogPath();
+    const std::string missing = (m_dir.path() / "ttyMissing").string();
+    const std::string plain = (m_dir.path() / "plain").string();
+    test::WriteFileBytes(plain, "not a device");
+    plat::SerialPort holder; // another program that has the receiver
+    ASSERT_TRUE(holder.Open(m_pty.Slave())) << holder.ErrorText();
+
+    struct Case {
+        std::string path; // empty: the port name maps to no device
+        std::string why;
+    };
+    const Case cases[] = {
+        {missing, "Cannot open serial port " + missing + ": No such file or directory"},
+        {plain, plain + " is not a serial device"},
+        {m_pty.Slave(), "Serial port " + m_pty.Slave() + " is in use by another program"},
+        {"", "No serial device is set for port 'COM4:'"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", c.path)) << c.path;
+        testing::internal::CaptureStderr();
+        auto reader = OpenReader();
+        reader->Read(); // a Read before the next try changes nothing
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(reader->IsOpen()) << c.why;
+        EXPECT_EQ(reader->GetPercent(), 0) << c.why;
+        EXPECT_EQ(reader->GetPortError(), Wide(c.why));
+        // Told once in the program's log and in the NMEA log.
+        EXPECT_EQ(stderrText, "mZelmar: " + c.why + "\n");
+        EXPECT_NE(test::ReadFileBytes(log).find("007000: # " + c.why + "\r\n"), std::string::npos)
+            << c.why;
+    }
+
+    // The holder lets go: the next try, kReopenMs later, opens the port without a new Open,
+    // and the reason is gone.
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", m_pty.Slave()));
+    auto reader = OpenReader();
+    ASSERT_FALSE(reader->IsOpen());
+    holder.Close();
+    clock.Advance(CSerialReader::kReopenMs - 1);
+    reader->Read();
+    EXPECT_FALSE(reader->IsOpen());
+    clock.Advance(1);
+    reader->Read();
+    ASSERT_TRUE(reader->IsOpen());
+    EXPECT_EQ(reader->GetPercent(), 100);
+    EXPECT_EQ(reader->GetPortError(), L"");
+    ASSERT_TRUE(m_pty.Send(MakeGpsBlock(0, 1000, false).text));
+    ASSERT_TRUE(ReadUntilFix(*reader));
+    EXPECT_NE(test::ReadFileBytes(log).find("# Serial port " + m_pty.Slave() + " is open\r\n"),
+              std::string::npos);
+}
+
+TEST_F(SerialReaderTest, AnUnpluggedReceiverIsClosedAndReadAgainOnceItIsBack) {
+    test::FakeClock clock(20000);
+    TryCounter counter;
+    std::filesystem::create_directories(m_dir.path() / "mZelmar" / "NMEALOG");
+    // The receiver's device as the system names it: the link stands for /dev/ttyUSB0, which
+    // goes away with the adapter and comes back as another device.
+    const std::filesystem::path device = m_dir.path() / "ttyUSB0";
+    PointLink(device, m_pty.Slave());
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", device.string()));
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    EXPECT_EQ(counter.Tries(), 1);
+
+    int fixes = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_pty.Send(MakeGpsBlock(i, 1000, false).text));
+        ASSERT_TRUE(ReadUntilFix(*reader));
+        reader->ResetPlaneData();
+        ++fixes;
+    }
+    EXPECT_EQ(fixes, 2);
+
+    // Unplugged half way through a block: the device hangs up and its node goes away.
+    const GpsBlock half = MakeGpsBlock(2, 1000, false);
+    const std::string broken = half.lines[1].substr(0, 20); // "$GPRMC,120002.000,A,"
+    ASSERT_TRUE(m_pty.Send(half.lines[0] + broken));
+    ASSERT_TRUE(readertest::WaitUntil([&] {
+        reader->Read();
+        return test::ReadFileBytes(CSerialReader::LogPath()).find(broken) != std::string::npos;
+    }));
+    ASSERT_FALSE(IsUnknown(reader->GetPlaneData().gpsAltitude));
+    m_pty.CloseMaster();
+    std::filesystem::remove(device);
+    ASSERT_TRUE(readertest::WaitUntil([&] {
+        reader->Read();
+        return !reader->IsOpen();
+    })) << "the port is still taken as open";
+    EXPECT_EQ(reader->GetPercent(), 0);
+    EXPECT_FALSE(reader->IsFixReady());
+    EXPECT_FALSE(reader->PrepareWait()); // no port to wait on: the thread sleeps instead
+    EXPECT_EQ(reader->GetPortError(),
+              Wide("Lost serial port " + device.string() + ": Input/output error"));
+    EXPECT_TRUE(IsUnknown(reader->GetPlaneData().gpsAltitude)); // the half block is gone
+
+    // While the device is missing, its path is looked at, never opened.
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(CSerialReader::kReopenMs);
+        reader->Read();
+    }
+    EXPECT_FALSE(reader->IsOpen());
+    EXPECT_EQ(counter.Tries(), 1);
+
+    // Plugged in again: a new device under the same name, opened on the next try.
+    PtyPair replugged;
+    ASSERT_TRUE(replugged.Ok());
+    PointLink(device, replugged.Slave());
+    clock.Advance(CSerialReader::kReopenMs - 1);
+    reader->Read();
+    EXPECT_FALSE(reader->IsOpen());
+    clock.Advance(1);
+    reader->Read();
+    ASSERT_TRUE(reader->IsOpen());
+    EXPECT_EQ(counter.Tries(), 2);
+    EXPECT_EQ(reader->GetPercent(), 100);
+    EXPECT_EQ(reader->GetPortError(), L"");
+    for (int i = 3; i < 6; ++i) {
+        const GpsBlock block = MakeGpsBlock(i, 1000, false);
+        ASSERT_TRUE(replugged.Send(block.text));
+        ASSERT_TRUE(ReadUntilFix(*reader));
+        EXPECT_DOUBLE_EQ(reader->GetPlaneData().time, block.time);
+        EXPECT_NEAR(reader->GetPlaneData().gpsAltitude, block.gpsAltitude, 1e-9);
+        reader->ResetPlaneData();
+        ++fixes;
+    }
+    EXPECT_EQ(fixes, 5);
+
+    // The NMEA log tells the loss where it broke the device's line, and the return.
+    const std::string text = test::ReadFileBytes(CSerialReader::LogPath());
+    const std::string lost = "020000: " + broken + "\r\n020000: # Lost serial port " +
+                             device.string() + ": Input/output error\r\n";
+    EXPECT_NE(text.find(lost), std::string::npos) << text;
+    EXPECT_NE(text.find(": # Serial port " + device.string() + " is open\r\n"), std::string::npos)
+        << text;
+
+    // Closed by the program, the port is not tried again.
+    reader->Close();
+    clock.Advance(CSerialReader::kReopenMs);
+    reader->Read();
+    EXPECT_FALSE(reader->IsOpen());
+    EXPECT_EQ(counter.Tries(), 2);
+}
+
+TEST_F(SerialReaderTest, AWriteToAGoneDeviceFailsAndThePortIsClosedOnTheNextRead) {
+    test::FakeClock clock(1000);
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsOpen());
+    m_pty.CloseMaster();
+    const std::uint8_t command[] = {'$', 'P', '\r', '\n'};
+    EXPECT_FALSE(reader->Write(command, 4));
+    reader->Read();
+    EXPECT_FALSE(reader->IsOpen());
+    EXPECT_EQ(reader->GetPercent(), 0);
+    EXPECT_EQ(reader->GetPortError(),
+              Wide("Lost serial port " + m_pty.Slave() + ": Input/output error"));
 }
 
 } // namespace
