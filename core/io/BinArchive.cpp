@@ -32,6 +32,9 @@ bool CBinArchive::Open(const std::filesystem::path& path, bool write) {
         m_ok = false;
         return false;
     }
+    // A save killed before its rename left its temporary file, possibly as large as the
+    // archive; a save removes such files too, but the next one may be far off.
+    plat::RemoveStaleTemps(path);
     std::uint8_t status = StreamStatus::IoError;
     {
         CFileStream file(path, plat::File::Mode::Read);

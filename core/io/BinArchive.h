@@ -16,7 +16,8 @@
 // Reads are all-or-nothing per item: an item that is not wholly inside the loaded data (a
 // short or damaged file) leaves the caller's variable unchanged and the archive not OK for
 // the rest of its use. Close replaces the file atomically, so a crash while saving leaves
-// the previous recovery file intact.
+// the previous recovery file intact; the temporary file such a crash leaves goes with the
+// next Open for reading or the next save.
 class CBinArchive : public CHeapStream {
 public:
     static constexpr std::wstring_view kVersion = L"2.3";

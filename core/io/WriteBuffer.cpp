@@ -55,7 +55,7 @@ bool CWriteBuffer::OpenFile(const std::wstring& path, FileMode mode) {
     switch (mode) {
     case FileMode::Atomic:
         opened = m_atomic.Open(target);
-        error = opened ? 0 : (errno != 0 ? errno : EIO);
+        error = m_atomic.LastError();
         break;
     case FileMode::Truncate:
         opened = m_file.Open(target, plat::File::Mode::Create);
@@ -104,9 +104,10 @@ bool CWriteBuffer::WriteOut(const void* data, std::size_t n) {
         return true;
     }
     bool ok;
-    int error = EIO;
+    int error;
     if (m_mode == FileMode::Atomic) {
         ok = m_atomic.Write(data, n);
+        error = m_atomic.LastError();
     } else {
         ok = m_file.Write(data, n) == static_cast<std::int64_t>(n);
         error = m_file.LastError();
@@ -239,7 +240,7 @@ bool CWriteBuffer::Close() {
             if (m_atomic.IsOpen()) {
                 if (m_error == 0) {
                     if (!m_atomic.Commit()) {
-                        Fail(EIO);
+                        Fail(m_atomic.LastError());
                     }
                 } else {
                     // Something was lost: the old file stays as it was.

@@ -66,8 +66,10 @@ public:
     int GetBufferSize() const { return m_size; }
     int GetUsed() const { return m_used; }
 
-    // The sticky error: 0 when none, else an errno value (ENOMEM for memory, EBADF for a
-    // write to a writer that is not open). TakeError returns it and clears it.
+    // The sticky error: 0 when none, else the errno of the failing call as the system gave it
+    // (ENOSPC for a full disk, EFBIG for a file too large, ENOMEM for memory, EBADF for a
+    // write to a writer that is not open), so the user can be told why. TakeError returns it
+    // and clears it.
     bool Failed() const { return m_error != 0; }
     int GetError() const { return m_error; }
     int TakeError();

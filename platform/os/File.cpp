@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -19,8 +24,10 @@ namespace {
 // request make progress in steps.
 constexpr std::size_t kMaxIo = std::size_t{1} << 30;
 
-// Suffix of the temporary file of an atomic replace; mkostemp fills the six X.
-constexpr std::string_view kTempSuffix = ".tmpXXXXXX";
+// The temporary file of an atomic replace is "<target name>.<pid>" followed by this tail;
+// mkostemps fills the six X. The pid tells whose it is; the ".tmp" end tells what it is.
+constexpr std::string_view kTempTail = ".XXXXXX.tmp";
+constexpr int kTempEndLength = 4; // ".tmp", after the X
 
 int OpenFlags(File::Mode mode) {
     switch (mode) {
@@ -68,23 +75,134 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// Makes a rename or an unlink in the folder durable.
-bool SyncFolder(const std::filesystem::path& folder) {
+int OpenFolder(const std::filesystem::path& folder) {
     int fd;
     do {
         fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return false;
-    }
+    return fd;
+}
+
+// Makes a rename or an unlink in the open folder durable; 0 or the errno of the failure.
+int SyncFolderFd(int fd) {
     int rc;
     do {
         rc = ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
     // Some file systems cannot sync a folder; their renames are as durable as they get.
-    const bool ok = rc == 0 || errno == EINVAL || errno == ENOTSUP;
+    return rc == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+}
+
+int SyncFolder(const std::filesystem::path& folder) {
+    const int fd = OpenFolder(folder);
+    if (fd < 0) {
+        return errno;
+    }
+    const int error = SyncFolderFd(fd);
     ::close(fd);
-    return ok;
+    return error;
+}
+
+// flock that retries when a signal interrupts it; 0 or the errno of the failure.
+int Flock(int fd, int operation) {
+    while (::flock(fd, operation) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// An open folder, locked with flock as asked where its file system allows; both end with the
+// object. Writers make their temporaries under a shared lock, a sweep holds it exclusively.
+class FolderLock {
+public:
+    FolderLock(const std::filesystem::path& folder, int operation) : m_fd(OpenFolder(folder)) {
+        m_locked = m_fd >= 0 && Flock(m_fd, operation) == 0;
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    int Fd() const { return m_fd; }
+    bool Locked() const { return m_locked; }
+
+private:
+    int m_fd;
+    bool m_locked = false;
+};
+
+// The writer's pid when name is that of a temporary of an atomic replace of the file named
+// targetName ("<targetName>.<pid>.<6 letters or digits>.tmp"), else 0.
+pid_t TempWriter(std::string_view name, std::string_view targetName) {
+    const std::size_t fixed = targetName.size() + 1 + kTempTail.size();
+    if (name.size() <= fixed || name.substr(0, targetName.size()) != targetName ||
+        name[targetName.size()] != '.') {
+        return 0;
+    }
+    const std::string_view digits = name.substr(targetName.size() + 1, name.size() - fixed);
+    const std::string_view tail = name.substr(name.size() - kTempTail.size());
+    if (tail[0] != '.' || tail.substr(tail.size() - kTempEndLength) != ".tmp") {
+        return 0;
+    }
+    for (char c : tail.substr(1, tail.size() - 1 - kTempEndLength)) {
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum) {
+            return 0;
+        }
+    }
+    if (digits.size() > 10 || digits[0] == '0') {
+        return 0;
+    }
+    long long pid = 0;
+    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (res.ec != std::errc() || res.ptr != digits.data() + digits.size() || pid <= 0 ||
+        pid > INT_MAX) {
+        return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+bool ProcessAlive(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Removes the temporary name in the open folder when its writer is gone (see RemoveStaleTemps).
+bool RemoveIfStale(int folderFd, const char* name, pid_t pid, bool folderLocked) {
+    int fd;
+    do {
+        fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    File holder;
+    holder.Adopt(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false; // not made by a writer
+    }
+    // A shared lock is refused while the writer holds its exclusive one.
+    const int lockError = Flock(fd, LOCK_SH | LOCK_NB);
+    if (lockError == EWOULDBLOCK) {
+        return false;
+    }
+    // Lock free: its writer is gone, unless it is between making the file and locking it,
+    // which a locked folder rules out. Without working locks, only the pid can tell.
+    if (!((lockError == 0 && folderLocked) || !ProcessAlive(pid))) {
+        return false;
+    }
+    struct stat now {};
+    if (::fstatat(folderFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != st.st_ino ||
+        now.st_dev != st.st_dev) {
+        return false;
+    }
+    return ::unlinkat(folderFd, name, 0) == 0;
 }
 
 } // namespace
@@ -315,22 +433,55 @@ int RemoveStaleTemps(const std::filesystem::path& target) {
             return 0;
         }
     }
-    const std::string prefix = real.filename().string() + ".tmp";
-    const std::size_t wanted = real.filename().string().size() + kTempSuffix.size();
-    const std::filesystem::path folder = real.has_parent_path() ? real.parent_path() : ".";
-    int removed = 0;
-    std::filesystem::directory_iterator it(folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == wanted && name.compare(0, prefix.size(), prefix) == 0 &&
-            ::unlink(it->path().c_str()) == 0) {
-            ++removed;
+    const std::string targetName = real.filename().string();
+    if (targetName.empty()) {
+        return 0;
+    }
+    const FolderLock folder(real.parent_path(), LOCK_EX);
+    if (folder.Fd() < 0) {
+        return 0;
+    }
+    std::vector<std::pair<std::string, pid_t>> temps;
+    {
+        const int listFd = ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+        DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!list) {
+            if (listFd >= 0) {
+                ::close(listFd);
+            }
+            return 0;
         }
+        while (const dirent* entry = ::readdir(list)) {
+            if (const pid_t pid = TempWriter(entry->d_name, targetName)) {
+                temps.emplace_back(entry->d_name, pid);
+            }
+        }
+        ::closedir(list);
+    }
+    int removed = 0;
+    for (const auto& [name, pid] : temps) {
+        removed += RemoveIfStale(folder.Fd(), name.c_str(), pid, folder.Locked()) ? 1 : 0;
     }
     if (removed > 0) {
-        SyncFolder(folder);
+        SyncFolderFd(folder.Fd());
     }
     return removed;
+}
+
+int FolderWriteError(const std::filesystem::path& folder) {
+    // The probe is made and removed at once; its name is no target's temporary.
+    std::string templ =
+        (folder / ".write-check.").string() + std::to_string(::getpid()) + ".XXXXXX";
+    int fd;
+    do {
+        fd = ::mkostemp(templ.data(), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno;
+    }
+    ::unlink(templ.c_str());
+    ::close(fd);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,51 +491,73 @@ AtomicFile::~AtomicFile() {
     Discard();
 }
 
+bool AtomicFile::Fail(int error) {
+    m_failed = true;
+    // The first failure is the one worth telling.
+    if (m_error == 0) {
+        m_error = error != 0 ? error : EIO;
+    }
+    return false;
+}
+
 bool AtomicFile::Open(const std::filesystem::path& target) {
     Discard();
     m_failed = false;
+    m_error = 0;
     std::error_code ec;
     m_target = target;
     // Replacing a symbolic link would cut it; the file it points to is replaced instead.
     if (std::filesystem::is_symlink(target, ec)) {
         m_target = std::filesystem::weakly_canonical(target, ec);
         if (ec) {
-            m_failed = true;
-            return false;
+            return Fail(ec.value());
         }
     }
     if (m_target.filename().empty()) {
-        m_failed = true;
-        return false;
+        return Fail(EISDIR);
     }
-    std::string templ = m_target.string();
-    templ += kTempSuffix;
+    RemoveStaleTemps(m_target);
+    std::string templ = m_target.string() + '.' + std::to_string(::getpid());
+    templ += kTempTail;
     int fd;
-    do {
-        fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        m_failed = true;
-        return false;
+    int lockFd;
+    {
+        // Made and locked under the folder's shared lock: a sweep, which holds it exclusively,
+        // never finds the file before its lock.
+        const FolderLock folder(m_target.parent_path(), LOCK_SH);
+        do {
+            fd = ::mkostemps(templ.data(), kTempEndLength, O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            return Fail(errno);
+        }
+        // The lock has a descriptor of its own, so that it outlasts the close of the written
+        // one until the rename: a sweep that found the file unlocked would take it for a dead
+        // writer's.
+        do {
+            lockFd = ::open(templ.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        } while (lockFd < 0 && errno == EINTR);
+        if (lockFd < 0) {
+            const int error = errno;
+            ::unlink(templ.c_str());
+            ::close(fd);
+            return Fail(error);
+        }
+        // Where the file system has no locks, the pid in the name keeps the file from a sweep.
+        Flock(lockFd, LOCK_EX);
     }
-    // mkostemp creates mode 0600; the replacement keeps the mode of the file it replaces,
-    // a new file gets the mode any new file of this process would get.
-    struct stat st {};
-    const mode_t mode = ::stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    ::fchmod(fd, mode);
     m_temp = templ;
     m_file.Adopt(fd);
+    m_lock.Adopt(lockFd);
     return true;
 }
 
 bool AtomicFile::Write(const void* data, std::size_t n) {
     if (!m_file.IsOpen() || m_failed) {
-        m_failed = true;
-        return false;
+        return Fail(EBADF);
     }
     if (m_file.Write(data, n) < 0) {
-        m_failed = true;
-        return false;
+        return Fail(m_file.LastError());
     }
     return true;
 }
@@ -392,42 +565,48 @@ bool AtomicFile::Write(const void* data, std::size_t n) {
 bool AtomicFile::Commit() {
     if (!m_file.IsOpen() || m_failed) {
         Discard();
-        m_failed = true;
-        return false;
+        return Fail(EBADF);
     }
+    // mkostemps made the temporary private while it was written; the replacement keeps the
+    // mode of the file it replaces, a new file gets the mode any new file of this process
+    // would get.
+    struct stat st {};
+    const mode_t mode = ::stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    ::fchmod(m_file.Fd(), mode);
     if (!m_file.Sync()) {
+        const int error = m_file.LastError();
         Discard();
-        m_failed = true;
-        return false;
+        return Fail(error);
     }
     // close can report a late write error on some file systems (network ones).
     if (::close(m_file.Release()) != 0 && errno != EINTR) {
+        const int error = errno;
         Discard();
-        m_failed = true;
-        return false;
+        return Fail(error);
     }
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-        m_failed = true;
-        return false;
+        const int error = errno;
+        Discard();
+        return Fail(error);
     }
     m_temp.clear();
+    m_lock.Close();
     // The rename is only durable once the folder is; a failure here leaves the new contents
     // in place but reports that they may not survive a crash.
-    if (!SyncFolder(m_target.parent_path())) {
-        m_failed = true;
-        return false;
+    if (const int error = SyncFolder(m_target.parent_path()); error != 0) {
+        return Fail(error);
     }
     return true;
 }
 
 void AtomicFile::Discard() {
-    m_file.Close();
+    // Removed before its lock goes, so it is never seen unlocked under its name.
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());
         m_temp.clear();
     }
+    m_file.Close();
+    m_lock.Close();
 }
 
 } // namespace plat

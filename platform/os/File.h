@@ -68,13 +68,21 @@ inline bool WriteFileAtomic(const std::filesystem::path& path, const std::string
     return WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
-// Removes the temporary files that an atomic replace of target left behind when its process
-// died before the rename. Only safe while no other writer of target is at work (the caller
-// holds the lock that serialises the writers of target). Returns how many were removed.
+// Removes the temporary files that atomic replaces of target left behind when their process
+// died before the rename. The temporary of a replace is "<target name>.<pid>.<6 random>.tmp"
+// beside the target, and its writer holds an flock on it from its creation until the rename.
+// One is removed when no lock is held on it (checked while the folder is locked against new
+// temporaries being made), or, where the file system has no such locks, when no process with
+// its pid is alive. A writer at work is never disturbed, in this process or another. Safe to
+// call at any time; AtomicFile::Open calls it for its target. Returns how many were removed.
 int RemoveStaleTemps(const std::filesystem::path& target);
+
+// 0 when a new file can be created in folder, else the errno of the failure.
+int FolderWriteError(const std::filesystem::path& folder);
 
 // Streamed form of WriteFileAtomic: writes go to a temporary file beside the target;
 // Commit flushes and renames it over the target; a destructor without Commit discards it.
+// Open first removes what dead writers of the target left (RemoveStaleTemps).
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -88,12 +96,18 @@ public:
     void Discard();
     bool IsOpen() const { return m_file.IsOpen(); }
     bool Failed() const { return m_failed; }
+    // errno of the first failure since Open (ENOSPC, EFBIG, EACCES...), 0 when none.
+    int LastError() const { return m_error; }
 
 private:
+    bool Fail(int error);
+
     File m_file;
+    File m_lock; // holds the flock on the temporary until the rename
     std::filesystem::path m_target;
     std::filesystem::path m_temp;
     bool m_failed = false;
+    int m_error = 0;
 };
 
 // A read-only memory map of a whole file. Every access is checked against the size that

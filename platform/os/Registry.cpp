@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace plat {
@@ -481,10 +482,53 @@ private:
 // Result of a change to the tree.
 enum class Change { Failed, Unchanged, Changed };
 
-std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix) {
     std::filesystem::path p = file;
     p += suffix;
     return p;
+}
+
+// Name of the kept damaged copy number n: ".bad" for the newest, then ".bad.1" and on.
+std::filesystem::path BadCopy(const std::filesystem::path& file, int n) {
+    return WithSuffix(file, n == 0 ? std::string(".bad") : ".bad." + std::to_string(n));
+}
+
+// Moves the damaged store aside to ".bad", the copies kept before it one number on; the one
+// beyond the bound is dropped. 0 or the errno of the failure, with nothing overwritten that
+// was to be kept. Caller holds the exclusive lock.
+int MoveAside(const std::filesystem::path& file) {
+    for (int n = Registry::kMaxBadCopies - 1; n > 0; --n) {
+        const std::filesystem::path from = BadCopy(file, n - 1);
+        if (::rename(from.c_str(), BadCopy(file, n).c_str()) != 0 && errno != ENOENT) {
+            return errno;
+        }
+    }
+    const std::filesystem::path bad = BadCopy(file, 0);
+    if (::rename(file.c_str(), bad.c_str()) != 0) {
+        return errno;
+    }
+    std::fprintf(stderr, "registry file %s moved aside to %s\n", file.c_str(), bad.c_str());
+    return 0;
+}
+
+// 0 when the existing store file may be written over, else why not (EACCES, EPERM, EROFS).
+// Asks the kernel by opening it for writing (nothing is written), so it answers as a write
+// would: root may write over a read-only file where its capabilities allow.
+int ReadOnlyError(const std::filesystem::path& file) {
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    // Anything else (gone, a FIFO without a reader, a folder) is not a read-only file.
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+}
+
+std::string ErrorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
 }
 
 } // namespace
@@ -500,6 +544,31 @@ struct Registry::Impl {
     bool treeValid = false;
     std::string reportedBytes;  // damaged contents already reported, to report them once
     bool reportedOther = false; // a store that is not a regular file was reported
+    std::string reportedWrite;  // the write failure reported last, to report it once
+    int writeError = 0;         // of the last write, 0 when it succeeded
+    bool swept = false;         // temporary files of dead writers removed at the first access
+
+    // Removes what writers killed before their rename left, once per store object; later
+    // writes do it as they start (AtomicFile::Open).
+    void SweepOnce(const std::filesystem::path& file) {
+        if (!swept) {
+            swept = true;
+            RemoveStaleTemps(file);
+        }
+    }
+
+    // Records a failed write and tells the user why, once for as long as it stays the same.
+    bool WriteFailed(const std::filesystem::path& file, int error, bool readOnly) {
+        writeError = error != 0 ? error : EIO;
+        const std::string text = "registry file " + file.string() +
+                                 (readOnly ? " is read-only (" : " cannot be written (") +
+                                 ErrorText(writeError) + "); changes are not saved\n";
+        if (text != reportedWrite) {
+            std::fputs(text.c_str(), stderr);
+            reportedWrite = text;
+        }
+        return false;
+    }
 
     // Brings tree and state up to date with the file. Caller holds mutex and the file lock.
     void Refresh(const std::filesystem::path& file) {
@@ -584,6 +653,7 @@ struct Registry::Impl {
         // A read proceeds without the lock when the lock file cannot be made (a read-only folder):
         // writers replace the file atomically, so an unlocked read still sees a whole file.
         (void)fileLock.Acquire(WithSuffix(file, ".lock"), false);
+        SweepOnce(file);
         Refresh(file);
         if (state == FileState::Unreadable) {
             return false;
@@ -596,9 +666,10 @@ struct Registry::Impl {
     bool ModifyTree(const std::filesystem::path& file, Modifier&& modify) {
         std::lock_guard lock(mutex);
         FileLock fileLock;
-        if (fileLock.Acquire(WithSuffix(file, ".lock"), true) != 0) {
-            return false;
+        if (const int error = fileLock.Acquire(WithSuffix(file, ".lock"), true); error != 0) {
+            return WriteFailed(file, error, false);
         }
+        SweepOnce(file);
         Refresh(file);
         if (state == FileState::Unreadable) {
             return false;
@@ -609,27 +680,30 @@ struct Registry::Impl {
         }
         // From here the tree differs from the file until the write succeeds.
         treeValid = false;
+        // The user made the file read-only to keep it as it is: neither replaced nor moved
+        // aside. Reads go on as before.
+        if (const int error = ReadOnlyError(file); error != 0) {
+            return WriteFailed(file, error, true);
+        }
         std::string bytes;
         if (!Serialize(tree, bytes)) {
             return false;
         }
         if (state == FileState::Damaged) {
             // Keep the damaged file for inspection instead of overwriting it.
-            const std::filesystem::path bad = WithSuffix(file, ".bad");
-            if (::rename(file.c_str(), bad.c_str()) != 0) {
-                return false;
+            if (const int error = MoveAside(file); error != 0) {
+                return WriteFailed(file, error, false);
             }
-            std::fprintf(stderr, "registry file %s moved aside to %s\n", file.c_str(), bad.c_str());
         }
-        // Writers that died before their rename left temporary files; under the exclusive lock
-        // none of them can still be at work.
-        RemoveStaleTemps(file);
-        if (!WriteFileAtomic(file, bytes)) {
-            return false;
+        AtomicFile out;
+        if (!out.Open(file) || !out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+            return WriteFailed(file, out.LastError(), false);
         }
         treeBytes = std::move(bytes);
         treeValid = true;
         state = FileState::Ok;
+        writeError = 0;
+        reportedWrite.clear();
         return true;
     }
 };
@@ -660,6 +734,20 @@ std::filesystem::path Registry::RootFile(RegRoot root) {
 Registry::FileState Registry::LastFileState() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->state;
+}
+
+int Registry::LastWriteError() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->writeError;
+}
+
+std::string Registry::SettingsFolderProblem() {
+    const std::filesystem::path folder = ConfigFolder();
+    const int error = FolderWriteError(folder);
+    if (error == 0) {
+        return {};
+    }
+    return "Settings folder " + folder.string() + " cannot be written: " + ErrorText(error);
 }
 
 namespace {

@@ -32,7 +32,9 @@ struct RegValueInfo {
 // (shared for reads, exclusive for writes) and works on what the file holds at that moment;
 // a write replaces the file atomically and durably before it returns. A damaged file (a
 // check failing, a truncation, an unknown format) reads as empty and is moved aside to
-// "<file>.bad" by the next write.
+// "<file>.bad" by the next write; the copies moved aside before it become "<file>.bad.1",
+// ".bad.2" and so on, the newest kMaxBadCopies kept. A store file that cannot be written
+// (read-only) is never replaced: writes fail and say why once on stderr, reads go on.
 //
 // Thread-safe. Failures are return values: a getter that fails leaves its output untouched.
 class Registry {
@@ -43,6 +45,10 @@ public:
     static constexpr std::size_t kMaxStringLength = std::size_t{1} << 20; // characters
     static constexpr std::size_t kMaxBinaryLength = std::size_t{4} << 20; // bytes
     static constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;    // bytes
+    // Damaged files kept beside the store: ".bad" and ".bad.1" to ".bad.4"; a sixth drops the
+    // oldest. Enough to compare a few damages, few enough that repeated damage cannot fill the
+    // disk.
+    static constexpr int kMaxBadCopies = 5;
 
     // How the store file looked at the last access.
     enum class FileState {
@@ -95,6 +101,14 @@ public:
 
     const std::filesystem::path& FilePath() const { return m_file; }
     FileState LastFileState() const;
+    // errno of the last write that failed (EACCES, EPERM or EROFS for a read-only store file,
+    // ENOSPC for a full disk), 0 once one succeeds.
+    int LastWriteError() const;
+
+    // For start-up: empty when the folder of the process-wide stores (ConfigFolder()) takes
+    // new files, else "Settings folder <folder> cannot be written: <reason>" to show the user,
+    // who would otherwise find every setting back at its default with no word why.
+    static std::string SettingsFolderProblem();
 
 private:
     struct Impl;

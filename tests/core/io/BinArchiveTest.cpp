@@ -1,4 +1,5 @@
 #include "core/io/BinArchive.h"
+#include "support/KilledSave.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,39 @@ TEST(BinArchive, CloseReplacesAtomicallyAndDestructorKeepsTheFile) {
     CBinArchive noPath;
     noPath.Open("", true);
     EXPECT_FALSE(noPath.Close());
+}
+
+// A program killed while it saves its recovery file leaves the temporary file of the save (as
+// large as the archive); the next Open, to read it at start-up, or the next save removes it.
+TEST(BinArchive, TemporaryOfAKilledSaveGoesWithTheNextOpenOrSave) {
+    test::TempDir dir;
+    const auto path = dir / "recover.rcv";
+    const std::vector<std::uint8_t> trail(std::size_t{8} << 20, 0x5A);
+    auto save = [&](std::uint32_t round) {
+        CBinArchive ar;
+        ar.Open(path, true);
+        ar.Write32(round);
+        ar.WriteBlob(trail.data(), static_cast<std::uint32_t>(trail.size()));
+        return ar.Close();
+    };
+    ASSERT_TRUE(save(0));
+    for (std::uint32_t round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const auto left = test::KillWhileSaving(dir.path(), [&] { return save(round); });
+        ASSERT_FALSE(left.empty()) << "no kill came in the middle of a save";
+        const bool open = round % 2 == 1;
+        if (open) {
+            CBinArchive ar;
+            ASSERT_TRUE(ar.Open(path, false));
+            std::uint32_t saved = 0;
+            EXPECT_TRUE(ar.Read32(saved)); // the last whole save
+            EXPECT_LE(saved, round);
+        } else {
+            ASSERT_TRUE(save(round));
+        }
+        EXPECT_EQ(test::TempNames(dir.path()), std::vector<std::string>{})
+            << (open ? "after the next open" : "after the next save");
+    }
 }
 
 TEST(BinArchive, IncrementalAppend) {

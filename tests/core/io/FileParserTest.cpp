@@ -2,6 +2,7 @@
 #include "core/io/FileParser.h"
 #include "core/io/RawBuffer.h"
 #include "platform/os/CodePage.h"
+#include "support/Capabilities.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,9 @@
 #include <clocale>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -382,18 +381,6 @@ TEST(FileParser, NonAsciiPathLoads) {
     EXPECT_EQ(ParseAll(p).records, (std::vector<Record>{{"a", "b"}}));
 }
 
-// Drops every capability from the effective set, so that root obeys file permissions.
-bool DropEffectiveCapabilities() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) {
-        return false;
-    }
-    data[0].effective = 0;
-    data[1].effective = 0;
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
 TEST(FileParser, ReadOnlyFileParses) {
     test::TempDir dir;
     const auto path = dir / "ro.csv";
@@ -409,7 +396,7 @@ TEST(FileParser, ReadOnlyFileParses) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (!DropEffectiveCapabilities()) {
+        if (!test::DropEffectiveCapabilities()) {
             _exit(3);
         }
         // Proof that the permissions now bind: opening for writing is refused.

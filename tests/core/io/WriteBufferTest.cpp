@@ -1,17 +1,23 @@
 #include "core/io/WriteBuffer.h"
 #include "core/text/StrBuffer.h"
 #include "platform/os/CodePage.h"
+#include "support/KilledSave.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -114,13 +120,14 @@ TEST_F(WriteBufferTest, OpenFailureAndWritesToAClosedWriter) {
     CWriteBuffer wb;
     EXPECT_TRUE(wb.Close()); // never opened, nothing lost
     EXPECT_FALSE(wb.Flush());
-    EXPECT_FALSE(
-        wb.OpenFile((dir / "no" / "folder.txt").wstring(), CWriteBuffer::FileMode::Truncate));
-    EXPECT_FALSE(wb.IsOpen());
-    EXPECT_NE(wb.GetError(), 0);
-    wb.WriteA("x");
-    EXPECT_FALSE(wb.Close());
-    wb.TakeError();
+    for (auto mode : {CWriteBuffer::FileMode::Atomic, CWriteBuffer::FileMode::Truncate}) {
+        EXPECT_FALSE(wb.OpenFile((dir / "no" / "folder.txt").wstring(), mode));
+        EXPECT_FALSE(wb.IsOpen());
+        EXPECT_EQ(wb.GetError(), ENOENT);
+        wb.WriteA("x");
+        EXPECT_FALSE(wb.Close());
+        wb.TakeError();
+    }
 
     CWriteBuffer late;
     late.WriteW(L"text before any open");
@@ -171,7 +178,7 @@ TEST_F(WriteBufferTest, AtomicFileReplacesOnlyOnSuccess) {
         }
         wb.WriteA(std::string(CWriteBuffer::kBufferSize + 10, 'x'));
         const bool closed = wb.Close();
-        _exit(!closed && wb.GetError() == EIO ? 0 : 1);
+        _exit(!closed && wb.GetError() == EFBIG ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -191,6 +198,103 @@ TEST_F(WriteBufferTest, AtomicFileReplacesOnlyOnSuccess) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A write that fails keeps the system's reason, in every file mode, so the user can be told
+// that the disk is full rather than that something went wrong.
+TEST_F(WriteBufferTest, FailuresKeepTheSystemsReason) {
+    enum class Cause { SizeLimit, FullDisk };
+    struct Case {
+        Cause cause;
+        CWriteBuffer::FileMode mode;
+        int error;
+    };
+    const Case cases[] = {
+        {Cause::SizeLimit, CWriteBuffer::FileMode::Atomic, EFBIG},
+        {Cause::SizeLimit, CWriteBuffer::FileMode::Truncate, EFBIG},
+        {Cause::FullDisk, CWriteBuffer::FileMode::Atomic, ENOSPC},
+        {Cause::FullDisk, CWriteBuffer::FileMode::Truncate, ENOSPC},
+    };
+    constexpr int kNoSmallDisk = 254;
+    constexpr int kNoOpen = 253;
+    bool smallDisk = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.cause == Cause::SizeLimit ? "size limit" : "full disk")
+                     << (c.mode == CWriteBuffer::FileMode::Atomic ? ", atomic" : ", in place"));
+        const auto folder = dir / "small";
+        std::filesystem::create_directories(folder);
+        const auto path = folder / "waypoints.zmp";
+        test::WriteFileBytes(path, "old contents");
+        // In a child: the limit and the mount would bind the whole test program.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.cause == Cause::SizeLimit) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{65536, 65536};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            } else if (unshare(CLONE_NEWNS) != 0 ||
+                       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                       mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+                _exit(kNoSmallDisk); // a disk of 64 KiB, seen by this child only
+            }
+            CWriteBuffer wb;
+            if (!wb.OpenFile(path.wstring(), c.mode)) {
+                _exit(kNoOpen);
+            }
+            wb.WriteA(std::string(CWriteBuffer::kBufferSize + 10, 'x'));
+            _exit(wb.Close() ? 0 : wb.GetError());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoSmallDisk) {
+            smallDisk = false;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), c.error) << std::strerror(WEXITSTATUS(status));
+        if (c.mode == CWriteBuffer::FileMode::Atomic) {
+            EXPECT_EQ(test::ReadFileBytes(path), "old contents");
+        }
+    }
+    if (!smallDisk) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: the full-disk cases did not run";
+    }
+}
+
+// A program killed while it saves through the write buffer leaves the temporary file of the
+// save; the next save of that file removes it as it opens.
+TEST_F(WriteBufferTest, TemporaryOfAKilledSaveGoesWithTheNextSave) {
+    const auto path = dir / "waypoints.zmp";
+    const std::string chunk(std::size_t{1} << 20, 'w');
+    auto save = [&](int chunks) {
+        CWriteBuffer wb;
+        if (!wb.OpenFile(path.wstring())) {
+            return false;
+        }
+        for (int i = 0; i < chunks; ++i) {
+            wb.WriteA(chunk);
+        }
+        return wb.Close();
+    };
+    ASSERT_TRUE(save(1));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const auto left = test::KillWhileSaving(dir.path(), [&] { return save(8); });
+        ASSERT_FALSE(left.empty()) << "no kill came in the middle of a save";
+        CWriteBuffer wb;
+        ASSERT_TRUE(wb.OpenFile(path.wstring()));
+        const auto open = test::TempNames(dir.path());
+        EXPECT_EQ(open.size(), 1u); // its own
+        for (const auto& name : left) {
+            EXPECT_EQ(std::count(open.begin(), open.end(), name), 0) << name << " is still there";
+        }
+        wb.WriteA("next");
+        ASSERT_TRUE(wb.Close());
+        EXPECT_EQ(test::TempNames(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(test::ReadFileBytes(path), "next");
+    }
 }
 
 TEST(StrBuffer, FillsUpToItsCapacity) {

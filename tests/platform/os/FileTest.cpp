@@ -1,5 +1,6 @@
 #include "platform/os/File.h"
 
+#include "support/KilledSave.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -84,6 +87,28 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// The pid of a process that has ended.
+pid_t DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// Exit status of a child; 128 + signal when it was killed.
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 } // namespace
 
@@ -333,10 +358,14 @@ TEST(File, AtomicFileStreamsIntoAPrivateTemporary) {
         ASSERT_TRUE(f.Open(p));
         EXPECT_TRUE(f.IsOpen());
         // The temporary sits beside the target and its descriptor is close-on-exec.
+        // Its name tells whose temporary it is: "<target>.<pid>.<6 random>.tmp".
         const auto names = Names(dir.path());
         ASSERT_EQ(names.size(), 2u);
-        EXPECT_EQ(names[1].rfind("waypoints.cup.tmp", 0), 0u);
-        EXPECT_EQ(names[1].size(), std::string("waypoints.cup.tmpXXXXXX").size());
+        const std::string prefix = "waypoints.cup." + std::to_string(::getpid()) + ".";
+        EXPECT_EQ(names[1].rfind(prefix, 0), 0u) << names[1];
+        EXPECT_EQ(names[1].size(), prefix.size() + std::string("XXXXXX.tmp").size());
+        EXPECT_EQ(names[1].substr(names[1].size() - 4), ".tmp");
+        EXPECT_EQ(Mode(dir / names[1]), fs::perms(0600)); // private while it is written
         bool sawTemp = false;
         for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
             std::error_code ec;
@@ -377,30 +406,195 @@ TEST(File, AtomicFileWithoutCommitLeavesNoTrace) {
         FileSizeLimit limit(16);
         AtomicFile f;
         ASSERT_TRUE(f.Open(p));
+        EXPECT_EQ(f.LastError(), 0);
         EXPECT_FALSE(f.Write(std::string(100, 'x').data(), 100));
         EXPECT_TRUE(f.Failed());
         EXPECT_FALSE(f.Write("y", 1)); // a failed file stays failed
         EXPECT_FALSE(f.Commit());
+        EXPECT_EQ(f.LastError(), EFBIG); // the first failure, as the system reported it
+    }
+    {
+        AtomicFile f;
+        EXPECT_FALSE(f.Open(dir / "missing" / "task.tsk"));
+        EXPECT_EQ(f.LastError(), ENOENT);
     }
     AtomicFile never;
     EXPECT_FALSE(never.Write("x", 1));
     EXPECT_FALSE(never.Commit());
+    EXPECT_EQ(never.LastError(), EBADF);
     EXPECT_EQ(test::ReadFileBytes(p), "old");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"task.tsk"});
 }
 
 TEST(File, RemoveStaleTempsRemovesOnlyTheTargetsTemporaries) {
     test::TempDir dir;
-    for (const char* name :
-         {"data.bin", "data.bin.tmpA1b2C3", "data.bin.tmpZZZZZZ", "data.bin.tmp12",
-          "data.bin.tmpABCDEFG", "other.tmpABCDEF", "data.binX.tmpABCDEF"}) {
+    const std::string dead = std::to_string(DeadPid());
+    // Alive, but holding no lock on a file named after it: its writer is gone all the same.
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {"data.bin." + dead + ".A1b2C3.tmp",
+                                            "data.bin." + dead + ".zzzzzz.tmp",
+                                            "data.bin." + alive + ".000000.tmp"};
+    std::vector<std::string> kept = {
+        "data.bin",
+        "data.bin.tmpA1b2C3", // no pid
+        "data.bin." + dead + ".A1b2C.tmp",
+        "data.bin." + dead + ".A1b2C3D.tmp",
+        "data.bin." + dead + ".A1b-C3.tmp",
+        "data.bin." + dead + ".A1b2C3.tmpx",
+        "data.bin." + dead + ".A1b2C3",
+        "data.bin.0" + dead + ".A1b2C3.tmp",
+        "data.bin..A1b2C3.tmp",
+        "data.bin.-1.A1b2C3.tmp",
+        "data.bin.1x.A1b2C3.tmp",
+        "data.bin.99999999999.A1b2C3.tmp",
+        "data.bin.1." + dead + ".A1b2C3.tmp", // the temporary of data.bin.1
+        "data.binX." + dead + ".A1b2C3.tmp",
+        "other." + dead + ".A1b2C3.tmp",
+    };
+    for (const auto& name : stale) {
         test::WriteFileBytes(dir / name, "x");
     }
-    EXPECT_EQ(plat::RemoveStaleTemps(dir / "data.bin"), 2);
-    EXPECT_EQ(Names(dir.path()),
-              (std::vector<std::string>{"data.bin", "data.bin.tmp12", "data.bin.tmpABCDEFG",
-                                        "data.binX.tmpABCDEF", "other.tmpABCDEF"}));
+    for (const auto& name : kept) {
+        test::WriteFileBytes(dir / name, "x");
+    }
+    // Named like a temporary, but no writer makes these.
+    fs::create_directory(dir / ("data.bin." + dead + ".Folder.tmp"));
+    fs::create_symlink("data.bin", dir / ("data.bin." + dead + ".Link00.tmp"));
+    kept.push_back("data.bin." + dead + ".Folder.tmp");
+    kept.push_back("data.bin." + dead + ".Link00.tmp");
+    std::sort(kept.begin(), kept.end());
+
+    EXPECT_EQ(plat::RemoveStaleTemps(dir / "data.bin"), 3);
+    EXPECT_EQ(Names(dir.path()), kept);
+    EXPECT_EQ(test::ReadFileBytes(dir / "data.bin"), "x");
     EXPECT_EQ(plat::RemoveStaleTemps(dir / "missing" / "data.bin"), 0);
+}
+
+// The temporary of a writer at work stays, whichever process or thread sweeps; it goes once
+// its writer is killed.
+TEST(File, RemoveStaleTempsSparesWritersAtWork) {
+    test::TempDir dir;
+    const fs::path p = dir / "route.rte";
+    test::WriteFileBytes(p, "old");
+
+    // A writer in this process.
+    {
+        AtomicFile mine;
+        ASSERT_TRUE(mine.Open(p));
+        ASSERT_TRUE(mine.Write("mine", 4));
+        EXPECT_EQ(plat::RemoveStaleTemps(p), 0);
+        ASSERT_TRUE(plat::WriteFileAtomic(p, std::string("between"))); // sweeps as it starts
+        EXPECT_EQ(test::TempNames(dir.path()).size(), 1u);
+        ASSERT_TRUE(mine.Commit());
+        EXPECT_EQ(test::ReadFileBytes(p), "mine");
+    }
+
+    // A writer in another process, halted half-way: first left to finish, then killed.
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "killed" : "finishing");
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            AtomicFile f;
+            char c = 1;
+            if (!f.Open(p) || !f.Write("child", 5) || ::write(ready[1], &c, 1) != 1 ||
+                ::read(go[0], &c, 1) != 0) { // until the parent closes its end
+                ::_exit(1);
+            }
+            ::_exit(f.Commit() ? 0 : 2);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        const auto temps = test::TempNames(dir.path());
+        ASSERT_EQ(temps.size(), 1u);
+        EXPECT_EQ(temps[0].rfind("route.rte." + std::to_string(child) + ".", 0), 0u);
+        EXPECT_EQ(plat::RemoveStaleTemps(p), 0);
+        ASSERT_TRUE(plat::WriteFileAtomic(p, std::string("parent")));
+        EXPECT_EQ(test::TempNames(dir.path()), temps);
+        if (kill) {
+            ::kill(child, SIGKILL);
+            EXPECT_EQ(WaitFor(child), 128 + SIGKILL);
+            ::close(go[1]);
+            EXPECT_EQ(plat::RemoveStaleTemps(p), 1);
+            EXPECT_EQ(test::ReadFileBytes(p), "parent");
+        } else {
+            ::close(go[1]);
+            EXPECT_EQ(WaitFor(child), 0);
+            EXPECT_EQ(test::ReadFileBytes(p), "child");
+        }
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"route.rte"});
+    }
+
+    // Threads replacing one file at once: every save sweeps, none loses its temporary.
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                failures += plat::WriteFileAtomic(p, std::string(65536, static_cast<char>('a' + t)))
+                                ? 0
+                                : 1;
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"route.rte"});
+}
+
+// A process killed while it saves leaves its temporary file behind (up to the size of the
+// file); the next save of that file removes it.
+TEST(File, TemporaryOfAKilledSaveGoesWithTheNextSave) {
+    const std::string big(std::size_t{8} << 20, 'b');
+    struct Saver {
+        const char* name;
+        std::function<bool(const fs::path&, const std::string&)> save;
+    };
+    const Saver savers[] = {
+        {"WriteFileAtomic",
+         [](const fs::path& p, const std::string& bytes) {
+             return plat::WriteFileAtomic(p, bytes);
+         }},
+        {"AtomicFile",
+         [](const fs::path& p, const std::string& bytes) {
+             AtomicFile f;
+             if (!f.Open(p)) {
+                 return false;
+             }
+             for (std::size_t at = 0; at < bytes.size(); at += 65536) {
+                 if (!f.Write(bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at))) {
+                     return false;
+                 }
+             }
+             return f.Commit();
+         }},
+    };
+    for (const Saver& saver : savers) {
+        SCOPED_TRACE(saver.name);
+        test::TempDir dir;
+        const fs::path p = dir / "flight.igc";
+        ASSERT_TRUE(saver.save(p, "old"));
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            const auto left = test::KillWhileSaving(dir.path(), [&] { return saver.save(p, big); });
+            ASSERT_FALSE(left.empty()) << "no kill came in the middle of a save";
+            const std::string next = "next " + std::to_string(round);
+            ASSERT_TRUE(saver.save(p, next));
+            EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"flight.igc"});
+            EXPECT_EQ(test::ReadFileBytes(p), next);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "platform/os/Registry.h"
 
 #include "platform/os/File.h"
+#include "support/Capabilities.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -182,6 +184,32 @@ int RunRole(const std::string& role) {
         }
         return 0;
     }
+    if (role == "readonly" || role == "nofolder") {
+        // As a user whose file permissions bind: the tests run as root.
+        if (!test::DropEffectiveCapabilities()) {
+            return 2;
+        }
+        if (role == "nofolder") {
+            std::fprintf(stderr, "%s\n", Registry::SettingsFolderProblem().c_str());
+        }
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (reg.SetDword(L"K", L"V", 2) || reg.SetString(L"K", L"New", L"text")) {
+                return 3;
+            }
+        }
+        if (reg.LastWriteError() != EACCES) {
+            return 4;
+        }
+        // Reads go on: the store as it was, or an empty one where there is none.
+        std::uint32_t d = 0;
+        const bool read = reg.GetDword(L"K", L"V", d);
+        const auto state = reg.LastFileState();
+        if (role == "readonly" ? !read || d != 1 || state != Registry::FileState::Ok
+                               : read || state != Registry::FileState::Missing) {
+            return 5;
+        }
+        return 0;
+    }
     if (role == "stress") {
         // Carries on from the last complete write; tells the parent on descriptor 3 once it
         // has written, then writes until it is killed.
@@ -211,7 +239,7 @@ const bool g_isChild = [] {
     return false;
 }();
 
-pid_t Spawn(const std::string& role, int notifyFd = -1) {
+pid_t Spawn(const std::string& role, int notifyFd = -1, int stderrFd = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         env.emplace_back(*e);
@@ -226,6 +254,9 @@ pid_t Spawn(const std::string& role, int notifyFd = -1) {
     posix_spawn_file_actions_init(&actions);
     if (notifyFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, notifyFd, 3);
+    }
+    if (stderrFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
     }
     char name[] = "registry-child";
     char* argv[] = {name, nullptr};
@@ -289,6 +320,23 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+std::string ErrorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// Runs a role and returns what it wrote to stderr; status gets its exit status.
+std::string RunCapturingStderr(const std::string& role, const fs::path& scratch, int& status) {
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        status = -1;
+        return {};
+    }
+    const pid_t child = Spawn(role, -1, fd);
+    ::close(fd);
+    status = child > 0 ? Wait(child) : -1;
+    return test::ReadFileBytes(scratch);
+}
 
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -642,6 +690,78 @@ TEST_F(RegistryTest, DamagedFilesReadAsEmptyAndAreMovedAside) {
     EXPECT_EQ(values.size(), 1u);
     EXPECT_FALSE(fresh.KeyExists(L"Tarvesk\\mZelmar\\Config"));
     EXPECT_EQ(fresh.LastFileState(), Registry::FileState::Ok);
+}
+
+// Each damaged file that is moved aside is kept, the newest as ".bad", older ones numbered,
+// up to the bound; an earlier copy is never written over.
+TEST_F(RegistryTest, DamagedCopiesAreKeptNumbered) {
+    const int total = Registry::kMaxBadCopies + 2;
+    for (int i = 0; i < total; ++i) {
+        test::WriteFileBytes(m_file, "damaged " + std::to_string(i));
+        ASSERT_TRUE(m_reg.SetDword(L"K", L"Round", static_cast<std::uint32_t>(i)));
+        EXPECT_EQ(test::ReadFileBytes(m_file.string() + ".bad"), "damaged " + std::to_string(i));
+    }
+    for (int n = 1; n < Registry::kMaxBadCopies; ++n) {
+        EXPECT_EQ(test::ReadFileBytes(m_file.string() + ".bad." + std::to_string(n)),
+                  "damaged " + std::to_string(total - 1 - n));
+    }
+    // The oldest went; nothing beyond the bound.
+    std::vector<std::string> expected = {"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.bad",
+                                         "HKEY_CURRENT_USER.reg.lock"};
+    for (int n = 1; n < Registry::kMaxBadCopies; ++n) {
+        expected.push_back("HKEY_CURRENT_USER.reg.bad." + std::to_string(n));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(m_file.parent_path()), expected);
+    std::uint32_t d = 0;
+    EXPECT_TRUE(m_reg.GetDword(L"K", L"Round", d));
+    EXPECT_EQ(d, static_cast<std::uint32_t>(total - 1));
+}
+
+// A store file the user made read-only is not written over: writes fail and say why once,
+// reads go on.
+TEST_F(RegistryTest, ReadOnlyFileIsKeptAndSaysWhyOnce) {
+    ASSERT_TRUE(m_reg.SetDword(L"K", L"V", 1));
+    const std::string before = test::ReadFileBytes(m_file);
+    fs::permissions(m_file, fs::perms(0444));
+    int status = -1;
+    const std::string said = RunCapturingStderr("readonly", m_dir / "stderr.txt", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(said, "registry file " + m_file.string() + " is read-only (" + ErrorText(EACCES) +
+                        "); changes are not saved\n");
+    EXPECT_EQ(test::ReadFileBytes(m_file), before);
+    EXPECT_EQ(fs::status(m_file).permissions(), fs::perms(0444));
+    std::uint32_t d = 0;
+    EXPECT_TRUE(m_reg.GetDword(L"K", L"V", d));
+    EXPECT_EQ(d, 1u);
+}
+
+// Start-up asks whether the settings folder takes files, so that the user hears of it instead
+// of finding every setting at its default; the writes themselves say why they fail, once.
+TEST_F(RegistryTest, SettingsFolderThatCannotBeWrittenIsReported) {
+    const fs::path folder = m_file.parent_path();
+    EXPECT_EQ(Registry::SettingsFolderProblem(), "");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{}); // the check leaves nothing behind
+
+    // A folder that cannot even be made.
+    test::WriteFileBytes(m_dir / "plain", "a file, not a folder");
+    {
+        EnvVar config("XDG_CONFIG_HOME", (m_dir / "plain" / "config").string());
+        EXPECT_EQ(Registry::SettingsFolderProblem(),
+                  "Settings folder " + (m_dir / "plain" / "config" / "Tarvesk").string() +
+                      " cannot be written: " + ErrorText(ENOTDIR));
+    }
+
+    // A folder without write permission, for a user whose permissions bind.
+    fs::permissions(folder, fs::perms(0555));
+    int status = -1;
+    const std::string said = RunCapturingStderr("nofolder", m_dir / "stderr.txt", status);
+    fs::permissions(folder, fs::perms(0700));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(said, "Settings folder " + folder.string() + " cannot be written: " +
+                        ErrorText(EACCES) + "\nregistry file " + m_file.string() +
+                        " cannot be written (" + ErrorText(EACCES) + "); changes are not saved\n");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{});
 }
 
 TEST_F(RegistryTest, SomethingOtherThanAFileInItsPlaceNeitherHangsNorIsLost) {
