@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/ZelBase.h"
+#include "core/types/GeoPoint.h"
 
 #include <array>
 
@@ -17,11 +18,6 @@ public:
     static constexpr int kLargePoints = 60;
     // A count of -1: the polygon is still to be computed; 0: there is none.
     static constexpr int kNotComputed = -1;
-
-    struct GeoPoint {
-        double lat = 0.0; // radians
-        double lon = 0.0;
-    };
 
     explicit CFaiArea(std::wstring name = L"FaiArea");
 

@@ -7,13 +7,13 @@
 namespace {
 
 // The system's colours of a button; the classic ones before a GUI application exists.
-void SystemButtonColors(plat::ColorRef& face, plat::ColorRef& text) {
+void SystemButtonColors(Color& face, Color& text) {
     face = 0xC0C0C0;
     text = 0x000000;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
         const QPalette palette = QGuiApplication::palette();
-        face = plat::QColorToColorRef(palette.color(QPalette::Button));
-        text = plat::QColorToColorRef(palette.color(QPalette::ButtonText));
+        face = plat::QColorToColor(palette.color(QPalette::Button));
+        text = plat::QColorToColor(palette.color(QPalette::ButtonText));
     }
 }
 
@@ -33,7 +33,7 @@ int CHoverButton::SetFlat(bool flat, bool repaint) {
     return kOk;
 }
 
-int CHoverButton::SetColor(int index, plat::ColorRef color, bool repaint) {
+int CHoverButton::SetColor(int index, Color color, bool repaint) {
     if (index < 0 || index >= kColorCount) {
         return kBadIndex;
     }
@@ -42,7 +42,7 @@ int CHoverButton::SetColor(int index, plat::ColorRef color, bool repaint) {
     return kOk;
 }
 
-int CHoverButton::GetColor(int index, plat::ColorRef& color) const {
+int CHoverButton::GetColor(int index, Color& color) const {
     if (index < 0 || index >= kColorCount) {
         return kBadIndex;
     }
@@ -51,8 +51,8 @@ int CHoverButton::GetColor(int index, plat::ColorRef& color) const {
 }
 
 int CHoverButton::SetDefaultColors(bool repaint) {
-    plat::ColorRef face = 0;
-    plat::ColorRef text = 0;
+    Color face = 0;
+    Color text = 0;
     SystemButtonColors(face, text);
     m_colors = {face, text, face, text, face, text};
     Repaint(repaint);

@@ -42,9 +42,9 @@ public:
 
     // One of the six colours (0x00BBGGRR): 0, stores it (and invalidates the button with
     // repaint); kBadIndex for an index outside 0-5, storing nothing.
-    int SetColor(int index, plat::ColorRef color, bool repaint);
+    int SetColor(int index, Color color, bool repaint);
     // 0 and the colour; kBadIndex for an index outside 0-5, `color` untouched.
-    int GetColor(int index, plat::ColorRef& color) const;
+    int GetColor(int index, Color& color) const;
     // The system's button face (backgrounds) and button text (texts) colours again. Always 0.
     int SetDefaultColors(bool repaint);
 
@@ -52,6 +52,6 @@ private:
     void Repaint(bool repaint);
 
     bool m_flat = true;
-    std::array<plat::ColorRef, kColorCount> m_colors{};
+    std::array<Color, kColorCount> m_colors{};
     QPointer<QWidget> m_button;
 };

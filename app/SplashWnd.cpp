@@ -77,7 +77,7 @@ bool CSplashWnd::Create() {
     plat::Window* parent = plat::Window::FromHandle(m_parent);
     auto dialog = std::make_unique<plat::Dialog>(kTemplateId, parent);
     dialog->SetFullScreen(false);
-    const plat::Rect size{0, 0, plat::DialogUnitsToPixelsX(tmpl->width),
+    const ScreenRect size{0, 0, plat::DialogUnitsToPixelsX(tmpl->width),
                           plat::DialogUnitsToPixelsY(tmpl->height)};
     const bool made =
         parent != nullptr ? dialog->CreateChild(parent, size) : dialog->CreateModeless();

@@ -65,19 +65,19 @@ bool CDlgMessage::OnInitDialog() {
     if (label != nullptr) {
         // The question and one more line must fit; the box grows by what is missing and the
         // buttons move down with it.
-        const plat::Rect field = GetItemRect(kTextId);
+        const ScreenRect field = GetItemRect(kTextId);
         const QFontMetrics metrics(label->font());
         const QRect needed = metrics.boundingRect(QRect(0, 0, field.Width(), 100000),
                                                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                                                   plat::ToQString(m_text + L"\n"));
         int grow = needed.height() - field.Height();
-        const plat::Rect window = GetWindowRect();
+        const ScreenRect window = GetWindowRect();
         grow = std::min(grow, plat::Screen::GetRect().Height() - window.Height());
         if (grow > 0) {
             ResizeWindow(window.Width(), window.Height() + grow);
-            MoveItem(kTextId, plat::Rect{field.left, field.top, field.right, field.bottom + grow});
+            MoveItem(kTextId, ScreenRect{field.left, field.top, field.right, field.bottom + grow});
             for (const int id : kButtons) {
-                plat::Rect r = GetItemRect(id);
+                ScreenRect r = GetItemRect(id);
                 r.Offset(0, grow);
                 MoveItem(id, r);
             }

@@ -33,10 +33,10 @@ bool Finite(double v) {
 }
 
 // Colours of the climb rates (0x00BBGGRR).
-constexpr ZelColor kClimbGrey = ZelRgb(0x80, 0x80, 0x80);
-constexpr ZelColor kClimbBlue = ZelRgb(0x00, 0x00, 0xFF);
-constexpr ZelColor kClimbOrange = ZelRgb(0xFF, 0xC0, 0x00);
-constexpr ZelColor kClimbRed = ZelRgb(0xFF, 0x00, 0x00);
+constexpr Color kClimbGrey = Rgb(0x80, 0x80, 0x80);
+constexpr Color kClimbBlue = Rgb(0x00, 0x00, 0xFF);
+constexpr Color kClimbOrange = Rgb(0xFF, 0xC0, 0x00);
+constexpr Color kClimbRed = Rgb(0xFF, 0x00, 0x00);
 
 } // namespace
 
@@ -265,7 +265,7 @@ void WorkingPolar::GetGlideMc(int kind, double mc, double avgClimb, double recen
     }
 }
 
-ZelColor WorkingPolar::ClimbColor(double climb, double mc) {
+Color WorkingPolar::ClimbColor(double climb, double mc) {
     if (climb < 0.0) {
         return kClimbGrey;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/style/StyleValues.h" // ZelColor
+#include "core/types/Color.h"
 
 #include <array>
 #include <cstdint>
@@ -101,9 +101,9 @@ struct WorkingPolar {
     bool Update(const CGliderPolar& polar, const PolarFlightProps& props);
 
     // A v v + B v + C + offset; with offset = the vario, the air mass's vertical speed.
-    // -16384.0 when v or offset is -16384.0 or the result is not finite.
+    // UnknownValue when v or offset is UnknownValue or the result is not finite.
     double PolarSink(double v, double offset) const;
-    // A v v - C: the MacCready value whose speed to fly is v (0 at best glide). -16384.0 when
+    // A v v - C: the MacCready value whose speed to fly is v (0 at best glide). UnknownValue when
     // v is unknown or the result is not finite.
     double PolarSquareTerm(double v) const;
     // The larger airspeed at which the polar meets sink = (v + y) / x: with x a glide ratio and
@@ -124,5 +124,5 @@ struct WorkingPolar {
 
     // Colour of a climb rate against MacCready mc: grey below 0, blue below mc - 0.5, orange
     // below mc, red otherwise.
-    static ZelColor ClimbColor(double climb, double mc);
+    static Color ClimbColor(double climb, double mc);
 };

@@ -26,7 +26,7 @@ MapProfileSymbolHooks& SymbolHooks() {
     return hooks;
 }
 
-CFillDesc MakeFill(ZelColor color, int penWidth = 1) {
+CFillDesc MakeFill(Color color, int penWidth = 1) {
     return CFillDesc(color, penWidth);
 }
 
@@ -144,10 +144,10 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
 
     baseFont.SetValue(FontValue{ScreenFont(), 0});
     drawFills = {
-        MakeFill(ZelRgb(0xFF, 0x00, 0x00)),    MakeFill(ZelRgb(0xC0, 0xC0, 0xC0)),
-        MakeFill(ZelRgb(0x00, 0x00, 0x00), 2), MakeFill(ZelRgb(0x00, 0x00, 0xFF)),
-        MakeFill(ZelRgb(0xFF, 0x00, 0x00)),    MakeFill(ZelRgb(0x00, 0xFF, 0x00)),
-        MakeFill(ZelRgb(0xFF, 0xC0, 0x00)),    MakeFill(ZelRgb(0x00, 0x00, 0xFF)),
+        MakeFill(Rgb(0xFF, 0x00, 0x00)),    MakeFill(Rgb(0xC0, 0xC0, 0xC0)),
+        MakeFill(Rgb(0x00, 0x00, 0x00), 2), MakeFill(Rgb(0x00, 0x00, 0xFF)),
+        MakeFill(Rgb(0xFF, 0x00, 0x00)),    MakeFill(Rgb(0x00, 0xFF, 0x00)),
+        MakeFill(Rgb(0xFF, 0xC0, 0x00)),    MakeFill(Rgb(0x00, 0x00, 0xFF)),
     };
 
     // The units follow the measurement system of the user's locale.
@@ -169,7 +169,7 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
     warnings.asWarnings[4] = 0;
     warnings.asWarnings[5] = 0;
     warnings.asWarnings[10] = 0;
-    warnings.airspaceWarnFill = MakeFill(ZelRgb(0xFF, 0x48, 0x00), 4);
+    warnings.airspaceWarnFill = MakeFill(Rgb(0xFF, 0x48, 0x00), 4);
 
     // ---- Fonts ----
     DeriveFont(fonts.statSmall, &baseFont, 1.0, false);
@@ -211,23 +211,23 @@ void CSettings::InitProfileDefaults(CMapProfile& profile, int index) {
     }
 
     // Zoom colours: the drawing of the terrain file's map element classes 1 to 5.
-    const ZelColor zoomColors[CMapProfile::kZoomColorCount] = {
-        ZelRgb(0x00, 0x00, 0xFF), ZelRgb(0xFF, 0x00, 0x00), ZelRgb(0x80, 0x40, 0x00),
-        ZelRgb(0xFF, 0x00, 0x00), ZelRgb(0xFF, 0xFF, 0x00)};
+    const Color zoomColors[CMapProfile::kZoomColorCount] = {
+        Rgb(0x00, 0x00, 0xFF), Rgb(0xFF, 0x00, 0x00), Rgb(0x80, 0x40, 0x00), Rgb(0xFF, 0x00, 0x00),
+        Rgb(0xFF, 0xFF, 0x00)};
     for (int i = 0; i < CMapProfile::kZoomColorCount; ++i) {
         profile.zoomColors[static_cast<std::size_t>(i)].zoom = 100000.0;
         profile.zoomColors[static_cast<std::size_t>(i)].fill = MakeFill(zoomColors[i]);
     }
-    profile.zoomColors[4].fill.Pen().SetColor(ZelRgb(0xC0, 0xC0, 0xC0));
+    profile.zoomColors[4].fill.Pen().SetColor(Rgb(0xC0, 0xC0, 0xC0));
 
     // Flight and task.
-    profile.fltColor = MakeFill(ZelRgb(0x80, 0x80, 0x80));
-    profile.optColor = MakeFill(ZelRgb(0xFF, 0xC0, 0x00), 2);
-    profile.faiFill = MakeFill(ZelRgb(0x80, 0x80, 0xFF));
-    profile.targetColor = MakeFill(ZelRgb(0xFF, 0x00, 0xFF), 2);
-    profile.curTrkColor = MakeFill(ZelRgb(0x80, 0x80, 0x80), 2);
-    profile.taskColor = MakeFill(ZelRgb(0x00, 0x00, 0xFF), 2);
-    profile.ozFill = MakeFill(ZelRgb(0xFF, 0x80, 0x80), 2);
+    profile.fltColor = MakeFill(Rgb(0x80, 0x80, 0x80));
+    profile.optColor = MakeFill(Rgb(0xFF, 0xC0, 0x00), 2);
+    profile.faiFill = MakeFill(Rgb(0x80, 0x80, 0xFF));
+    profile.targetColor = MakeFill(Rgb(0xFF, 0x00, 0xFF), 2);
+    profile.curTrkColor = MakeFill(Rgb(0x80, 0x80, 0x80), 2);
+    profile.taskColor = MakeFill(Rgb(0x00, 0x00, 0xFF), 2);
+    profile.ozFill = MakeFill(Rgb(0xFF, 0x80, 0x80), 2);
 
     // Waypoint labels, entry k for waypoint style k - 1.
     for (LabelStyleValue& label : profile.waypointSettings) {
@@ -245,18 +245,18 @@ void CSettings::InitProfileDefaults(CMapProfile& profile, int index) {
 
     // Airspace drawing, entry k for airspace kind k - 1.
     const double z = second ? 20000.0 : 500000.0;
-    const ZelColor red = ZelRgb(0xFF, 0x00, 0x00);
-    const ZelColor green = ZelRgb(0x00, 0xFF, 0x00);
-    const ZelColor blue = ZelRgb(0x00, 0x00, 0xFF);
-    const ZelColor orange = ZelRgb(0xFF, 0xC0, 0x00);
-    const auto setAirspace = [&](int entry, double zoom, ZelColor color, std::int32_t style) {
+    const Color red = Rgb(0xFF, 0x00, 0x00);
+    const Color green = Rgb(0x00, 0xFF, 0x00);
+    const Color blue = Rgb(0x00, 0x00, 0xFF);
+    const Color orange = Rgb(0xFF, 0xC0, 0x00);
+    const auto setAirspace = [&](int entry, double zoom, Color color, std::int32_t style) {
         ZoomFillStyleSetting& s = profile.airspaceSettings[static_cast<std::size_t>(entry - 1)];
         s.zoom = zoom;
         s.fill = MakeFill(color, 2);
         s.fillStyle = style;
     };
     for (int entry = 1; entry <= CMapProfile::kAirspaceStyleCount; ++entry) {
-        setAirspace(entry, z, ZelRgb(0xC0, 0xC0, 0xC0), 0);
+        setAirspace(entry, z, Rgb(0xC0, 0xC0, 0xC0), 0);
     }
     setAirspace(1, z, red, 0);
     setAirspace(2, z, red, 0);

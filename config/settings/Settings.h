@@ -11,6 +11,7 @@
 #include "core/base/ZelList.h"
 #include "core/geo/Units.h"
 #include "core/text/StrList.h"
+#include "core/types/Unknown.h"
 
 #include <array>
 #include <cstdint>
@@ -148,7 +149,7 @@ public:
     // The colour of altitude a (metres) in the profile's scheme: entry a / 100, between two
     // entries the rounded linear mix of both; at and above 4900 m entry 49, below 0 m
     // entry 0.
-    ZelColor AltitudeColor(double altitude) const;
+    Color AltitudeColor(double altitude) const;
     // Recomputes the hundred altitude fills from the scheme.
     void UpdateAltitudeFills();
     // The band of an altitude (altitude / 50, limited to 0 .. 99), or -1 when that band's
@@ -430,7 +431,7 @@ public:
     // 6 green, 7 orange, 8 blue.
     std::array<CFillDesc, kDrawFillCount> drawFills;
     WorkingPolar workingPolar;
-    std::int32_t instrumentValue = -16384; // -16384: none
+    std::int32_t instrumentValue = UnknownInt; // UnknownInt: none
     std::wstring menuVersion{kMenuVersion};
     double utcOffsetSetting = kUtcOffsetAutomatic; // days; below -99 automatic; not stored
     double utcOffset = 0.0;                        // in use, days

@@ -31,11 +31,7 @@ constexpr std::int32_t kMenu[] = {
 
 using RgbTable = std::array<std::uint32_t, ColorSchemeValue::kColorCount>;
 
-// The tables are written as RGB (0xRRGGBB); the settings hold colours with red lowest.
-constexpr ZelColor FromRgb(std::uint32_t rgb) {
-    return ZelRgb(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                  static_cast<std::uint8_t>(rgb));
-}
+// The tables are written as RGB (0xRRGGBB, RgbHex); the settings hold colours with red lowest.
 
 constexpr RgbTable kZelmarDefault = {
     0x6EC0AB, 0x80C7AD, 0x92CFB0, 0xA4D7B2, 0xB6DFB5, 0xC8E7B8, 0xDAEFBA, 0xECF7BD, 0xFFFFC0,
@@ -91,9 +87,9 @@ std::span<const std::int32_t> CSettings::DefaultMenu() {
 
 CColorScheme CSettings::BuiltInScheme(int index) {
     const BuiltInSchemeDef& def = kSchemes[index >= 0 && index < kBuiltInSchemeCount ? index : 0];
-    std::array<ZelColor, ColorSchemeValue::kColorCount> colors{};
+    std::array<Color, ColorSchemeValue::kColorCount> colors{};
     for (std::size_t i = 0; i < colors.size(); ++i) {
-        colors[i] = FromRgb((*def.colors)[i]);
+        colors[i] = RgbHex((*def.colors)[i]);
     }
     CColorScheme scheme;
     scheme.Set(LoadStr(def.stringId, def.name), colors, def.relative);

@@ -7,11 +7,7 @@
 
 namespace {
 
-constexpr ZelColor kWhite = 0x00FFFFFF;
-
-std::uint8_t Channel(ZelColor color, int shift) {
-    return static_cast<std::uint8_t>(color >> shift);
-}
+constexpr Color kWhite = 0x00FFFFFF;
 
 std::uint8_t Mix(std::uint8_t low, std::uint8_t high, double d) {
     const double v = RoundHalfUp(low * (1.0 - d) + high * d);
@@ -24,7 +20,7 @@ CMapProfile::~CMapProfile() {
     ClearSymbols();
 }
 
-ZelColor CMapProfile::AltitudeColor(double altitude) const {
+Color CMapProfile::AltitudeColor(double altitude) const {
     constexpr int kLast = ColorSchemeValue::kColorCount - 1;
     // Single precision as the bands were always computed; the callers pass multiples of
     // 50 m, which it holds exactly.
@@ -44,11 +40,10 @@ ZelColor CMapProfile::AltitudeColor(double altitude) const {
     if (d == 0.0f) {
         return altClr.GetColor(index);
     }
-    const ZelColor low = altClr.GetColor(index);
-    const ZelColor high = altClr.GetColor(index + 1 > kLast ? kLast : index + 1);
-    return ZelRgb(Mix(Channel(low, 0), Channel(high, 0), d),
-                  Mix(Channel(low, 8), Channel(high, 8), d),
-                  Mix(Channel(low, 16), Channel(high, 16), d));
+    const Color low = altClr.GetColor(index);
+    const Color high = altClr.GetColor(index + 1 > kLast ? kLast : index + 1);
+    return Rgb(Mix(RedOf(low), RedOf(high), d), Mix(GreenOf(low), GreenOf(high), d),
+               Mix(BlueOf(low), BlueOf(high), d));
 }
 
 void CMapProfile::UpdateAltitudeFills() {

@@ -102,11 +102,11 @@ bool CZelConfig::WriteAngle(std::wstring_view section, std::wstring_view key, do
     return WriteDouble(section, key, UnknownValue);
 }
 
-ZelColor CZelConfig::GetColor(std::wstring_view section, std::wstring_view key, ZelColor def) {
-    return static_cast<ZelColor>(GetInt(section, key, static_cast<std::int32_t>(def)));
+Color CZelConfig::GetColor(std::wstring_view section, std::wstring_view key, Color def) {
+    return static_cast<Color>(GetInt(section, key, static_cast<std::int32_t>(def)));
 }
 
-bool CZelConfig::WriteColor(std::wstring_view section, std::wstring_view key, ZelColor color) {
+bool CZelConfig::WriteColor(std::wstring_view section, std::wstring_view key, Color color) {
     return WriteInt(section, key, static_cast<std::int32_t>(color));
 }
 

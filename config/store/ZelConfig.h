@@ -2,7 +2,7 @@
 
 #include "config/style/StyleValues.h"
 #include "core/base/ZelBase.h"
-#include "core/geo/Geometry.h" // ScreenRect
+#include "core/types/ScreenRect.h"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +40,7 @@ struct CConfigItem {
 // value is the plain value key + "_" + name. The XML profile store, which keeps composites
 // as attributes of one element, overrides the composite and context operations.
 //
-// Angles are held in radians and stored in degrees; the unknown marker -16384.0 is stored
+// Angles are held in radians and stored in degrees; the unknown marker UnknownValue is stored
 // and returned as it is.
 class CZelConfig : public CZelBase {
 public:
@@ -93,13 +93,13 @@ public:
                              std::wstring_view text) = 0;
     virtual bool WriteDouble(std::wstring_view section, std::wstring_view key, double value) = 0;
 
-    // Radians in, radians out; stored in degrees. -16384.0 passes unconverted.
+    // Radians in, radians out; stored in degrees. UnknownValue passes unconverted.
     double GetAngle(std::wstring_view section, std::wstring_view key, double def);
     bool WriteAngle(std::wstring_view section, std::wstring_view key, double radians);
 
     // A colour is stored as an int (0x00BBGGRR).
-    ZelColor GetColor(std::wstring_view section, std::wstring_view key, ZelColor def);
-    bool WriteColor(std::wstring_view section, std::wstring_view key, ZelColor color);
+    Color GetColor(std::wstring_view section, std::wstring_view key, Color def);
+    bool WriteColor(std::wstring_view section, std::wstring_view key, Color color);
 
     // ---- composite values -------------------------------------------------------------
     // Missing flags are set to true first and cleared when that part was found.

@@ -20,7 +20,7 @@ void CBrushDesc::SetLogBrush(const LogBrushValue* logBrush) {
     });
 }
 
-void CBrushDesc::SetColor(ZelColor color) {
+void CBrushDesc::SetColor(Color color) {
     m_handle.Change([&] { m_value.color = color; });
 }
 

@@ -35,8 +35,8 @@ public:
     void SetLogBrush(const LogBrushValue* logBrush);
     void SetLogBrush(const LogBrushValue& logBrush) { SetLogBrush(&logBrush); }
 
-    ZelColor GetColor() const { return m_value.color; }
-    void SetColor(ZelColor color);
+    Color GetColor() const { return m_value.color; }
+    void SetColor(Color color);
 
     void CopyFrom(const CBrushDesc& other) { SetLogBrush(&other.m_value); }
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstddef>
 
-ZelColor CColorScheme::GetColor(int i) const {
+Color CColorScheme::GetColor(int i) const {
     if (i < 0 || i >= kColorCount) {
         return 0;
     }
     return m_value.colors[static_cast<std::size_t>(i)];
 }
 
-void CColorScheme::SetColor(int i, ZelColor color) {
+void CColorScheme::SetColor(int i, Color color) {
     if (i >= 0 && i < kColorCount) {
         m_value.colors[static_cast<std::size_t>(i)] = color;
     }
@@ -22,7 +22,7 @@ bool CColorScheme::Equals(const CColorScheme& other) const {
     return m_value.relative == other.m_value.relative && m_value.colors == other.m_value.colors;
 }
 
-void CColorScheme::Set(std::wstring_view name, std::span<const ZelColor> colors, bool relative) {
+void CColorScheme::Set(std::wstring_view name, std::span<const Color> colors, bool relative) {
     m_value.name = std::wstring(name);
     const std::size_t n = std::min(colors.size(), m_value.colors.size());
     std::copy_n(colors.begin(), n, m_value.colors.begin());

@@ -24,9 +24,9 @@ public:
     bool IsRelative() const { return m_value.relative; }
     void SetRelative(bool relative) { m_value.relative = relative; }
     // Entry i; 0 for an index outside 0 .. 49.
-    ZelColor GetColor(int i) const;
+    Color GetColor(int i) const;
     // Sets entry i; an index outside 0 .. 49 changes nothing.
-    void SetColor(int i, ZelColor color);
+    void SetColor(int i, Color color);
 
     const ColorSchemeValue& GetValue() const { return m_value; }
     ColorSchemeValue& GetValue() { return m_value; }
@@ -37,7 +37,7 @@ public:
     bool Equals(const CColorScheme& other) const;
     // The name, the first colours (all 50 entries when more are given; entries beyond the
     // given ones keep their values) and the flag.
-    void Set(std::wstring_view name, std::span<const ZelColor> colors, bool relative);
+    void Set(std::wstring_view name, std::span<const Color> colors, bool relative);
     // Lower altitude of entry i in metres: i x 100, minus 2500 when relative.
     double EntryAltitude(int i) const;
 

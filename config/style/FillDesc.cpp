@@ -2,7 +2,7 @@
 
 #include "config/store/ZelConfig.h"
 
-CFillDesc::CFillDesc(ZelColor color, int penWidth) {
+CFillDesc::CFillDesc(Color color, int penWidth) {
     m_pen.SetColor(color);
     m_pen.SetWidth(penWidth);
     m_brush.SetColor(color);
@@ -13,7 +13,7 @@ void CFillDesc::ReleaseHandles() {
     m_pen.ReleaseHandle();
 }
 
-void CFillDesc::SetColor(ZelColor color, bool pen, bool brush) {
+void CFillDesc::SetColor(Color color, bool pen, bool brush) {
     if (pen) {
         m_pen.SetColor(color);
     }

@@ -17,7 +17,7 @@ public:
     CFillDesc() = default;
     explicit CFillDesc(const FillValue& value) : m_pen(value.pen), m_brush(value.brush) {}
     // Pen and brush of one colour; the pen width w x w.
-    CFillDesc(ZelColor color, int penWidth);
+    CFillDesc(Color color, int penWidth);
 
     CPenDesc& Pen() { return m_pen; }
     const CPenDesc& Pen() const { return m_pen; }
@@ -26,10 +26,10 @@ public:
 
     // The brush handle, then the pen handle.
     void ReleaseHandles();
-    ZelColor GetBrushColor() const { return m_brush.GetColor(); }
-    ZelColor GetPenColor() const { return m_pen.GetColor(); }
+    Color GetBrushColor() const { return m_brush.GetColor(); }
+    Color GetPenColor() const { return m_pen.GetColor(); }
     // The pen colour when pen is set, the brush colour when brush is set.
-    void SetColor(ZelColor color, bool pen = true, bool brush = true);
+    void SetColor(Color color, bool pen = true, bool brush = true);
     // The other's pen description when pen is set, its brush description when brush is set.
     void CopyFrom(const CFillDesc& other, bool pen = true, bool brush = true);
 

@@ -16,7 +16,7 @@ void CFontDesc::SetLogFont(const LogFontValue* logFont) {
     });
 }
 
-void CFontDesc::SetColor(ZelColor color) {
+void CFontDesc::SetColor(Color color) {
     m_handle.Change([&] { m_value.color = color; });
 }
 

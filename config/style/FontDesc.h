@@ -34,8 +34,8 @@ public:
     void SetLogFont(const LogFontValue* logFont);
     void SetLogFont(const LogFontValue& logFont) { SetLogFont(&logFont); }
 
-    ZelColor GetColor() const { return m_value.color; }
-    void SetColor(ZelColor color);
+    Color GetColor() const { return m_value.color; }
+    void SetColor(Color color);
 
     // Description and colour together.
     const FontValue& GetValue() const { return m_value; }

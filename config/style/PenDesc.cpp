@@ -20,7 +20,7 @@ void CPenDesc::SetLogPen(const LogPenValue* logPen) {
     });
 }
 
-void CPenDesc::SetColor(ZelColor color) {
+void CPenDesc::SetColor(Color color) {
     m_handle.Change([&] { m_value.color = color; });
 }
 

@@ -31,8 +31,8 @@ public:
     void SetLogPen(const LogPenValue* logPen);
     void SetLogPen(const LogPenValue& logPen) { SetLogPen(&logPen); }
 
-    ZelColor GetColor() const { return m_value.color; }
-    void SetColor(ZelColor color);
+    Color GetColor() const { return m_value.color; }
+    void SetColor(Color color);
     // Both width values become w.
     void SetWidth(int w);
 

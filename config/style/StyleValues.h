@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/types/Color.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -8,14 +10,6 @@
 // brush, a pen and a terrain colour scheme. They are plain values that can be copied,
 // compared and stored freely; the style descriptors that create drawing objects build on
 // them and add only their cached drawing object.
-
-// A colour as the settings hold it: red in the lowest byte (0x00BBGGRR).
-using ZelColor = std::uint32_t;
-
-constexpr ZelColor ZelRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    return static_cast<ZelColor>(r) | (static_cast<ZelColor>(g) << 8) |
-           (static_cast<ZelColor>(b) << 16);
-}
 
 // A font description: 92 bytes in a store (five signed 32-bit values, eight bytes, a face
 // name of 32 UTF-16 units with its terminator).
@@ -43,7 +37,7 @@ struct LogFontValue {
 // A font with its text colour.
 struct FontValue {
     LogFontValue logFont;
-    ZelColor color = 0;
+    Color color = 0;
 
     friend bool operator==(const FontValue&, const FontValue&) = default;
 };
@@ -56,7 +50,7 @@ inline constexpr std::uint32_t kBrushPattern = 6;
 // A brush description: 12 bytes in a store. For a pattern brush, hatch tells which pattern.
 struct LogBrushValue {
     std::uint32_t style = kBrushSolid;
-    ZelColor color = 0;
+    Color color = 0;
     std::int32_t hatch = 0;
 
     friend bool operator==(const LogBrushValue&, const LogBrushValue&) = default;
@@ -67,7 +61,7 @@ struct LogPenValue {
     std::uint32_t style = 0;
     std::int32_t widthX = 1;
     std::int32_t widthY = 1;
-    ZelColor color = 0;
+    Color color = 0;
 
     friend bool operator==(const LogPenValue&, const LogPenValue&) = default;
 };
@@ -101,7 +95,7 @@ struct ColorSchemeValue {
     static constexpr int kTableBytes = kColorCount * 4;
 
     std::wstring name;
-    std::array<ZelColor, kColorCount> colors{};
+    std::array<Color, kColorCount> colors{};
     bool relative = false;
 
     friend bool operator==(const ColorSchemeValue&, const ColorSchemeValue&) = default;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/ZelBase.h"
-#include "core/geo/Geometry.h"
+#include "core/types/ScreenRect.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 namespace {
 
 // A colour as an int of the store.
-std::int32_t ColorInt(ZelColor color) {
+std::int32_t ColorInt(Color color) {
     return static_cast<std::int32_t>(color);
 }
 
@@ -71,18 +71,18 @@ void CNavBoxSym::LoadRecord(CZelConfig& store) {
     SetNumLines(store.GetContextInt(L"NumLines", m_numLines));
     m_menuId = store.GetContextInt(L"MenuId", m_menuId);
     SetAlignment(store.GetContextInt(L"Alignment", m_alignment));
-    const auto fill = static_cast<ZelColor>(
+    const auto fill = static_cast<Color>(
         store.GetContextInt(L"ColorFill", ColorInt(m_colorFill.GetBrushColor())));
     m_colorFill.SetColor(fill);
-    const auto titleFill = static_cast<ZelColor>(
+    const auto titleFill = static_cast<Color>(
         store.GetContextInt(L"ColorTitleFill", ColorInt(m_colorTitleFill.GetBrushColor())));
     m_colorTitleFill.SetColor(titleFill);
     m_colorFntTitle =
-        static_cast<ZelColor>(store.GetContextInt(L"ColorFntTitle", ColorInt(m_colorFntTitle)));
+        static_cast<Color>(store.GetContextInt(L"ColorFntTitle", ColorInt(m_colorFntTitle)));
     m_colorFntLine1 =
-        static_cast<ZelColor>(store.GetContextInt(L"ColorFntLine1", ColorInt(m_colorFntLine1)));
+        static_cast<Color>(store.GetContextInt(L"ColorFntLine1", ColorInt(m_colorFntLine1)));
     m_colorFntLine2 =
-        static_cast<ZelColor>(store.GetContextInt(L"ColorFntLine2", ColorInt(m_colorFntLine2)));
+        static_cast<Color>(store.GetContextInt(L"ColorFntLine2", ColorInt(m_colorFntLine2)));
 }
 
 bool CNavBoxSym::SaveRecord(CZelConfig& store) const {

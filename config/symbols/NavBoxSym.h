@@ -17,11 +17,11 @@ public:
     static constexpr int kAlignRight = 2;
 
     // Colours of a new box.
-    static constexpr ZelColor kDefaultFill = 0xFFFFFF;
-    static constexpr ZelColor kDefaultTitleFill = 0x000000;
-    static constexpr ZelColor kDefaultFntTitle = 0xFFFFFF;
-    static constexpr ZelColor kDefaultFntLine1 = 0x000000;
-    static constexpr ZelColor kDefaultFntLine2 = 0x000000;
+    static constexpr Color kDefaultFill = 0xFFFFFF;
+    static constexpr Color kDefaultTitleFill = 0x000000;
+    static constexpr Color kDefaultFntTitle = 0xFFFFFF;
+    static constexpr Color kDefaultFntLine1 = 0x000000;
+    static constexpr Color kDefaultFntLine2 = 0x000000;
 
     CNavBoxSym() : CNavBoxSym(std::wstring(), kIdNone, std::wstring(), 0, true) {}
     CNavBoxSym(std::wstring name, int id, std::wstring description, int descriptionId,
@@ -63,12 +63,12 @@ public:
     const CFillDesc& ColorFill() const { return m_colorFill; }
     CFillDesc& ColorTitleFill() { return m_colorTitleFill; }
     const CFillDesc& ColorTitleFill() const { return m_colorTitleFill; }
-    ZelColor GetColorFntTitle() const { return m_colorFntTitle; }
-    void SetColorFntTitle(ZelColor color) { m_colorFntTitle = color; }
-    ZelColor GetColorFntLine1() const { return m_colorFntLine1; }
-    void SetColorFntLine1(ZelColor color) { m_colorFntLine1 = color; }
-    ZelColor GetColorFntLine2() const { return m_colorFntLine2; }
-    void SetColorFntLine2(ZelColor color) { m_colorFntLine2 = color; }
+    Color GetColorFntTitle() const { return m_colorFntTitle; }
+    void SetColorFntTitle(Color color) { m_colorFntTitle = color; }
+    Color GetColorFntLine1() const { return m_colorFntLine1; }
+    void SetColorFntLine1(Color color) { m_colorFntLine1 = color; }
+    Color GetColorFntLine2() const { return m_colorFntLine2; }
+    void SetColorFntLine2(Color color) { m_colorFntLine2 = color; }
 
     static bool IsNavBoxId(int id) { return id >= kIdNavBoxFirst && id <= kIdNavBoxLast; }
 
@@ -88,9 +88,9 @@ private:
     int m_alignment = kAlignCenter;
     CFillDesc m_colorFill{kDefaultFill, 1};
     CFillDesc m_colorTitleFill{kDefaultTitleFill, 1};
-    ZelColor m_colorFntTitle = kDefaultFntTitle;
-    ZelColor m_colorFntLine1 = kDefaultFntLine1;
-    ZelColor m_colorFntLine2 = kDefaultFntLine2;
+    Color m_colorFntTitle = kDefaultFntTitle;
+    Color m_colorFntLine1 = kDefaultFntLine1;
+    Color m_colorFntLine2 = kDefaultFntLine2;
     std::wstring m_sizeText;
     std::wstring m_valueText;
     std::wstring m_unitText;

@@ -9,7 +9,7 @@
 // colour. Hidden after loading until the map window shows a warning.
 class CWarnSym : public CMapSym {
 public:
-    static constexpr ZelColor kDefaultFillColor = 0x7FC0FF;
+    static constexpr Color kDefaultFillColor = 0x7FC0FF;
 
     CWarnSym() : CWarnSym(std::wstring()) {}
     explicit CWarnSym(std::wstring name);
@@ -24,11 +24,11 @@ public:
     const std::wstring& GetWarnLine1() const { return m_warnLine1; }
     void SetWarnLine2(std::wstring text) { m_warnLine2 = std::move(text); }
     const std::wstring& GetWarnLine2() const { return m_warnLine2; }
-    void SetFillColor(ZelColor color) { m_fillColor = color; }
-    ZelColor GetFillColor() const { return m_fillColor; }
+    void SetFillColor(Color color) { m_fillColor = color; }
+    Color GetFillColor() const { return m_fillColor; }
 
 private:
     std::wstring m_warnLine1;
     std::wstring m_warnLine2;
-    ZelColor m_fillColor = kDefaultFillColor;
+    Color m_fillColor = kDefaultFillColor;
 };

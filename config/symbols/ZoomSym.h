@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/symbols/MapSym.h"
+#include "core/types/Unknown.h"
 
 // The map scale (id 16): a bracket of ScaleBarWidth pixels with the distance it spans,
 // attached to the top-right corner. Without a usable scale it has no bar (width -1).
@@ -12,7 +13,7 @@ public:
     std::unique_ptr<CMapSym> CreateInstance() const override;
 
     int GetScaleBarWidth() const { return m_scaleBarWidth; }
-    // Distance of the bar in the user distance unit; -16384.0 when unknown.
+    // Distance of the bar in the user distance unit; UnknownValue when unknown.
     double GetScaleDistance() const { return m_scaleDistance; }
     void SetScale(int barWidth, double distance) {
         m_scaleBarWidth = barWidth;
@@ -21,5 +22,5 @@ public:
 
 private:
     int m_scaleBarWidth = -1;
-    double m_scaleDistance = -16384.0;
+    double m_scaleDistance = UnknownValue;
 };

@@ -28,11 +28,7 @@ int ScaleBy(int n, double factor) {
 } // namespace
 
 void GetScreenRect(ScreenRect& rect) {
-    const plat::Rect r = plat::Screen::GetRect();
-    rect.left = r.left;
-    rect.top = r.top;
-    rect.right = r.right;
-    rect.bottom = r.bottom;
+    rect = plat::Screen::GetRect();
 }
 
 void InitScreenMetrics() {

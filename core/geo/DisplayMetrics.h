@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/geo/Geometry.h"
+#include "core/types/ScreenRect.h"
 
 #include <cstdint>
 

@@ -15,8 +15,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // 100 km in radians of arc: below it the flat distance is good enough for searches.
 constexpr double kFlatLimit = 0.015696677356929332;
 
-bool IsUnknown(double v) {
-    return v == UnknownValue || !std::isfinite(v);
+// The unknown marker, a NaN or an infinity: no coordinate to compute with.
+bool IsUnusable(double v) {
+    return IsUnknown(v) || !std::isfinite(v);
 }
 
 } // namespace
@@ -30,7 +31,11 @@ double CosMeanLat(double lat1, double lat2) {
     return std::cos((lat1 + lat2) / 2.0);
 }
 
-double AngularDistance(double lon1, double lat1, double lon2, double lat2, double cosFactor) {
+double AngularDistance(const GeoPoint& p1, const GeoPoint& p2, double cosFactor) {
+    const double lat1 = p1.lat;
+    const double lon1 = p1.lon;
+    const double lat2 = p2.lat;
+    const double lon2 = p2.lon;
     const double dLat = lat2 - lat1;
     const double dLon = lon2 - lon1;
     if (dLat == 0.0 && dLon == 0.0) {
@@ -53,11 +58,14 @@ double AngularDistance(double lon1, double lat1, double lon2, double lat2, doubl
     return std::acos(c);
 }
 
-bool DistanceBearing(double& distance, double& bearing, double lon1, double lat1, double lon2,
-                     double lat2) {
+bool DistanceBearing(double& distance, double& bearing, const GeoPoint& p1, const GeoPoint& p2) {
+    const double lat1 = p1.lat;
+    const double lon1 = p1.lon;
+    const double lat2 = p2.lat;
+    const double lon2 = p2.lon;
     distance = UnknownValue;
     bearing = UnknownValue;
-    if (IsUnknown(lon1) || IsUnknown(lat1) || IsUnknown(lon2) || IsUnknown(lat2)) {
+    if (IsUnusable(lon1) || IsUnusable(lat1) || IsUnusable(lon2) || IsUnusable(lat2)) {
         return false;
     }
     const double sinLat1 = std::sin(lat1);
@@ -101,8 +109,9 @@ bool DistanceBearing(double& distance, double& bearing, double lon1, double lat1
     return true;
 }
 
-void DestinationPoint(double& lon2, double& lat2, double lon1, double lat1, double distance,
-                      double bearing) {
+GeoPoint DestinationPoint(const GeoPoint& start, double distance, double bearing) {
+    const double lat1 = start.lat;
+    const double lon1 = start.lon;
     const double delta = distance * EarthRadiusInv;
     const double sinLat1 = std::sin(lat1);
     const double cosLat1 = std::cos(lat1);
@@ -111,14 +120,16 @@ void DestinationPoint(double& lon2, double& lat2, double lon1, double lat1, doub
     // Rounding can push the sine a hair beyond 1 on the way to a pole.
     const double sinLat2 =
         std::clamp(sinLat1 * cosDelta + cosLat1 * sinDelta * std::cos(bearing), -1.0, 1.0);
-    lat2 = std::asin(sinLat2);
-    if (std::fabs(std::cos(lat2)) < 1e-8) {
-        lon2 = 0.0;
-        return;
+    GeoPoint end;
+    end.lat = std::asin(sinLat2);
+    if (std::fabs(std::cos(end.lat)) < 1e-8) {
+        end.lon = 0.0;
+        return end;
     }
     const double dLon =
         std::atan2(std::sin(bearing) * sinDelta * cosLat1, cosDelta - sinLat1 * sinLat2);
-    lon2 = kPi - ModFloor(kPi - lon1 - dLon, kTwoPi);
+    end.lon = kPi - ModFloor(kPi - lon1 - dLon, kTwoPi);
+    return end;
 }
 
 double BisectorDirection(double incoming, double outgoing) {
@@ -207,10 +218,12 @@ double VectorAngle(double dx, double dy) {
     return angle >= kTwoPi ? 0.0 : angle;
 }
 
-void GetSunTimes(double lon, double lat, double oleDate, double& sunrise, double& sunset) {
+void GetSunTimes(const GeoPoint& where, double oleDate, double& sunrise, double& sunset) {
+    const double lat = where.lat;
+    const double lon = where.lon;
     sunrise = UnknownValue;
     sunset = UnknownValue;
-    if (IsUnknown(lon) || IsUnknown(lat) || !std::isfinite(oleDate)) {
+    if (IsUnusable(lon) || IsUnusable(lat) || !std::isfinite(oleDate)) {
         return;
     }
     const int n = DayOfYear(oleDate);
@@ -251,16 +264,15 @@ bool MeetsFaiRule(double a, double b, double c, double total, const FaiRules& ru
            sb <= rules.fac45 && sc <= rules.fac45;
 }
 
-bool IsFaiTriangle(double lon1, double lat1, double lon2, double lat2, double lon3, double lat3,
-                   double& perimeter, const FaiRules& rules) {
+bool IsFaiTriangle(const GeoPoint& p1, const GeoPoint& p2, const GeoPoint& p3, double& perimeter,
+                   const FaiRules& rules) {
     perimeter = UnknownValue;
     double a = 0.0;
     double b = 0.0;
     double c = 0.0;
     double course = 0.0;
-    if (!DistanceBearing(a, course, lon1, lat1, lon2, lat2) ||
-        !DistanceBearing(b, course, lon2, lat2, lon3, lat3) ||
-        !DistanceBearing(c, course, lon1, lat1, lon3, lat3)) {
+    if (!DistanceBearing(a, course, p1, p2) || !DistanceBearing(b, course, p2, p3) ||
+        !DistanceBearing(c, course, p1, p3)) {
         return false;
     }
     perimeter = a + b + c;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/geo/Units.h" // UnknownValue
+#include "core/types/GeoPoint.h"
+#include "core/types/ScreenRect.h"
+#include "core/types/Unknown.h"
 
-#include <cstdint>
-
-// Geometry on the sphere and on the screen plane. Positions are passed longitude first, in
-// radians, east and north positive; courses are radians clockwise from true north. All
-// functions are free functions on doubles and keep no state.
+// Geometry on the sphere and on the screen plane. Positions are GeoPoints (latitude and
+// longitude in radians, core/types/GeoPoint.h); courses are radians clockwise from true north.
+// All functions are free functions and keep no state.
 
 class CMapProjection;
 
@@ -14,27 +14,6 @@ class CMapProjection;
 // that turns metres into radians of arc.
 inline constexpr double EarthRadius = 6370775.019839136;
 inline constexpr double EarthRadiusInv = 1.5696677356929333e-07;
-
-// Latitude/longitude box in radians, stored north, south, west, east.
-struct GeoRect {
-    double north = 0.0; // largest latitude
-    double south = 0.0; // smallest latitude
-    double west = 0.0;  // smallest longitude
-    double east = 0.0;  // largest longitude
-};
-
-// A screen pixel (y grows downwards) and a screen rectangle (right and bottom exclusive).
-struct ScreenPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-
-struct ScreenRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
 
 // The FAI triangle limits of the task options, with their stored defaults: below faiDist
 // metres of perimeter every leg must be at least fac28 of it; from faiDist on every leg must
@@ -55,18 +34,16 @@ double CosMeanLat(double lat1, double lat2);
 
 // Fast angular distance in radians of arc for searches and sorting: flat below 100 km (with
 // cosFactor, or the cosine of the mean latitude when cosFactor is 0), spherical beyond.
-double AngularDistance(double lon1, double lat1, double lon2, double lat2, double cosFactor = 0.0);
+double AngularDistance(const GeoPoint& p1, const GeoPoint& p2, double cosFactor = 0.0);
 
-// Great-circle distance (m) and initial course (rad, [0, 2 pi)) from point 1 to point 2.
-// Below 10 m the course is 0. False, with both outputs UnknownValue, when a coordinate is
-// unknown or not a number.
-bool DistanceBearing(double& distance, double& bearing, double lon1, double lat1, double lon2,
-                     double lat2);
+// Great-circle distance (m) and initial course (rad, [0, 2 pi)) from p1 to p2. Below 10 m the
+// course is 0. False, with both outputs UnknownValue, when a coordinate is unknown or not a
+// number.
+bool DistanceBearing(double& distance, double& bearing, const GeoPoint& p1, const GeoPoint& p2);
 
-// The point reached from (lon1, lat1) after distance metres on the initial course bearing;
-// lon2 lies in (-pi, pi], and is 0 at a pole.
-void DestinationPoint(double& lon2, double& lat2, double lon1, double lat1, double distance,
-                      double bearing);
+// The point reached from start after distance metres on the initial course bearing; its
+// longitude lies in (-pi, pi], and is 0 at a pole.
+GeoPoint DestinationPoint(const GeoPoint& start, double distance, double bearing);
 
 // Direction that halves the smaller angle between the way back (incoming + pi) and the
 // outgoing course, in [0, 2 pi): the orientation of a symmetric zone at a turn point.
@@ -99,7 +76,7 @@ double VectorAngle(double dx, double dy);
 // Sunrise and sunset (UTC time of day as a fraction of a day, rounded to whole seconds; may lie
 // outside 0..1 far from Greenwich) by a whole-year approximation. Both stay UnknownValue for
 // an unknown position, for day 365 and 366 of a year, and when the sun does not rise or set.
-void GetSunTimes(double lon, double lat, double oleDate, double& sunrise, double& sunset);
+void GetSunTimes(const GeoPoint& where, double oleDate, double& sunrise, double& sunset);
 
 // True when legs a, b, c with the given total (normally a + b + c) meet the FAI rule. Shares
 // are compared as leg / total, so a leg of exactly 28 % counts, and a zero total never does.
@@ -107,5 +84,5 @@ bool MeetsFaiRule(double a, double b, double c, double total, const FaiRules& ru
 
 // True when the three points form an FAI triangle; perimeter receives the sum of the three
 // legs (UnknownValue, and false, when a coordinate is unknown).
-bool IsFaiTriangle(double lon1, double lat1, double lon2, double lat2, double lon3, double lat3,
-                   double& perimeter, const FaiRules& rules = {});
+bool IsFaiTriangle(const GeoPoint& p1, const GeoPoint& p2, const GeoPoint& p3, double& perimeter,
+                   const FaiRules& rules = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/ComboTable.h"
+#include "core/types/Unknown.h" // UnknownValue: the parsers' "none"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,6 @@
 // Parsers never fail loudly: those that can report an error take an error flag that they only
 // ever set (the caller clears it beforehand); the "Or" forms return a default instead.
 
-// The unknown marker of every double and float value of the program.
-inline constexpr double UnknownValue = -16384.0;
 // Shown for unknown file coordinates and glide ratios.
 inline constexpr wchar_t NotAvailableText[] = L"N/A";
 

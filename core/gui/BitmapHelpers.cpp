@@ -15,7 +15,7 @@ bool InNoScaleBand(double factor) {
 }
 
 // A new picture of the display's format filled with one colour; none when it cannot be made.
-std::optional<QImage> MakePicture(int width, int height, plat::ColorRef color) {
+std::optional<QImage> MakePicture(int width, int height, Color color) {
     plat::Surface surface;
     if (!surface.Create(width, height, plat::Surface::DisplayFormat())) {
         return std::nullopt;
@@ -25,14 +25,14 @@ std::optional<QImage> MakePicture(int width, int height, plat::ColorRef color) {
         if (!dc.IsValid()) {
             return std::nullopt;
         }
-        dc.FillRect(plat::Rect{0, 0, width, height}, color);
+        dc.FillRect(ScreenRect{0, 0, width, height}, color);
     }
     return surface.Image();
 }
 
 } // namespace
 
-std::optional<QImage> ScaleBitmapToRect(const QImage& bitmap, const plat::Rect& rect) {
+std::optional<QImage> ScaleBitmapToRect(const QImage& bitmap, const ScreenRect& rect) {
     if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0) {
         return std::nullopt;
     }
@@ -65,7 +65,7 @@ bool FitBitmapToControl(QLabel* control) {
         return false;
     }
     const std::optional<QImage> scaled =
-        ScaleBitmapToRect(current.toImage(), plat::Rect{0, 0, control->width(), control->height()});
+        ScaleBitmapToRect(current.toImage(), ScreenRect{0, 0, control->width(), control->height()});
     if (!scaled) {
         return false;
     }
@@ -74,7 +74,7 @@ bool FitBitmapToControl(QLabel* control) {
 }
 
 std::optional<QImage> IconToBitmap(const QIcon& icon, int iconWidth, int iconHeight,
-                                   int targetWidth, int targetHeight, plat::ColorRef background,
+                                   int targetWidth, int targetHeight, Color background,
                                    std::optional<QImage>* second) {
     const auto fail = [second]() -> std::optional<QImage> {
         if (second != nullptr) {
@@ -97,7 +97,7 @@ std::optional<QImage> IconToBitmap(const QIcon& icon, int iconWidth, int iconHei
         }
     }
     std::optional<QImage> scaled =
-        ScaleBitmapToRect(*full, plat::Rect{0, 0, targetWidth, targetHeight});
+        ScaleBitmapToRect(*full, ScreenRect{0, 0, targetWidth, targetHeight});
     if (!scaled) {
         return fail();
     }

@@ -16,7 +16,7 @@ class QLabel;
 // when no new picture is needed or one cannot be made: none when the picture is empty, or when
 // both scale factors (rectangle width / picture width, height / height) lie in [0.75, 1.5), a
 // band in which the picture is shown as it is.
-std::optional<QImage> ScaleBitmapToRect(const QImage& bitmap, const plat::Rect& rect);
+std::optional<QImage> ScaleBitmapToRect(const QImage& bitmap, const ScreenRect& rect);
 
 // Replaces the label's picture by one scaled to its client area when ScaleBitmapToRect makes
 // one. True when it was replaced.
@@ -27,5 +27,5 @@ bool FitBitmapToControl(QLabel* control);
 // (the mask the caller draws with). The result is none when no scaling was needed or something
 // failed (callers then draw the icon itself); `second` is then reset to none as well.
 std::optional<QImage> IconToBitmap(const QIcon& icon, int iconWidth, int iconHeight,
-                                   int targetWidth, int targetHeight, plat::ColorRef background,
+                                   int targetWidth, int targetHeight, Color background,
                                    std::optional<QImage>* second);

@@ -43,8 +43,8 @@ void SpinEditKillFocus(QLineEdit* edit, QSpinBox* spin);
 // The colours SetDefaultButtonColours gives a hover button, by colour index: hovered
 // background black, hovered text white, normal background white, normal text black, focused
 // background white, focused text black.
-inline constexpr plat::ColorRef kDefaultButtonColours[6] = {0x000000, 0xFFFFFF, 0xFFFFFF,
-                                                            0x000000, 0xFFFFFF, 0x000000};
+inline constexpr Color kDefaultButtonColours[6] = {0x000000, 0xFFFFFF, 0xFFFFFF,
+                                                   0x000000, 0xFFFFFF, 0x000000};
 
 // Flat style on, then the six default colours, none repainted. For any button with the hover
 // button's SetFlat(flat, repaint) and SetColor(index, colour, repaint).

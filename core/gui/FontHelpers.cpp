@@ -42,7 +42,7 @@ plat::Size GetTextSize(const plat::DC& dc, std::wstring_view text) {
     return dc.GetTextExtent(text.empty() ? std::wstring_view(L"H") : text);
 }
 
-void ShortenTextToFit(std::wstring& text, const plat::DC& dc, const plat::Rect& rect, int width,
+void ShortenTextToFit(std::wstring& text, const plat::DC& dc, const ScreenRect& rect, int width,
                       int margin) {
     Shorten(text, rect.Width() - margin, width,
             [&dc](const std::wstring& t) { return dc.GetTextExtent(t).cx; });
@@ -61,7 +61,7 @@ void FitTextWithEllipsis(QWidget* window, std::wstring_view text) {
     plat::SetWidgetText(window, fitted);
 }
 
-void DrawCaption(plat::DC& dc, plat::Rect& rect, std::wstring_view text) {
+void DrawCaption(plat::DC& dc, ScreenRect& rect, std::wstring_view text) {
     if (const CSettings* settings = GetAppSettings()) {
         settings->fonts.statSmall.Select(&dc);
     } else {
@@ -70,7 +70,7 @@ void DrawCaption(plat::DC& dc, plat::Rect& rect, std::wstring_view text) {
     dc.SetBkMode(plat::BkMode::Transparent);
     if (!text.empty()) {
         const int lineHeight = dc.GetTextExtent(L"Hg").cy;
-        plat::Rect box = rect;
+        ScreenRect box = rect;
         dc.DrawText(text, box, plat::DT_NOPREFIX | plat::DT_SINGLELINE);
         rect.top += lineHeight + 1;
     }
@@ -136,7 +136,7 @@ bool DrawRect(plat::DC& dc, int left, int top, int right, int bottom) {
     if (!dc.IsValid()) {
         return false;
     }
-    dc.Rectangle(plat::Rect{left, top, right, bottom});
+    dc.Rectangle(ScreenRect{left, top, right, bottom});
     return true;
 }
 
@@ -144,6 +144,6 @@ bool DrawCircle(plat::DC& dc, int x, int y, int r) {
     if (!dc.IsValid()) {
         return false;
     }
-    dc.Ellipse(plat::Rect{x - r, y - r, x + r, y + r});
+    dc.Ellipse(ScreenRect{x - r, y - r, x + r, y + r});
     return true;
 }

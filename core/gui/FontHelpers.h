@@ -23,7 +23,7 @@ plat::Size GetTextSize(const plat::DC& dc, std::wstring_view text);
 // When `width` (the text's current width) exceeds the rectangle's width less `margin`, the
 // text becomes its longest beginning that, followed by "...", measures less than that; its
 // first character and "..." when nothing fits. An empty text or one that fits stays.
-void ShortenTextToFit(std::wstring& text, const plat::DC& dc, const plat::Rect& rect, int width,
+void ShortenTextToFit(std::wstring& text, const plat::DC& dc, const ScreenRect& rect, int width,
                       int margin);
 
 // Sets a control's text, shortened with "..." (as above) to its client width less 6 pixels,
@@ -35,7 +35,7 @@ void FitTextWithEllipsis(QWidget* window, std::wstring_view text);
 // processing, the rectangle's top moved down by the line height ("Hg") + 1; then a one-pixel black
 // line across the rectangle at its top and the top moved down 3 more pixels. The font stays
 // selected and the background mode is transparent; the caller draws the rest below the new top.
-void DrawCaption(plat::DC& dc, plat::Rect& rect, std::wstring_view text);
+void DrawCaption(plat::DC& dc, ScreenRect& rect, std::wstring_view text);
 
 // The font-name enumeration step: adds a face name to the combo unless the combo holds that
 // whole text already (case ignored), with the font type as item data. False (stop the

@@ -10,10 +10,10 @@ namespace {
 
 constexpr plat::WindowHandle kInvalidHandle = static_cast<plat::WindowHandle>(-1);
 
-plat::Rect WorkArea() {
+ScreenRect WorkArea() {
     ScreenRect r;
     GetScreenRect(r);
-    return plat::Rect{r.left, r.top, r.right, r.bottom};
+    return r;
 }
 
 bool HasWidget(const plat::Window* window) {
@@ -51,7 +51,7 @@ void FillParentWindow(plat::Window* window) {
         return;
     }
     QWidget* widget = window->Widget();
-    plat::Rect target = WorkArea();
+    ScreenRect target = WorkArea();
     if (plat::Window* parent = window->Parent(); HasWidget(parent)) {
         target = parent->GetClientRect();
     } else if (widget->isWindow()) {

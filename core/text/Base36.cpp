@@ -1,8 +1,10 @@
 #include "core/text/Base36.h"
 
+#include "core/types/Unknown.h"
+
 namespace {
 constexpr wchar_t kDigits[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr int kNoDigit = -16384;
+constexpr int kNoDigit = UnknownInt;
 } // namespace
 
 int Base36Value(wchar_t ch) {

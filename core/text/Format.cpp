@@ -4,6 +4,7 @@
 #include "core/geo/Geometry.h"
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
+#include "core/types/Unknown.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,10 +14,6 @@ namespace {
 
 constexpr wchar_t kDegreeSign = L'\u00B0';
 constexpr double kThousandthMinutesPerRadian = 3437746.770784939;
-
-bool IsUnknown(double value) {
-    return value == UnknownValue;
-}
 
 // A rounded or truncated value as an int, false when it does not fit (or is not a number):
 // coordinates and bearings far outside their range must not reach an undefined conversion.

@@ -89,7 +89,7 @@ CNMEAData::CNMEAData(std::wstring name) : CZelBase(std::move(name)) {
 void CNMEAData::Reset() {
     quality = L' ';
     mode = L' ';
-    satellites = -16384;
+    satellites = UnknownInt;
     fixStatus = kFixNone;
     time = latitude = longitude = gpsAltitude = groundSpeed = track = UnknownValue;
     baroAltitude = airspeed = heading = windDirection = windSpeed = UnknownValue;

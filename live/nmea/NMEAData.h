@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/base/ZelBase.h"
-#include "core/geo/Units.h" // UnknownValue
+#include "core/types/GeoPoint.h"
+#include "core/types/Unknown.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,13 @@ public:
     void Reset();
     void CopyFrom(const CNMEAData& other);
 
+    // latitude and longitude as one point, and back.
+    GeoPoint Position() const { return GeoPoint{latitude, longitude}; }
+    void SetPosition(const GeoPoint& p) {
+        latitude = p.lat;
+        longitude = p.lon;
+    }
+
     // Runs the handler of the sentence's kind and returns the kind; kinds without a handler
     // (and a sentence whose parse failed) change nothing.
     std::int32_t ProcessSentence(const CNMEAString& sentence);
@@ -69,10 +77,10 @@ public:
 
     wchar_t quality = L' '; // "$GPGGA": '0' none, '1' GPS, '2' differential, '3' PPS
     wchar_t mode = L' ';    // "$GPGSA": '1' none, '2' 2D, '3' 3D
-    std::int32_t satellites = -16384;
+    std::int32_t satellites = UnknownInt;
     std::int32_t fixStatus = kFixNone;
-    double time = UnknownValue; // OLE date-time, UTC
-    double latitude = UnknownValue;
+    double time = UnknownValue;     // OLE date-time, UTC
+    double latitude = UnknownValue; // radians
     double longitude = UnknownValue;
     double gpsAltitude = UnknownValue;
     double groundSpeed = UnknownValue;
@@ -93,8 +101,3 @@ private:
 
     std::function<double()> m_nowUtc;
 };
-
-// True for the unknown marker.
-inline bool IsUnknown(double value) {
-    return value == UnknownValue;
-}

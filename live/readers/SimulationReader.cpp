@@ -22,7 +22,9 @@ std::int32_t DataInterval(std::int32_t dataRate) {
     return (dataRate < kMinDataRate ? kMinDataRate : dataRate) - 1;
 }
 
-bool IsPosition(double lat, double lon) {
+bool IsPosition(const GeoPoint& p) {
+    const double lat = p.lat;
+    const double lon = p.lon;
     return std::isfinite(lat) && std::isfinite(lon) && !IsUnknown(lat) && !IsUnknown(lon) &&
            std::abs(lat) <= std::numbers::pi / 2 && std::abs(lon) <= std::numbers::pi;
 }
@@ -30,7 +32,7 @@ bool IsPosition(double lat, double lon) {
 } // namespace
 
 CSimulationReader::CSimulationReader(std::wstring name, const ReaderSettings& settings)
-    : CBaseReader(std::move(name)), m_latitude(settings.simLat), m_longitude(settings.simLon),
+    : CBaseReader(std::move(name)), m_position{settings.simLat, settings.simLon},
       m_altitude(settings.simAlt), m_track(settings.simTrk), m_speed(settings.simSpeed),
       m_interval(DataInterval(settings.simDataRate)) {}
 
@@ -54,15 +56,14 @@ bool CSimulationReader::IsFixReady() {
     }
     // Without a start position (no terrain gave one) there is nothing to fly from: no fix
     // rather than a fix somewhere off the globe.
-    if (IsPosition(m_latitude, m_longitude)) {
-        DestinationPoint(m_longitude, m_latitude, m_longitude, m_latitude,
-                         m_speed * static_cast<double>(elapsed) * 0.001, m_track);
+    if (IsPosition(m_position)) {
+        m_position =
+            DestinationPoint(m_position, m_speed * static_cast<double>(elapsed) * 0.001, m_track);
     }
     m_planeData.fixStatus = kFix3D;
     m_planeData.time = NowUtc();
-    if (IsPosition(m_latitude, m_longitude)) {
-        m_planeData.latitude = m_latitude;
-        m_planeData.longitude = m_longitude;
+    if (IsPosition(m_position)) {
+        m_planeData.SetPosition(m_position);
     }
     m_planeData.gpsAltitude = m_altitude;
     m_planeData.groundSpeed = m_speed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/types/GeoPoint.h"
 #include "live/readers/BaseReader.h"
 #include "live/readers/ReaderSettings.h"
 
@@ -26,16 +27,15 @@ public:
     // Restarts the clock when the reader was paused.
     void Resume() override;
 
-    double GetLatitude() const { return m_latitude; }
-    double GetLongitude() const { return m_longitude; }
+    double GetLatitude() const { return m_position.lat; }
+    double GetLongitude() const { return m_position.lon; }
     double GetAltitude() const { return m_altitude; }
     double GetTrack() const { return m_track; }
     double GetSpeed() const { return m_speed; }
     std::int32_t GetDataInterval() const { return m_interval; }
 
 private:
-    double m_latitude;
-    double m_longitude;
+    GeoPoint m_position;
     double m_altitude;
     double m_track;
     double m_speed;

@@ -34,7 +34,7 @@ CPlaneData::CPlaneData(std::wstring name) : CNMEAData(std::move(name)) {
 void CPlaneData::Reset() {
     CNMEAData::Reset();
     flags = 0;
-    turnCount = -16384;
+    turnCount = UnknownInt;
     terrainElevation = energyAltitude = glideAltitude = UnknownValue;
     stepTime = altitudeChange = distance = UnknownValue;
 }
@@ -63,11 +63,11 @@ void CPlaneData::Predict(unsigned int milliseconds, CPlaneData& out) const {
         if (!IsUnknown(windDirection) && !IsUnknown(windSpeed)) {
             // The wind direction is where the wind comes from: a circling glider drifts the
             // other way.
-            DestinationPoint(out.longitude, out.latitude, longitude, latitude, windSpeed * dt,
-                             windDirection + std::numbers::pi);
+            out.SetPosition(
+                DestinationPoint(Position(), windSpeed * dt, windDirection + std::numbers::pi));
         }
     } else if (positionKnown && !IsUnknown(groundSpeed) && !IsUnknown(track)) {
-        DestinationPoint(out.longitude, out.latitude, longitude, latitude, groundSpeed * dt, track);
+        out.SetPosition(DestinationPoint(Position(), groundSpeed * dt, track));
     }
     if (varioCount > 0 && !IsUnknown(vario[0])) {
         const double climb = vario[0] * dt;
@@ -99,7 +99,7 @@ void CPlaneData::UpdateFlightState(const FlightStateSample* previous, double ste
     FlightMemory& m = Memory();
     flags &= static_cast<std::uint16_t>(~0x000F);
 
-    // Unknown values take part as -16384: an unknown airspeed is "slow".
+    // Unknown values take part as UnknownValue (-16384): an unknown airspeed is "slow".
     if (airspeed <= 5.0 && groundSpeed <= 5.0) {
         if (airspeed < 5.0 && groundSpeed < 5.0 && baroAltitude < 2500.0 &&
             std::fabs(vario[0]) < 0.5) {

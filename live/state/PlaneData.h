@@ -61,5 +61,5 @@ public:
     double stepTime = UnknownValue;       // seconds since the previous history sample
     double altitudeChange = UnknownValue; // metres: vario 0 x step time
     double distance = UnknownValue;       // metres from the previous history sample
-    std::int32_t turnCount = -16384;      // full turns in the current climb
+    std::int32_t turnCount = UnknownInt;  // full turns in the current climb
 };

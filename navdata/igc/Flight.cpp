@@ -4,6 +4,7 @@
 #include "core/codec/TextBasics.h"
 #include "core/geo/Units.h"
 #include "core/text/TextConverter.h"
+#include "core/types/Unknown.h"
 #include "platform/os/File.h"
 
 #include <cmath>
@@ -17,8 +18,6 @@ constexpr int kMilliMinutesPerDegree = 60000;
 constexpr double kRadPerMilliMinute = std::numbers::pi / (180.0 * 60000.0);
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kMaxMidnightDrop = 22.0 / 24.0; // days
-constexpr int kUnknownInt = -16384;
-constexpr float kUnknownFloat = static_cast<float>(UnknownValue);
 
 struct Manufacturer {
     const wchar_t* code;
@@ -440,10 +439,10 @@ bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
         m_eventPending = false;
     }
     if (line.size() > 29) {
-        fix.pressAlt = static_cast<float>(Digits(line, 25, 5, kUnknownInt));
+        fix.pressAlt = static_cast<float>(Digits(line, 25, 5, UnknownInt));
     }
     if (line.size() > 34) {
-        fix.gpsAlt = static_cast<float>(Digits(line, 30, 5, kUnknownInt));
+        fix.gpsAlt = static_cast<float>(Digits(line, 30, 5, UnknownInt));
     }
     fix.fxa = m_decl.fxa;
     if (m_extCount <= 0) {
@@ -454,8 +453,8 @@ bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
         if (!ext.enabled) {
             continue;
         }
-        const int value = Digits(line, ext.start, ext.length, kUnknownInt);
-        const bool known = value != kUnknownInt;
+        const int value = Digits(line, ext.start, ext.length, UnknownInt);
+        const bool known = value != UnknownInt;
         switch (which) {
         case kExtFXA:
             fix.fxa = value;
@@ -463,7 +462,7 @@ bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
         case kExtENL:
             if (ext.length == 1) {
                 const std::size_t at = ext.start;
-                fix.enl = at >= line.size()                        ? kUnknownInt
+                fix.enl = at >= line.size()                        ? UnknownInt
                           : (line[at] == L'Y' || line[at] == L'y') ? 999
                                                                    : 0;
             } else {
@@ -471,21 +470,21 @@ bool CFlight::ParseFixLine(std::wstring_view line, CFixRecord& fix) {
             }
             break;
         case kExtTRT:
-            fix.track = known ? static_cast<float>(value * kDegToRad) : kUnknownFloat;
+            fix.track = known ? static_cast<float>(value * kDegToRad) : UnknownFloat;
             break;
         case kExtHDT:
-            fix.heading = known ? static_cast<float>(value * kDegToRad) : kUnknownFloat;
+            fix.heading = known ? static_cast<float>(value * kDegToRad) : UnknownFloat;
             break;
         case kExtGSP:
             fix.groundSpeed =
-                known ? static_cast<float>(value * static_cast<double>(ext.scale)) : kUnknownFloat;
+                known ? static_cast<float>(value * static_cast<double>(ext.scale)) : UnknownFloat;
             break;
         case kExtTAS:
             fix.tas =
-                known ? static_cast<float>(value * static_cast<double>(ext.scale)) : kUnknownFloat;
+                known ? static_cast<float>(value * static_cast<double>(ext.scale)) : UnknownFloat;
             break;
         case kExtVAR:
-            fix.vario = known ? static_cast<float>(value * 0.01) : kUnknownFloat;
+            fix.vario = known ? static_cast<float>(value * 0.01) : UnknownFloat;
             break;
         default:
             break;

@@ -6,24 +6,6 @@
 
 namespace plat {
 
-void Rect::Normalize() {
-    if (right < left) {
-        std::swap(left, right);
-    }
-    if (bottom < top) {
-        std::swap(top, bottom);
-    }
-}
-
-Rect Rect::Intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.IsEmpty()) {
-        return Rect{};
-    }
-    return r;
-}
-
 namespace {
 
 constexpr int kMaxSide = 16384;
@@ -73,9 +55,9 @@ ScreenInfo Screen::Get() {
     return info;
 }
 
-Rect Screen::GetRect() {
+ScreenRect Screen::GetRect() {
     const ScreenInfo info = Get();
-    return Rect{0, 0, info.width, info.height};
+    return ScreenRect{0, 0, info.width, info.height};
 }
 
 bool Screen::SetSize(int width, int height) {

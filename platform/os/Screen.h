@@ -1,53 +1,17 @@
 #pragma once
 
+#include "core/types/ScreenRect.h"
+
 #include <cstdint>
 #include <string_view>
 
 namespace plat {
 
-// Integer pixel geometry shared by the screen description and the drawing layer. A rectangle
-// holds its right and bottom edges exclusively: (0, 0, 240, 320) is 240 x 320 pixels.
-struct Point {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
+// A screen or surface size in pixels (points and rectangles: core/types/ScreenRect.h).
 struct Size {
     int cx = 0;
     int cy = 0;
     friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool Contains(Point p) const {
-        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-    }
-    void Offset(int dx, int dy) {
-        left += dx;
-        right += dx;
-        top += dy;
-        bottom += dy;
-    }
-    void Inflate(int dx, int dy) {
-        left -= dx;
-        right += dx;
-        top -= dy;
-        bottom += dy;
-    }
-    // Swaps the edges where right < left or bottom < top.
-    void Normalize();
-    // The common part of a and b; an empty (all zero) rectangle when they do not overlap.
-    static Rect Intersect(const Rect& a, const Rect& b);
-    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // The process-wide virtual screen. The program was laid out for a small portrait handheld
@@ -74,7 +38,7 @@ class Screen {
 public:
     static ScreenInfo Get();
     // (0, 0, width, height).
-    static Rect GetRect();
+    static ScreenRect GetRect();
 
     // Width and height must be 1..16384; false (nothing changed) otherwise.
     static bool SetSize(int width, int height);

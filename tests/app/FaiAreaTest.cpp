@@ -10,8 +10,8 @@ TEST(FaiAreaTest, ClearForgetsTheArea) {
     EXPECT_EQ(&area, &FaiArea());
     EXPECT_FALSE(area.HasArea());
 
-    const CFaiArea::GeoPoint a{0.8, 0.15};
-    const CFaiArea::GeoPoint b{0.81, 0.17};
+    const GeoPoint a{0.8, 0.15};
+    const GeoPoint b{0.81, 0.17};
     area.SetFaiLeg(a, b, true);
     EXPECT_EQ(area.SmallCount(), CFaiArea::kNotComputed);
     EXPECT_EQ(area.LargeCount(), CFaiArea::kNotComputed);
@@ -29,8 +29,8 @@ TEST(FaiAreaTest, ClearForgetsTheArea) {
 
 TEST(FaiAreaTest, TheFlagChoosesTheSideOfTheLeg) {
     CFaiArea area;
-    const CFaiArea::GeoPoint a{0.8, 0.15};
-    const CFaiArea::GeoPoint b{0.81, 0.17};
+    const GeoPoint a{0.8, 0.15};
+    const GeoPoint b{0.81, 0.17};
     area.SetFaiLeg(a, b, false);
     EXPECT_DOUBLE_EQ(area.P1().lat, b.lat);
     EXPECT_DOUBLE_EQ(area.P2().lat, a.lat);

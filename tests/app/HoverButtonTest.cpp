@@ -11,8 +11,8 @@
 
 namespace {
 
-std::array<plat::ColorRef, 6> Colors(const CHoverButton& button) {
-    std::array<plat::ColorRef, 6> out{};
+std::array<Color, 6> Colors(const CHoverButton& button) {
+    std::array<Color, 6> out{};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(button.GetColor(i, out[static_cast<std::size_t>(i)]), 0);
     }
@@ -23,15 +23,15 @@ TEST(HoverButtonTest, FlatWithTheSystemColoursAtFirst) {
     CHoverButton button;
     EXPECT_TRUE(button.IsFlat());
     const QPalette palette = QApplication::palette();
-    const plat::ColorRef face = plat::QColorToColorRef(palette.color(QPalette::Button));
-    const plat::ColorRef text = plat::QColorToColorRef(palette.color(QPalette::ButtonText));
-    EXPECT_EQ(Colors(button), (std::array<plat::ColorRef, 6>{face, text, face, text, face, text}));
+    const Color face = plat::QColorToColor(palette.color(QPalette::Button));
+    const Color text = plat::QColorToColor(palette.color(QPalette::ButtonText));
+    EXPECT_EQ(Colors(button), (std::array<Color, 6>{face, text, face, text, face, text}));
 }
 
 TEST(HoverButtonTest, SixColoursAndTheBadIndex) {
     CHoverButton button;
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(button.SetColor(i, 0x010101u * static_cast<plat::ColorRef>(i + 1), false), 0);
+        EXPECT_EQ(button.SetColor(i, 0x010101u * static_cast<Color>(i + 1), false), 0);
     }
     const auto stored = Colors(button);
     EXPECT_EQ(stored[0], 0x010101u);
@@ -42,7 +42,7 @@ TEST(HoverButtonTest, SixColoursAndTheBadIndex) {
     EXPECT_EQ(button.SetColor(1000, 0x123456, false), 3);
     EXPECT_EQ(Colors(button), stored); // nothing stored
 
-    plat::ColorRef untouched = 0xABCDEF;
+    Color untouched = 0xABCDEF;
     EXPECT_EQ(button.GetColor(6, untouched), 3);
     EXPECT_EQ(untouched, 0xABCDEFu);
 
@@ -57,8 +57,8 @@ TEST(HoverButtonTest, CoreDefaultColours) {
     button.SetFlat(false, false);
     SetDefaultButtonColours(button);
     EXPECT_TRUE(button.IsFlat());
-    EXPECT_EQ(Colors(button), (std::array<plat::ColorRef, 6>{0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000,
-                                                             0xFFFFFF, 0x000000}));
+    EXPECT_EQ(Colors(button),
+              (std::array<Color, 6>{0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000}));
 }
 
 // Lets every pending show, expose and paint of the widgets happen.

@@ -11,15 +11,15 @@
 
 namespace {
 
-using plat::Rect;
-
 std::wstring ItemText(CSplashWnd& splash, int id) {
     return splash.Window() != nullptr ? splash.Window()->GetItemText(id) : L"<none>";
 }
 
 class SplashWndTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_map.Create(nullptr, Rect{0, 0, 240, 300}, 0, true)); }
+    void SetUp() override {
+        ASSERT_TRUE(m_map.Create(nullptr, ScreenRect{0, 0, 240, 300}, 0, true));
+    }
     void TearDown() override {
         CloseAppSplash();
         ClearStringTable();
@@ -51,7 +51,7 @@ TEST_F(SplashWndTest, ShowsNameAndVersionCentredOverTheMap) {
     const int w = plat::DialogUnitsToPixelsX(142);
     const int h = plat::DialogUnitsToPixelsY(74);
     EXPECT_EQ(window->GetWindowRect(),
-              (Rect{120 - w / 2, 150 - h / 2, 120 - w / 2 + w, 150 - h / 2 + h}));
+              (ScreenRect{120 - w / 2, 150 - h / 2, 120 - w / 2 + w, 150 - h / 2 + h}));
     // Its picture is fitted to the picture control.
     auto* icon = window->GetItem<QLabel>(CSplashWnd::kIdIcon);
     ASSERT_NE(icon, nullptr);

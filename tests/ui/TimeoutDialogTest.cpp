@@ -306,7 +306,7 @@ TEST_F(TimeoutDialogTest, HelpKeyOpensHelpAndStopsTheTimeoutForGood) {
 
 TEST_F(TimeoutDialogTest, TheTitleBeforeTheDialogComesBackAfterIt) {
     Frame under;
-    ASSERT_TRUE(under.Create(nullptr, plat::Rect{0, 0, 240, 320}, 0, false));
+    ASSERT_TRUE(under.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, false));
     plat::SetShellTitle(&under, L"Map");
     TestDialog dlg(&under);
     std::wstring during;
@@ -345,7 +345,7 @@ TEST_F(TimeoutDialogTest, MenuBarByIdAndNoneForANegativeId) {
 TEST_F(TimeoutDialogTest, AMainFrameIsToldOfEveryDialogAndTicksIt) {
     test::FakeClock clock(0);
     Frame frame;
-    ASSERT_TRUE(frame.Create(nullptr, plat::Rect{0, 0, 240, 320}, 0, false));
+    ASSERT_TRUE(frame.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, false));
     CTimeoutDialog::SetMainFrame(frame.Handle());
     TestDialog dlg;
     std::size_t openMessages = 0;
@@ -393,7 +393,7 @@ TEST_F(DlgMessageTest, EachButtonEndsTheBoxWithItsId) {
 
 TEST_F(DlgMessageTest, ShowsTheQuestionCentredWithoutBarAndBoldButtons) {
     plat::Window parent;
-    ASSERT_TRUE(parent.Create(nullptr, plat::Rect{0, 0, 240, 320}, 0, false));
+    ASSERT_TRUE(parent.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, false));
     CDlgMessage box(&parent, L"Replace?");
     EXPECT_FALSE(box.IsFullScreen());
     EXPECT_EQ(box.GetMenuBarId(), -1);
@@ -404,7 +404,7 @@ TEST_F(DlgMessageTest, ShowsTheQuestionCentredWithoutBarAndBoldButtons) {
         EXPECT_EQ(box.MenuBar(), nullptr);
         EXPECT_TRUE(box.GetDlgItem(plat::IDNO)->font().bold());
         EXPECT_FALSE(box.GetDlgItem(CDlgMessage::kTextId)->font().bold());
-        const plat::Rect r = box.GetWindowRect();
+        const ScreenRect r = box.GetWindowRect();
         const QPoint origin = parent.Widget()->mapToGlobal(QPoint(0, 0));
         EXPECT_NEAR(r.left + r.Width() / 2, origin.x() + 120, 1);
         EXPECT_NEAR(r.top + r.Height() / 2, origin.y() + 160, 1);
@@ -415,10 +415,10 @@ TEST_F(DlgMessageTest, ShowsTheQuestionCentredWithoutBarAndBoldButtons) {
 
 TEST_F(DlgMessageTest, ALongQuestionGrowsTheBoxInsteadOfBeingCut) {
     struct Seen {
-        plat::Rect window;
-        plat::Rect text;
-        plat::Rect yes;
-        plat::Rect noToAll;
+        ScreenRect window;
+        ScreenRect text;
+        ScreenRect yes;
+        ScreenRect noToAll;
         int needed = 0;
     };
     const auto measure = [](const std::wstring& question) {

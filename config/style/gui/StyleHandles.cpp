@@ -33,7 +33,7 @@ constexpr std::uint32_t kPenInsideFrame = 6;
 // font with its own colour.
 struct FontHandle {
     plat::Font font;
-    ZelColor color = 0;
+    Color color = 0;
 };
 
 } // namespace

@@ -22,7 +22,7 @@ bool NavBoxLayoutBeginIn(const plat::Window* window) {
     if (window == nullptr) {
         return false;
     }
-    const plat::Rect client = window->GetClientRect();
+    const ScreenRect client = window->GetClientRect();
     g_cursor = NavBoxLayoutCursor{client.Width(), client.Height(), 0, 0, 0};
     return true;
 }

@@ -245,7 +245,7 @@ QWidget* Dialog::CreateWidget(QWidget* parent) {
     return widget;
 }
 
-bool Dialog::MakeWindow(Mode mode, Window* parent, const Rect* childRect) {
+bool Dialog::MakeWindow(Mode mode, Window* parent, const ScreenRect* childRect) {
     if (IsCreated()) {
         return false;
     }
@@ -255,19 +255,20 @@ bool Dialog::MakeWindow(Mode mode, Window* parent, const Rect* childRect) {
     }
     m_mode = mode;
     m_topLevel = mode != Mode::Child;
-    Rect rect;
+    ScreenRect rect;
     if (mode == Mode::Child) {
         rect = *childRect;
     } else if (m_fullScreen) {
         rect = Screen::GetRect();
     } else if (tmpl != nullptr) {
-        rect = Rect{0, 0, DialogUnitsToPixelsX(tmpl->width), DialogUnitsToPixelsY(tmpl->height)};
+        rect =
+            ScreenRect{0, 0, DialogUnitsToPixelsX(tmpl->width), DialogUnitsToPixelsY(tmpl->height)};
     } else if (parent != nullptr && parent->Widget() != nullptr) {
         // Without a template (a property sheet) the dialog covers its parent's client area.
         const QPoint origin = ClientOrigin(parent->Widget());
-        const Rect client = parent->GetClientRect();
-        rect =
-            Rect{origin.x(), origin.y(), origin.x() + client.Width(), origin.y() + client.Height()};
+        const ScreenRect client = parent->GetClientRect();
+        rect = ScreenRect{origin.x(), origin.y(), origin.x() + client.Width(),
+                          origin.y() + client.Height()};
     } else {
         rect = Screen::GetRect();
     }
@@ -438,7 +439,7 @@ bool Dialog::CreateModeless() {
     return IsCreated();
 }
 
-bool Dialog::CreateChild(Window* parent, const Rect& rect) {
+bool Dialog::CreateChild(Window* parent, const ScreenRect& rect) {
     if (parent == nullptr || !MakeWindow(Mode::Child, parent, &rect)) {
         return false;
     }
@@ -540,16 +541,16 @@ int Dialog::ItemId(const QWidget* widget) const {
     return IDC_STATIC;
 }
 
-Rect Dialog::GetItemRect(int id) const {
+ScreenRect Dialog::GetItemRect(int id) const {
     const QWidget* w = GetDlgItem(id);
     if (w == nullptr) {
-        return Rect{};
+        return ScreenRect{};
     }
     const QRect g = w->geometry();
-    return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    return ScreenRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
-bool Dialog::MoveItem(int id, const Rect& rect) {
+bool Dialog::MoveItem(int id, const ScreenRect& rect) {
     QWidget* w = GetDlgItem(id);
     if (w == nullptr) {
         return false;
@@ -749,8 +750,8 @@ void Dialog::CenterWindow(Window* reference, bool top) {
 }
 
 void Dialog::ResizeWindow(int width, int height) {
-    const Rect r = GetWindowRect();
-    Move(Rect{r.left, r.top, r.left + std::max(0, width), r.top + std::max(0, height)});
+    const ScreenRect r = GetWindowRect();
+    Move(ScreenRect{r.left, r.top, r.left + std::max(0, width), r.top + std::max(0, height)});
 }
 
 bool Dialog::CreateMenuBar(int barId) {
@@ -803,13 +804,13 @@ void Dialog::LayoutBar() {
     if (m_bar == nullptr) {
         return;
     }
-    const Rect client = GetClientRect();
+    const ScreenRect client = GetClientRect();
     const int height = SoftKeyBar::PreferredHeight();
     m_bar->setGeometry(0, client.bottom - height, client.Width(), height);
 }
 
-Rect Dialog::ContentRect() const {
-    Rect r = GetClientRect();
+ScreenRect Dialog::ContentRect() const {
+    ScreenRect r = GetClientRect();
     if (m_bar != nullptr) {
         r.bottom = std::max(r.top, r.bottom - SoftKeyBar::PreferredHeight());
     }

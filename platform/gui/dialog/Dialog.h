@@ -66,7 +66,7 @@ public:
     bool CreateModeless();
     // The dialog as a child window inside `parent` (a property page): rect in the parent's
     // client pixels; no key handling of its own (its top-level window does that).
-    bool CreateChild(Window* parent, const Rect& rect);
+    bool CreateChild(Window* parent, const ScreenRect& rect);
     // Ends the modal loop with `result` (a modeless dialog is hidden). The window stays until
     // the loop has returned.
     void EndDialog(int result);
@@ -85,8 +85,8 @@ public:
     // The id of a control widget (or of the control a widget belongs to); -1 when none.
     int ItemId(const QWidget* widget) const;
     // A control's rectangle in the dialog's client pixels (empty for an unknown id).
-    Rect GetItemRect(int id) const;
-    bool MoveItem(int id, const Rect& rect);
+    ScreenRect GetItemRect(int id) const;
+    bool MoveItem(int id, const ScreenRect& rect);
     bool EnableItem(int id, bool enable);
     bool ShowItem(int id, bool show);
     // Focus on a control (the system's WM_NEXTDLGCTL with a control).
@@ -144,7 +144,7 @@ public:
     int DefaultCommand() const;
 
     // The client area above the soft-key bar, in client pixels.
-    Rect ContentRect() const;
+    ScreenRect ContentRect() const;
 
     LResult OnMessage(std::uint32_t msg, WParam wParam, LParam lParam) override;
 
@@ -170,7 +170,7 @@ private:
     class EventFilter;
     enum class Mode { Modal, Modeless, Child };
 
-    bool MakeWindow(Mode mode, Window* parent, const Rect* childRect);
+    bool MakeWindow(Mode mode, Window* parent, const ScreenRect* childRect);
     void Connect(const BuiltControl& control);
     void Notify(int id, unsigned code, QWidget* widget);
     void OnFocusChanged(QWidget* old, QWidget* now);

@@ -164,7 +164,7 @@ void DialogBuilder::Build(const DialogTemplate& tmpl, QWidget* client,
         if (w == nullptr) {
             continue;
         }
-        Rect r = DialogUnitsToPixels(CellToDialogUnits(tmpl, row.pos));
+        ScreenRect r = DialogUnitsToPixels(CellToDialogUnits(tmpl, row.pos));
         if (row.kind == ControlKind::ComboDropDown || row.kind == ControlKind::ComboDropList) {
             r.bottom =
                 r.top + std::min(r.Height(), std::max(rowHeight, w->minimumSizeHint().height()));

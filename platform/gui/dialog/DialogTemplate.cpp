@@ -29,9 +29,9 @@ int Scale(int units, int numerator, int denominator) {
 
 } // namespace
 
-Rect CellToDialogUnits(const DialogTemplate& tmpl, const DlgPos& pos) {
+ScreenRect CellToDialogUnits(const DialogTemplate& tmpl, const DlgPos& pos) {
     if (!pos.cell) {
-        return Rect{pos.a, pos.b, pos.a + std::max(0, pos.c), pos.b + std::max(0, pos.d)};
+        return ScreenRect{pos.a, pos.b, pos.a + std::max(0, pos.c), pos.b + std::max(0, pos.d)};
     }
     const int columns = std::max(1, tmpl.gridColumns);
     const int inner = tmpl.width - 2 * kGridMargin - (columns - 1) * kGridGap;
@@ -40,7 +40,7 @@ Rect CellToDialogUnits(const DialogTemplate& tmpl, const DlgPos& pos) {
     const int column = std::clamp(pos.b, 0, columns - 1);
     const int span = std::clamp(pos.c, 1, columns - column);
     const int rowSpan = std::max(1, pos.d);
-    Rect r;
+    ScreenRect r;
     r.left = kGridMargin + column * (columnWidth + kGridGap);
     r.top = kGridMargin + row * kGridRow;
     r.right = r.left + span * columnWidth + (span - 1) * kGridGap;
@@ -58,9 +58,9 @@ int DialogUnitsToPixelsY(int units) {
     return Scale(units, 13 * dpi, 8 * 96);
 }
 
-Rect DialogUnitsToPixels(const Rect& units) {
-    return Rect{DialogUnitsToPixelsX(units.left), DialogUnitsToPixelsY(units.top),
-                DialogUnitsToPixelsX(units.right), DialogUnitsToPixelsY(units.bottom)};
+ScreenRect DialogUnitsToPixels(const ScreenRect& units) {
+    return ScreenRect{DialogUnitsToPixelsX(units.left), DialogUnitsToPixelsY(units.top),
+                      DialogUnitsToPixelsX(units.right), DialogUnitsToPixelsY(units.bottom)};
 }
 
 void RegisterDialogTemplate(const DialogTemplate& tmpl) {

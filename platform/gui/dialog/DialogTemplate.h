@@ -83,7 +83,7 @@ constexpr int kGridRow = 14;
 constexpr int kGridGap = 2;
 
 // The rectangle in dialog units (left, top, right, bottom) of a place in a template.
-Rect CellToDialogUnits(const DialogTemplate& tmpl, const DlgPos& pos);
+ScreenRect CellToDialogUnits(const DialogTemplate& tmpl, const DlgPos& pos);
 
 // Dialog units to pixels of the virtual screen. The reference screen is 160 units wide for its
 // 240 pixels (6 pixels per 4 units across, 13 per 8 down, the system's dialog font at 96 dpi);
@@ -91,7 +91,7 @@ Rect CellToDialogUnits(const DialogTemplate& tmpl, const DlgPos& pos);
 int DialogUnitsToPixelsX(int units);
 int DialogUnitsToPixelsY(int units);
 // Each edge converted on its own, so that adjoining rectangles still adjoin.
-Rect DialogUnitsToPixels(const Rect& units);
+ScreenRect DialogUnitsToPixels(const ScreenRect& units);
 
 // The program's dialog templates by id. A template registered again replaces the earlier one;
 // the table must outlive its registration (they are constants). User-interface thread.

@@ -89,7 +89,7 @@ bool PropertySheet::EnsurePage(int index) {
         return false;
     }
     const QSize size = holder->size();
-    if (!page->CreateChild(this, Rect{0, 0, size.width(), size.height()})) {
+    if (!page->CreateChild(this, ScreenRect{0, 0, size.width(), size.height()})) {
         return false;
     }
     holder->layout()->addWidget(page->Widget());
@@ -126,7 +126,7 @@ void PropertySheet::OnTabChanged(int index) {
 
 void PropertySheet::LayoutTabs() {
     if (m_tabs != nullptr) {
-        const Rect r = ContentRect();
+        const ScreenRect r = ContentRect();
         m_tabs->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
 }

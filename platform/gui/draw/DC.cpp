@@ -67,10 +67,10 @@ bool HatchBit(HatchStyle hatch, int x, int y) {
 // background colour when the background is opaque and stay transparent otherwise. Qt's own
 // pattern brushes are not used: their cache is cleaned up by the application object and
 // crashes when that object is destroyed after Qt's statics (late at process exit).
-QBrush HatchBrush(HatchStyle hatch, ColorRef color, ColorRef background, bool opaque) {
+QBrush HatchBrush(HatchStyle hatch, Color color, Color background, bool opaque) {
     QImage cell(8, 8, QImage::Format_ARGB32_Premultiplied);
-    const QRgb ink = ColorRefToQColor(color).rgb();
-    const QRgb gap = opaque ? ColorRefToQColor(background).rgb() : qRgba(0, 0, 0, 0);
+    const QRgb ink = ColorToQColor(color).rgb();
+    const QRgb gap = opaque ? ColorToQColor(background).rgb() : qRgba(0, 0, 0, 0);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
             cell.setPixel(x, y, HatchBit(hatch, x, y) ? ink : gap);
@@ -93,7 +93,7 @@ QString ToQStringLines(std::wstring_view text) {
 
 // Some callers pass coordinates from arithmetic on unchecked values; QPainter's own limits are
 // far beyond any screen, but integer overflow in width computations is not.
-bool SaneRect(const Rect& r) {
+bool SaneRect(const ScreenRect& r) {
     constexpr int kLimit = 1 << 24;
     return r.left > -kLimit && r.left < kLimit && r.right > -kLimit && r.right < kLimit &&
            r.top > -kLimit && r.top < kLimit && r.bottom > -kLimit && r.bottom < kLimit;
@@ -149,7 +149,7 @@ void DC::Init() {
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setBrushOrigin(0, 0);
     m_painter->setFont(m_font.QtFont());
-    m_painter->setBackground(QBrush(ColorRefToQColor(m_bkColor)));
+    m_painter->setBackground(QBrush(ColorToQColor(m_bkColor)));
     m_painter->setBackgroundMode(Qt::OpaqueMode);
     ApplyDrawMode();
     ApplyPen();
@@ -165,7 +165,7 @@ void DC::ApplyPen() {
         m_painter->setPen(Qt::NoPen);
         return;
     }
-    QPen pen(ColorRefToQColor(m_pen.color));
+    QPen pen(ColorToQColor(m_pen.color));
     if (Wide()) {
         // A wide pen is a geometric pen: round ends and joins, always solid.
         pen.setWidth(m_pen.width);
@@ -188,7 +188,7 @@ void DC::ApplyPen() {
 QBrush DC::ToQBrush(const Brush& brush) const {
     switch (brush.style) {
     case BrushStyle::Solid:
-        return QBrush(ColorRefToQColor(brush.color), Qt::SolidPattern);
+        return QBrush(ColorToQColor(brush.color), Qt::SolidPattern);
     case BrushStyle::Hatch:
         return HatchBrush(brush.hatch, brush.color, m_bkColor, m_bkMode == BkMode::Opaque);
     case BrushStyle::Null:
@@ -228,17 +228,17 @@ Font DC::SelectFont(const Font& font) {
     return old;
 }
 
-ColorRef DC::SetTextColor(ColorRef color) {
-    const ColorRef old = m_textColor;
+Color DC::SetTextColor(Color color) {
+    const Color old = m_textColor;
     m_textColor = color;
     return old;
 }
 
-ColorRef DC::SetBkColor(ColorRef color) {
-    const ColorRef old = m_bkColor;
+Color DC::SetBkColor(Color color) {
+    const Color old = m_bkColor;
     m_bkColor = color;
     if (IsValid()) {
-        m_painter->setBackground(QBrush(ColorRefToQColor(m_bkColor)));
+        m_painter->setBackground(QBrush(ColorToQColor(m_bkColor)));
         if (m_brush.style == BrushStyle::Hatch) {
             ApplyBrush();
         }
@@ -268,7 +268,7 @@ DrawMode DC::SetDrawMode(DrawMode mode) {
     return old;
 }
 
-void DC::SetClipRect(const Rect* rect) {
+void DC::SetClipRect(const ScreenRect* rect) {
     if (!IsValid()) {
         return;
     }
@@ -276,22 +276,22 @@ void DC::SetClipRect(const Rect* rect) {
         m_painter->setClipping(false);
         return;
     }
-    Rect r = *rect;
+    ScreenRect r = *rect;
     if (!SaneRect(r)) {
         return;
     }
     m_painter->setClipRect(QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height())));
 }
 
-Point DC::MoveTo(int x, int y) {
-    const Point old = m_position;
-    m_position = Point{x, y};
+ScreenPoint DC::MoveTo(int x, int y) {
+    const ScreenPoint old = m_position;
+    m_position = ScreenPoint{x, y};
     return old;
 }
 
 void DC::LineTo(int x, int y) {
-    const Point from = m_position;
-    m_position = Point{x, y};
+    const ScreenPoint from = m_position;
+    m_position = ScreenPoint{x, y};
     if (!IsValid() || NullPen()) {
         return;
     }
@@ -303,7 +303,7 @@ void DC::LineTo(int x, int y) {
     }
 }
 
-void DC::Polyline(const Point* points, int count) {
+void DC::Polyline(const ScreenPoint* points, int count) {
     if (!IsValid() || NullPen() || points == nullptr || count < 2) {
         return;
     }
@@ -322,7 +322,7 @@ void DC::Polyline(const Point* points, int count) {
     }
 }
 
-void DC::Polygon(const Point* points, int count) {
+void DC::Polygon(const ScreenPoint* points, int count) {
     if (!IsValid() || points == nullptr || count < 2) {
         return;
     }
@@ -345,8 +345,8 @@ void DC::Polygon(const Point* points, int count) {
     ApplyBrush();
 }
 
-void DC::Rectangle(const Rect& rect) {
-    Rect r = rect;
+void DC::Rectangle(const ScreenRect& rect) {
+    ScreenRect r = rect;
     r.Normalize();
     if (!IsValid() || !SaneRect(r) || r.IsEmpty()) {
         return;
@@ -378,8 +378,8 @@ void DC::Rectangle(const Rect& rect) {
     ApplyBrush();
 }
 
-void DC::Ellipse(const Rect& rect) {
-    Rect r = rect;
+void DC::Ellipse(const ScreenRect& rect) {
+    ScreenRect r = rect;
     r.Normalize();
     if (!IsValid() || !SaneRect(r) || r.IsEmpty()) {
         return;
@@ -387,8 +387,8 @@ void DC::Ellipse(const Rect& rect) {
     FillRounded(r, r.Width(), r.Height());
 }
 
-void DC::RoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight) {
-    Rect r = rect;
+void DC::RoundRect(const ScreenRect& rect, int ellipseWidth, int ellipseHeight) {
+    ScreenRect r = rect;
     r.Normalize();
     if (!IsValid() || !SaneRect(r) || r.IsEmpty()) {
         return;
@@ -403,7 +403,7 @@ void DC::RoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight) {
 // of pixels whose centres lie inside the shape (corners of ew x eh; an ellipse is a rounded
 // rectangle whose corners take the whole box). A one-pixel pen takes the pixels of the shape
 // that have a neighbour outside it, the brush the rest, so no pixel is drawn twice.
-void DC::FillRounded(const Rect& r, int ew, int eh) {
+void DC::FillRounded(const ScreenRect& r, int ew, int eh) {
     const int w = r.Width();
     const int h = r.Height();
     const double rx = ew / 2.0;
@@ -464,7 +464,7 @@ void DC::FillRounded(const Rect& r, int ew, int eh) {
         return;
     }
 
-    const QBrush penBrush(ColorRefToQColor(m_pen.color));
+    const QBrush penBrush(ColorToQColor(m_pen.color));
     for (int i = from; i < to; ++i) {
         const auto [first, last] = row(i);
         const int y = r.top + i;
@@ -490,7 +490,7 @@ void DC::FillRounded(const Rect& r, int ew, int eh) {
     }
 }
 
-void DC::FillRect(const Rect& rect, const Brush& brush) {
+void DC::FillRect(const ScreenRect& rect, const Brush& brush) {
     if (!IsValid() || !SaneRect(rect) || rect.IsEmpty() || brush.style == BrushStyle::Null) {
         return;
     }
@@ -499,23 +499,23 @@ void DC::FillRect(const Rect& rect, const Brush& brush) {
     ApplyDrawMode();
 }
 
-void DC::SetPixel(int x, int y, ColorRef color) {
+void DC::SetPixel(int x, int y, Color color) {
     if (!IsValid()) {
         return;
     }
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter->fillRect(QRect(x, y, 1, 1), ColorRefToQColor(color));
+    m_painter->fillRect(QRect(x, y, 1, 1), ColorToQColor(color));
     ApplyDrawMode();
 }
 
-ColorRef DC::GetPixel(int x, int y) const {
+Color DC::GetPixel(int x, int y) const {
     if (m_image == nullptr || x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height()) {
         return kInvalidColor;
     }
-    return QRgbToColorRef(m_image->pixel(x, y));
+    return QRgbToColor(m_image->pixel(x, y));
 }
 
-int DC::DrawText(std::wstring_view text, Rect& rect, unsigned format) {
+int DC::DrawText(std::wstring_view text, ScreenRect& rect, unsigned format) {
     if (!SaneRect(rect)) {
         return 0;
     }
@@ -599,7 +599,7 @@ void DC::TextOut(int x, int y, std::wstring_view text) {
 int DC::PaintText(const QRect& box, int flags, const QString& text) {
     QRect drawn;
     if (m_image == nullptr || m_image->format() != QImage::Format_RGB16) {
-        m_painter->setPen(ColorRefToQColor(m_textColor));
+        m_painter->setPen(ColorToQColor(m_textColor));
         m_painter->drawText(box, flags, text, &drawn);
         ApplyPen();
         return drawn.height();
@@ -619,7 +619,7 @@ int DC::PaintText(const QRect& box, int flags, const QString& text) {
         QPainter p(&scratch);
         p.setRenderHint(QPainter::TextAntialiasing, false);
         p.setFont(m_font.QtFont());
-        p.setPen(ColorRefToQColor(m_textColor));
+        p.setPen(ColorToQColor(m_textColor));
         p.setBackground(m_painter->background());
         p.setBackgroundMode(m_painter->backgroundMode());
         p.translate(-area.topLeft());
@@ -658,11 +658,12 @@ bool DC::BitBlt(int x, int y, int w, int h, const QImage& source, int sx, int sy
     }
     // Leave out the part of the source rectangle outside the source picture, moving the
     // destination along with it.
-    const Rect want{sx, sy, sx + w, sy + h};
-    if (!SaneRect(want) || !SaneRect(Rect{x, y, x + w, y + h})) {
+    const ScreenRect want{sx, sy, sx + w, sy + h};
+    if (!SaneRect(want) || !SaneRect(ScreenRect{x, y, x + w, y + h})) {
         return false;
     }
-    const Rect have = Rect::Intersect(want, Rect{0, 0, source.width(), source.height()});
+    const ScreenRect have =
+        ScreenRect::Intersect(want, ScreenRect{0, 0, source.width(), source.height()});
     if (have.IsEmpty()) {
         return false;
     }
@@ -694,7 +695,8 @@ bool DC::StretchBlt(int x, int y, int w, int h, const QImage& source, int sx, in
     if (!IsValid() || source.isNull() || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) {
         return false;
     }
-    if (!SaneRect(Rect{x, y, x + w, y + h}) || !SaneRect(Rect{sx, sy, sx + sw, sy + sh})) {
+    if (!SaneRect(ScreenRect{x, y, x + w, y + h}) ||
+        !SaneRect(ScreenRect{sx, sy, sx + sw, sy + sh})) {
         return false;
     }
     if (sw == w && sh == h) {

@@ -78,40 +78,40 @@ public:
     const Brush& GetBrush() const { return m_brush; }
     Font SelectFont(const Font& font);
     const Font& GetFont() const { return m_font; }
-    ColorRef SetTextColor(ColorRef color);
-    ColorRef GetTextColor() const { return m_textColor; }
-    ColorRef SetBkColor(ColorRef color);
-    ColorRef GetBkColor() const { return m_bkColor; }
+    Color SetTextColor(Color color);
+    Color GetTextColor() const { return m_textColor; }
+    Color SetBkColor(Color color);
+    Color GetBkColor() const { return m_bkColor; }
     BkMode SetBkMode(BkMode mode);
     BkMode GetBkMode() const { return m_bkMode; }
     DrawMode SetDrawMode(DrawMode mode);
     DrawMode GetDrawMode() const { return m_drawMode; }
     // Limits all drawing to the rectangle; null removes the limit.
-    void SetClipRect(const Rect* rect);
+    void SetClipRect(const ScreenRect* rect);
 
     // Returns the previous current position.
-    Point MoveTo(int x, int y);
-    Point GetCurrentPosition() const { return m_position; }
+    ScreenPoint MoveTo(int x, int y);
+    ScreenPoint GetCurrentPosition() const { return m_position; }
     // From the current position to (x, y), which becomes the current position.
     void LineTo(int x, int y);
-    void Polyline(const Point* points, int count);
+    void Polyline(const ScreenPoint* points, int count);
     // Closed, outlined with the pen and filled even-odd with the brush.
-    void Polygon(const Point* points, int count);
-    void Rectangle(const Rect& rect);
-    void Ellipse(const Rect& rect);
+    void Polygon(const ScreenPoint* points, int count);
+    void Rectangle(const ScreenRect& rect);
+    void Ellipse(const ScreenRect& rect);
     // Corners rounded by ellipses of the given width and height.
-    void RoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight);
+    void RoundRect(const ScreenRect& rect, int ellipseWidth, int ellipseHeight);
     // Brush only; an empty or inverted rectangle fills nothing. Ignores the draw mode.
-    void FillRect(const Rect& rect, const Brush& brush);
-    void FillRect(const Rect& rect, ColorRef color) { FillRect(rect, Brush::Solid(color)); }
-    void SetPixel(int x, int y, ColorRef color);
+    void FillRect(const ScreenRect& rect, const Brush& brush);
+    void FillRect(const ScreenRect& rect, Color color) { FillRect(rect, Brush::Solid(color)); }
+    void SetPixel(int x, int y, Color color);
     // kInvalidColor outside the picture or for a widget.
-    ColorRef GetPixel(int x, int y) const;
+    Color GetPixel(int x, int y) const;
 
     // Draws text in the rectangle with the DT_* format; returns the height of the text drawn.
     // With DT_CALCRECT nothing is drawn: a single line sets the rectangle's right and bottom to
     // the text's extent; wrapped text keeps the width and sets the bottom.
-    int DrawText(std::wstring_view text, Rect& rect, unsigned format);
+    int DrawText(std::wstring_view text, ScreenRect& rect, unsigned format);
     // Text with its top-left corner at (x, y).
     void TextOut(int x, int y, std::wstring_view text);
     // Width of the text and height of a line in the selected font.
@@ -148,7 +148,7 @@ private:
     // Draws text in the text colour; returns the height drawn.
     int PaintText(const QRect& box, int flags, const QString& text);
     // Ellipses and rounded rectangles: corners of ew x eh pixels.
-    void FillRounded(const Rect& r, int ew, int eh);
+    void FillRounded(const ScreenRect& r, int ew, int eh);
     bool Wide() const { return m_pen.style != PenStyle::Null && m_pen.width > 1; }
     bool NullPen() const { return m_pen.style == PenStyle::Null; }
 
@@ -160,11 +160,11 @@ private:
     Pen m_pen;
     Brush m_brush;
     Font m_font;
-    ColorRef m_textColor = 0;
-    ColorRef m_bkColor = 0x00FFFFFF;
+    Color m_textColor = 0;
+    Color m_bkColor = 0x00FFFFFF;
     BkMode m_bkMode = BkMode::Opaque;
     DrawMode m_drawMode = DrawMode::Copy;
-    Point m_position;
+    ScreenPoint m_position;
 };
 
 } // namespace plat

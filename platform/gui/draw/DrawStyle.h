@@ -19,7 +19,7 @@ enum class PenStyle {
 struct Pen {
     PenStyle style = PenStyle::Solid;
     int width = 1;
-    ColorRef color = 0;
+    Color color = 0;
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
@@ -38,12 +38,12 @@ enum class HatchStyle {
 
 struct Brush {
     BrushStyle style = BrushStyle::Solid;
-    ColorRef color = 0x00FFFFFF;
+    Color color = 0x00FFFFFF;
     HatchStyle hatch = HatchStyle::Horizontal;
 
-    static Brush Solid(ColorRef color) { return Brush{BrushStyle::Solid, color, {}}; }
+    static Brush Solid(Color color) { return Brush{BrushStyle::Solid, color, {}}; }
     static Brush Null() { return Brush{BrushStyle::Null, 0, {}}; }
-    static Brush Hatched(HatchStyle hatch, ColorRef color) {
+    static Brush Hatched(HatchStyle hatch, Color color) {
         return Brush{BrushStyle::Hatch, color, hatch};
     }
     friend bool operator==(const Brush&, const Brush&) = default;

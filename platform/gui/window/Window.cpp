@@ -17,7 +17,7 @@ Window::~Window() {
     Destroy();
 }
 
-bool Window::Create(Window* parent, const Rect& rect, int childId, bool visible) {
+bool Window::Create(Window* parent, const ScreenRect& rect, int childId, bool visible) {
     Destroy();
     MessageQueue::Instance().Attach(); // messages to windows flow from the first window on
     if (parent != nullptr && (!parent->IsCreated() || parent->Widget() == nullptr)) {
@@ -39,7 +39,7 @@ bool Window::Create(Window* parent, const Rect& rect, int childId, bool visible)
         Destroy();
         return false;
     }
-    Rect r = rect;
+    ScreenRect r = rect;
     r.Normalize();
     m_widget->setGeometry(r.left, r.top, r.Width(), r.Height());
     OnMessage(WM_CREATE, 0, 0);
@@ -118,11 +118,11 @@ bool Window::IsVisible() const {
     return m_widget != nullptr && m_widget->isVisible();
 }
 
-void Window::Move(const Rect& rect) {
+void Window::Move(const ScreenRect& rect) {
     if (m_widget == nullptr) {
         return;
     }
-    Rect r = rect;
+    ScreenRect r = rect;
     r.Normalize();
     m_widget->setGeometry(r.left, r.top, r.Width(), r.Height());
     // Qt tells a hidden widget its new size only when it is shown; the window learns it now.
@@ -133,12 +133,12 @@ void Window::CenterOver(const Window* reference, bool top) {
     if (m_widget == nullptr) {
         return;
     }
-    Rect ref = Screen::GetRect();
+    ScreenRect ref = Screen::GetRect();
     if (reference != nullptr && reference->Widget() != nullptr) {
         const QPoint origin = reference->Widget()->mapToGlobal(QPoint(0, 0));
-        const Rect client = reference->GetClientRect();
-        ref =
-            Rect{origin.x(), origin.y(), origin.x() + client.Width(), origin.y() + client.Height()};
+        const ScreenRect client = reference->GetClientRect();
+        ref = ScreenRect{origin.x(), origin.y(), origin.x() + client.Width(),
+                         origin.y() + client.Height()};
     }
     const int width = m_widget->width();
     const int height = m_widget->height();
@@ -148,25 +148,25 @@ void Window::CenterOver(const Window* reference, bool top) {
     if (!m_widget->isWindow() && m_widget->parentWidget() != nullptr) {
         pos = m_widget->parentWidget()->mapFromGlobal(pos);
     }
-    Move(Rect{pos.x(), pos.y(), pos.x() + width, pos.y() + height});
+    Move(ScreenRect{pos.x(), pos.y(), pos.x() + width, pos.y() + height});
 }
 
-Rect Window::GetWindowRect() const {
+ScreenRect Window::GetWindowRect() const {
     if (m_widget == nullptr) {
-        return Rect{};
+        return ScreenRect{};
     }
     const QRect g = m_widget->geometry();
-    return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    return ScreenRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
-Rect Window::GetClientRect() const {
+ScreenRect Window::GetClientRect() const {
     if (m_widget == nullptr) {
-        return Rect{};
+        return ScreenRect{};
     }
-    return Rect{0, 0, m_widget->width(), m_widget->height()};
+    return ScreenRect{0, 0, m_widget->width(), m_widget->height()};
 }
 
-void Window::Invalidate(const Rect* rect) {
+void Window::Invalidate(const ScreenRect* rect) {
     if (m_widget == nullptr) {
         return;
     }

@@ -36,7 +36,7 @@ public:
     // client coordinates, or on the virtual screen without a parent) and sends WM_CREATE. A
     // window that exists is destroyed first. False when no handle is free or the parent has
     // no window.
-    bool Create(Window* parent, const Rect& rect, int childId = 0, bool visible = true);
+    bool Create(Window* parent, const ScreenRect& rect, int childId = 0, bool visible = true);
     // Sends WM_DESTROY, destroys the child windows, stops the timers, drops the queued
     // messages and frees the handle (which from then on is stale). Nothing when not created.
     void Destroy();
@@ -53,15 +53,15 @@ public:
     void Show(bool visible);
     bool IsVisible() const;
     // Position and size in the parent's client coordinates; WM_SIZE follows a change of size.
-    void Move(const Rect& rect);
+    void Move(const ScreenRect& rect);
     // Centres the window over the reference's client area (none: the screen), or puts it at
     // the reference's top when top is set; never past the top or left edge.
     void CenterOver(const Window* reference, bool top);
-    Rect GetWindowRect() const;
+    ScreenRect GetWindowRect() const;
     // (0, 0, width, height).
-    Rect GetClientRect() const;
+    ScreenRect GetClientRect() const;
     // Marks an area (null: all) to be painted through WM_PAINT when Qt next paints.
-    void Invalidate(const Rect* rect = nullptr);
+    void Invalidate(const ScreenRect* rect = nullptr);
     // Paints what is invalid now (a visible window only).
     void Update();
     void SetFocus();
@@ -88,7 +88,9 @@ public:
     // The DC of a WM_PAINT or WM_ERASEBKGND message.
     static DC* PaintDC(WParam wParam) { return reinterpret_cast<DC*>(wParam); }
     // The area of a WM_PAINT message.
-    static const Rect* PaintRect(LParam lParam) { return reinterpret_cast<const Rect*>(lParam); }
+    static const ScreenRect* PaintRect(LParam lParam) {
+        return reinterpret_cast<const ScreenRect*>(lParam);
+    }
 
     // Called by the widget when Qt resized it; sends WM_SIZE when the size really changed.
     void NotifySize(int width, int height);

@@ -36,8 +36,8 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     DC dc(painter);
     const QRect area = event->rect();
-    const Rect rect{area.left(), area.top(), area.left() + area.width(),
-                    area.top() + area.height()};
+    const ScreenRect rect{area.left(), area.top(), area.left() + area.width(),
+                          area.top() + area.height()};
     dc.SetClipRect(&rect);
     m_owner->OnMessage(WM_ERASEBKGND, reinterpret_cast<WParam>(&dc), 0);
     if (m_owner != nullptr) {

@@ -1,5 +1,6 @@
 #include "config/glide/GliderPolar.h"
 #include "support/MemConfig.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr double kUnknown = -16384.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -212,10 +212,10 @@ TEST(GliderPolarWorking, UpdateKeepsTheFiguresAtMcAndZero) {
 
 TEST(GliderPolarWorking, UnknownInputsGiveUnknown) {
     const WorkingPolar w = Working(CGliderPolar::Default());
-    EXPECT_EQ(w.PolarSink(kUnknown, 0.0), kUnknown);
-    EXPECT_EQ(w.PolarSink(30.0, kUnknown), kUnknown);
-    EXPECT_EQ(w.PolarSquareTerm(kUnknown), kUnknown);
-    EXPECT_EQ(w.PolarSink(1e200, 0.0), kUnknown); // overflows
+    EXPECT_UNKNOWN(w.PolarSink(UnknownValue, 0.0));
+    EXPECT_UNKNOWN(w.PolarSink(30.0, UnknownValue));
+    EXPECT_UNKNOWN(w.PolarSquareTerm(UnknownValue));
+    EXPECT_UNKNOWN(w.PolarSink(1e200, 0.0)); // overflows
     // With the vario as offset, the air mass's vertical speed.
     EXPECT_NEAR(w.PolarSink(w.Vms, -0.6062), 0.0, 0.0001);
 }
@@ -242,7 +242,7 @@ TEST(GliderPolarWorking, ClimbColours) {
     const struct {
         double climb;
         double mc;
-        ZelColor color;
+        Color color;
     } cases[] = {
         {-0.1, 2.0, 0x00808080}, {-0.1, -1.0, 0x00808080}, {0.0, 2.0, 0x00FF0000},
         {1.4, 2.0, 0x00FF0000},  {1.5, 2.0, 0x0000C0FF},   {1.6, 2.0, 0x0000C0FF},
@@ -326,7 +326,7 @@ TEST(GliderPolarGuards, PerCallInputsOutsideTheModel) {
     EXPECT_EQ(speed, w.Vms);
     EXPECT_TRUE(std::isfinite(w.McSpeed(kInf, speed)));
     EXPECT_EQ(speed, w.Vms);
-    EXPECT_EQ(w.McSpeed(kUnknown, speed), w.PolarSink(w.Vms, 0.0));
+    EXPECT_EQ(w.McSpeed(UnknownValue, speed), w.PolarSink(w.Vms, 0.0));
 }
 
 TEST(GliderPolarGuards, BeforeTheFirstUpdateEverythingIsZero) {

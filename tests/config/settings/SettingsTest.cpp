@@ -11,6 +11,7 @@
 #include "core/base/ZelTime.h"
 #include "support/MemConfig.h"
 #include "support/TempDir.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kUnknown = -16384.0;
 
 // ---- the expected key table, typed from the description of the settings ------------------
 
@@ -53,12 +52,6 @@ enum class T {
     Zone,
     SchemeList,
 };
-
-// Colours as the description writes them: RGB hex.
-ZelColor Rgb(std::uint32_t rgb) {
-    return ZelRgb(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                  static_cast<std::uint8_t>(rgb));
-}
 
 struct FillExp {
     std::uint32_t pen = 0;
@@ -298,8 +291,8 @@ std::vector<Exp> ExpectedSettings(const Folders& f) {
         I(L"SerialReader", L"Last_In_Block", 0),
         B(L"SerialReader", L"IgnoreChecksum", false),
 
-        A(L"SimReader", L"Lat", kUnknown),
-        A(L"SimReader", L"Lon", kUnknown),
+        A(L"SimReader", L"Lat", UnknownValue),
+        A(L"SimReader", L"Lon", UnknownValue),
         S(L"SimReader", L"LaLoUnit", L"deg"),
         D(L"SimReader", L"Alt", 3000),
         D(L"SimReader", L"Trk", 0),
@@ -370,8 +363,8 @@ std::vector<Exp> ExpectedSettings(const Folders& f) {
         I(L"Loger", L"LastFlight", 0),
         I(L"Loger", L"FlightCount", 1),
 
-        D(L"Team", L"OrigLon", kUnknown),
-        D(L"Team", L"OrigLat", kUnknown),
+        D(L"Team", L"OrigLon", UnknownValue),
+        D(L"Team", L"OrigLat", UnknownValue),
         I(L"Team", L"Pwd", 0),
 
         B(L"Hardware", L"DeviceToPocket", true),
@@ -753,11 +746,11 @@ void CheckStored(test::MemConfig& store, const Exp& e) {
         EXPECT_FALSE(penMissing);
         EXPECT_FALSE(brushMissing);
         EXPECT_EQ(fill.pen.style, 0u);
-        EXPECT_EQ(fill.pen.color, Rgb(e.fill.pen));
+        EXPECT_EQ(fill.pen.color, RgbHex(e.fill.pen));
         EXPECT_EQ(fill.pen.widthX, e.fill.width);
         EXPECT_EQ(fill.pen.widthY, e.fill.width);
         EXPECT_EQ(fill.brush.style, kBrushSolid);
-        EXPECT_EQ(fill.brush.color, Rgb(e.fill.brush));
+        EXPECT_EQ(fill.brush.color, RgbHex(e.fill.brush));
         break;
     }
     case T::Label: {
@@ -773,7 +766,7 @@ void CheckStored(test::MemConfig& store, const Exp& e) {
         EXPECT_EQ(scheme.name, e.text);
         EXPECT_EQ(scheme.relative, e.relative);
         for (std::size_t i = 0; i < 50; ++i) {
-            EXPECT_EQ(scheme.colors[i], Rgb(e.colors[i])) << "entry " << i;
+            EXPECT_EQ(scheme.colors[i], RgbHex(e.colors[i])) << "entry " << i;
         }
         break;
     }
@@ -939,8 +932,8 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
         case T::ZoomFill:
         case T::ZoomFillStyle: {
             FillValue fill;
-            fill.pen = LogPenValue{1, 3, 3, static_cast<ZelColor>(0x010203 + n)};
-            fill.brush = LogBrushValue{kBrushNone, static_cast<ZelColor>(0x040506 + n), 0};
+            fill.pen = LogPenValue{1, 3, 3, static_cast<Color>(0x010203 + n)};
+            fill.brush = LogBrushValue{kBrushNone, static_cast<Color>(0x040506 + n), 0};
             if (e.kind == T::Fill) {
                 input.WriteFill(s, k, fill);
             } else if (e.kind == T::ZoomFill) {
@@ -957,7 +950,7 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
             ColorSchemeValue scheme;
             scheme.name = L"Mine";
             for (int i = 0; i < 50; ++i) {
-                scheme.colors[static_cast<std::size_t>(i)] = static_cast<ZelColor>(i * 3 + n);
+                scheme.colors[static_cast<std::size_t>(i)] = static_cast<Color>(i * 3 + n);
             }
             scheme.relative = true;
             input.WriteColorScheme(s, k, scheme);
@@ -1096,8 +1089,8 @@ TEST_F(SettingsTest, MapProfilesHoldTheirDefaults) {
     EXPECT_TRUE(p1.symOrder.empty());
     EXPECT_EQ(p1.symList.GetName(), L"SymList");
     // The altitude fills are those of the scheme from the start.
-    EXPECT_EQ(p1.altitudeFills[4].GetBrushColor(), Rgb(0x99C790));
-    EXPECT_EQ(p1.altitudeFills[4].GetPenColor(), Rgb(0x99C790));
+    EXPECT_EQ(p1.altitudeFills[4].GetBrushColor(), RgbHex(0x99C790));
+    EXPECT_EQ(p1.altitudeFills[4].GetPenColor(), RgbHex(0x99C790));
 }
 
 // A stand-in for the symbol side: two symbols per profile, told apart by the profile index.
@@ -1247,7 +1240,7 @@ TEST_F(SettingsTest, ConstructorValuesNotStored) {
     EXPECT_EQ(settings.GetConfig(), nullptr);
     EXPECT_EQ(settings.helpFile, L"file:mZelmar.htm");
     EXPECT_EQ(settings.menuVersion, L"2.3");
-    EXPECT_EQ(settings.instrumentValue, -16384);
+    EXPECT_UNKNOWN(settings.instrumentValue);
     EXPECT_EQ(settings.utcOffsetSetting, -100.0);
     EXPECT_EQ(settings.qnhCorrection, 0.0);
     EXPECT_EQ(settings.altOffset, 0.0);
@@ -1260,8 +1253,8 @@ TEST_F(SettingsTest, ConstructorValuesNotStored) {
                                        {0xFF0000, 1}, {0x00FF00, 1}, {0xFFC000, 1}, {0x0000FF, 1}};
     for (int i = 0; i < 8; ++i) {
         const CFillDesc& fill = settings.drawFills[static_cast<std::size_t>(i)];
-        EXPECT_EQ(fill.GetPenColor(), Rgb(fills[i][0])) << i;
-        EXPECT_EQ(fill.GetBrushColor(), Rgb(fills[i][0])) << i;
+        EXPECT_EQ(fill.GetPenColor(), RgbHex(fills[i][0])) << i;
+        EXPECT_EQ(fill.GetBrushColor(), RgbHex(fills[i][0])) << i;
         EXPECT_EQ(fill.Pen().GetLogPen().widthX, static_cast<std::int32_t>(fills[i][1])) << i;
     }
     EXPECT_EQ(settings.baseFont.GetLogFont().height, kBaseFontHeight);
@@ -1570,15 +1563,15 @@ TEST_F(SettingsTest, AltitudeColors) {
     EXPECT_EQ(p.AltitudeColor(7000), scheme.GetColor(49));
     EXPECT_EQ(p.AltitudeColor(-300), scheme.GetColor(0));
     // 150 m: the mean of entries 1 (CCDFC0) and 2 (99C790), each channel rounded half up.
-    EXPECT_EQ(p.AltitudeColor(150), ZelRgb(0xB3, 0xD3, 0xA8));
+    EXPECT_EQ(p.AltitudeColor(150), Rgb(0xB3, 0xD3, 0xA8));
     // 4850 m: entries 48 and 49.
-    const ZelColor c48 = Rgb(0xA5C3F0);
-    const ZelColor c49 = Rgb(0x9FBFEF);
-    const auto mid = [](ZelColor a, ZelColor b, int shift) {
+    const Color c48 = RgbHex(0xA5C3F0);
+    const Color c49 = RgbHex(0x9FBFEF);
+    const auto mid = [](Color a, Color b, int shift) {
         return static_cast<std::uint8_t>(
             std::floor(((a >> shift) & 0xFF) * 0.5 + ((b >> shift) & 0xFF) * 0.5 + 0.5));
     };
-    EXPECT_EQ(p.AltitudeColor(4850), ZelRgb(mid(c48, c49, 0), mid(c48, c49, 8), mid(c48, c49, 16)));
+    EXPECT_EQ(p.AltitudeColor(4850), Rgb(mid(c48, c49, 0), mid(c48, c49, 8), mid(c48, c49, 16)));
 
     // Fill k is the colour of 50 k metres.
     for (int k = 0; k < CMapProfile::kAltitudeFillCount; ++k) {

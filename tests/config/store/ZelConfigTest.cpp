@@ -1,6 +1,7 @@
 #include "config/store/ZelConfig.h"
 #include "config/glide/GliderPolar.h"
 #include "support/MemConfig.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kUnknown = -16384.0;
 constexpr double kPi = std::numbers::pi;
 
 bool SameRect(const ScreenRect& x, const ScreenRect& y) {
@@ -39,14 +39,14 @@ FontValue SampleFont() {
     font.logFont.quality = 5;
     font.logFont.pitchAndFamily = 0x22;
     font.logFont.faceName = L"Tahoma \u00e9\U0001F600"; // a character beyond U+FFFF too
-    font.color = ZelRgb(0x12, 0x34, 0x56);
+    font.color = Rgb(0x12, 0x34, 0x56);
     return font;
 }
 
 FillValue SampleFill() {
     FillValue fill;
-    fill.pen = {2, 3, 4, ZelRgb(0xFF, 0, 0)};
-    fill.brush = {kBrushPattern, ZelRgb(0, 0xFF, 0), 5};
+    fill.pen = {2, 3, 4, Rgb(0xFF, 0, 0)};
+    fill.brush = {kBrushPattern, Rgb(0, 0xFF, 0), 5};
     return fill;
 }
 
@@ -55,16 +55,16 @@ FillValue SampleFill() {
 TEST(ZelConfigAngle, StoredInDegreesHeldInRadiansWithUnknownPassedThrough) {
     test::MemConfig store;
     store.WriteDouble(L"S", L"Half", 180.0);
-    store.WriteDouble(L"S", L"Unknown", kUnknown);
+    store.WriteDouble(L"S", L"Unknown", UnknownValue);
     store.WriteDouble(L"S", L"Quarter", -90.0);
 
     EXPECT_DOUBLE_EQ(store.GetAngle(L"S", L"Half", 0.0), kPi);
     EXPECT_DOUBLE_EQ(store.GetAngle(L"S", L"Quarter", 0.0), -kPi / 2);
     // The marker is not converted, whatever the default.
-    EXPECT_EQ(store.GetAngle(L"S", L"Unknown", 1.0), kUnknown);
+    EXPECT_UNKNOWN(store.GetAngle(L"S", L"Unknown", 1.0));
     // A missing key returns its default: the marker exactly, an angle through degrees and back.
-    EXPECT_EQ(store.GetAngle(L"S", L"Missing", kUnknown), kUnknown);
-    EXPECT_EQ(store.GetAngle(L"S", L"Missing", -16383.9995), kUnknown);
+    EXPECT_UNKNOWN(store.GetAngle(L"S", L"Missing", UnknownValue));
+    EXPECT_UNKNOWN(store.GetAngle(L"S", L"Missing", -16383.9995));
     EXPECT_NEAR(store.GetAngle(L"S", L"Missing", kPi / 2), kPi / 2, 1e-15);
 }
 
@@ -76,16 +76,16 @@ TEST(ZelConfigAngle, WriteConvertsToDegreesAndKeepsTheMarker) {
         {kPi, 180.0},
         {-kPi / 4, -45.0},
         {0.0, 0.0},
-        {kUnknown, kUnknown},
-        {-16383.9995, kUnknown}, // within 0.001 of the marker
-        {std::numeric_limits<double>::quiet_NaN(), kUnknown},
+        {UnknownValue, UnknownValue},
+        {-16383.9995, UnknownValue}, // within 0.001 of the marker
+        {std::numeric_limits<double>::quiet_NaN(), UnknownValue},
     };
     for (const auto& c : cases) {
         test::MemConfig store;
         ASSERT_TRUE(store.WriteAngle(L"S", L"K", c.radians));
         const double stored = store.GetDouble(L"S", L"K", 12345.0);
-        if (c.stored == kUnknown) {
-            EXPECT_EQ(stored, kUnknown) << c.radians;
+        if (c.stored == UnknownValue) {
+            EXPECT_UNKNOWN(stored) << c.radians;
         } else {
             EXPECT_NEAR(stored, c.stored, 1e-12) << c.radians;
         }
@@ -106,7 +106,7 @@ TEST(ZelConfigPlain, EveryKindRoundTripsAndNamesIgnoreCase) {
     ASSERT_TRUE(store.WriteInt(L"System", L"Count", -123456));
     ASSERT_TRUE(store.WriteString(L"System", L"Name", L"Gl\u00fcck \U0001F600"));
     ASSERT_TRUE(store.WriteDouble(L"System", L"Ratio", 0.1 + 0.2));
-    ASSERT_TRUE(store.WriteColor(L"System", L"Colour", ZelRgb(0xFF, 0xC0, 0x00)));
+    ASSERT_TRUE(store.WriteColor(L"System", L"Colour", Rgb(0xFF, 0xC0, 0x00)));
 
     std::vector<std::uint8_t> got;
     EXPECT_TRUE(store.GetBinary(L"SYSTEM", L"block", got));
@@ -190,8 +190,8 @@ TEST(ZelConfigComposite, EveryKindRoundTrips) {
     scheme.name = L"Alps";
     scheme.relative = true;
     for (std::size_t i = 0; i < scheme.colors.size(); ++i) {
-        scheme.colors[i] = ZelRgb(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i),
-                                  static_cast<std::uint8_t>(255 - i));
+        scheme.colors[i] = Rgb(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i),
+                               static_cast<std::uint8_t>(255 - i));
     }
     CGliderPolar polar;
     polar.name = L"LS4";

@@ -23,7 +23,7 @@ FontValue SampleFont() {
     font.logFont.charSet = 238;
     font.logFont.pitchAndFamily = 0x22;
     font.logFont.faceName = L"DejaVu Sans";
-    font.color = ZelRgb(0x10, 0x20, 0x30);
+    font.color = Rgb(0x10, 0x20, 0x30);
     return font;
 }
 
@@ -48,8 +48,8 @@ TEST(StyleDescStore, FontRoundTripsAndMissingKeysKeepTheDescription) {
 TEST(StyleDescStore, FillRoundTripsAndTakesOnlyThePartsFound) {
     test::MemConfig store;
     CFillDesc fill;
-    fill.Pen().SetLogPen(LogPenValue{1, 3, 3, ZelRgb(0xFF, 0, 0)});
-    fill.Brush().SetLogBrush(LogBrushValue{kBrushPattern, ZelRgb(0, 0xFF, 0), 4});
+    fill.Pen().SetLogPen(LogPenValue{1, 3, 3, Rgb(0xFF, 0, 0)});
+    fill.Brush().SetLogBrush(LogBrushValue{kBrushPattern, Rgb(0, 0xFF, 0), 4});
     ASSERT_TRUE(fill.Save(store, L"Flight1", L"FltColor"));
 
     CFillDesc loaded;
@@ -63,11 +63,11 @@ TEST(StyleDescStore, FillRoundTripsAndTakesOnlyThePartsFound) {
 
     // Only the brush stored: the pen keeps its description.
     store.DeleteValue(L"Flight1", std::wstring_view(L"FltColorPen"));
-    CFillDesc partial(ZelRgb(1, 2, 3), 5);
+    CFillDesc partial(Rgb(1, 2, 3), 5);
     partial.Load(store, L"Flight1", L"FltColor", penMissing, brushMissing);
     EXPECT_TRUE(penMissing);
     EXPECT_FALSE(brushMissing);
-    EXPECT_EQ(partial.Pen().GetLogPen(), (LogPenValue{0, 5, 5, ZelRgb(1, 2, 3)}));
+    EXPECT_EQ(partial.Pen().GetLogPen(), (LogPenValue{0, 5, 5, Rgb(1, 2, 3)}));
     EXPECT_EQ(partial.Brush().GetLogBrush(), fill.Brush().GetLogBrush());
 
     // A brush block of the wrong length is not a brush.
@@ -134,8 +134,8 @@ TEST(StyleDescValues, NullDescriptionsCopyNothing) {
 
 // ---- colour schemes -----------------------------------------------------------------------
 
-std::vector<ZelColor> Ramp(int n, ZelColor first) {
-    std::vector<ZelColor> colors(static_cast<std::size_t>(n));
+std::vector<Color> Ramp(int n, Color first) {
+    std::vector<Color> colors(static_cast<std::size_t>(n));
     std::iota(colors.begin(), colors.end(), first);
     return colors;
 }
@@ -148,15 +148,15 @@ TEST(ColorScheme, SetReplacesOnlyTheGivenEntries) {
     EXPECT_EQ(scheme.GetName(), L"Ten");
     EXPECT_TRUE(scheme.IsRelative());
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(scheme.GetColor(i), static_cast<ZelColor>(1 + i));
+        EXPECT_EQ(scheme.GetColor(i), static_cast<Color>(1 + i));
     }
     for (int i = 10; i < 50; ++i) {
-        EXPECT_EQ(scheme.GetColor(i), static_cast<ZelColor>(1000 + i));
+        EXPECT_EQ(scheme.GetColor(i), static_cast<Color>(1000 + i));
     }
 
     scheme.Set(L"Sixty", Ramp(60, 500), false);
     for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(scheme.GetColor(i), static_cast<ZelColor>(500 + i));
+        EXPECT_EQ(scheme.GetColor(i), static_cast<Color>(500 + i));
     }
     EXPECT_EQ(scheme.GetColor(-1), 0u);
     EXPECT_EQ(scheme.GetColor(50), 0u);

@@ -1,5 +1,6 @@
 // ctest-labels: locale
 #include "core/base/ZelTime.h"
+#include "core/types/Unknown.h"
 #include "platform/os/Clock.h"
 #include "support/FakeClock.h"
 
@@ -341,9 +342,9 @@ TEST(ZelTime, FormatNumberMatchesPrintfAndIgnoresTheProcessLocale) {
         double value;
         int decimals;
     };
-    const Case cases[] = {{3.14159, 2}, {2.5, 0},      {3.5, 0},         {0.125, 2},
-                          {-0.4, 0},    {-1.005, 2},   {1234567.891, 1}, {1e20, 3},
-                          {0.0, 3},     {-16384.0, 1}, {1.0 / 3.0, 17},  {5e-324, 3}};
+    const Case cases[] = {{3.14159, 2}, {2.5, 0},          {3.5, 0},         {0.125, 2},
+                          {-0.4, 0},    {-1.005, 2},       {1234567.891, 1}, {1e20, 3},
+                          {0.0, 3},     {UnknownValue, 1}, {1.0 / 3.0, 17},  {5e-324, 3}};
     // The expected texts come from printf under the "C" locale.
     std::setlocale(LC_ALL, "C");
     std::vector<std::wstring> expected;

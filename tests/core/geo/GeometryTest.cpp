@@ -3,6 +3,7 @@
 #include "core/base/ZelTime.h"
 #include "core/geo/MapProjection.h"
 #include "support/TempDir.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,8 @@ TEST(Geometry, DistanceBearingAgreesWithGeodSolveOnTheSphere) {
         SCOPED_TRACE(t.what);
         double dist = 0.0;
         double course = 0.0;
-        ASSERT_TRUE(DistanceBearing(dist, course, t.lon1 * kDeg, t.lat1 * kDeg, t.lon2 * kDeg,
-                                    t.lat2 * kDeg));
+        ASSERT_TRUE(DistanceBearing(dist, course, GeoPoint{t.lat1 * kDeg, t.lon1 * kDeg},
+                                    GeoPoint{t.lat2 * kDeg, t.lon2 * kDeg}));
         EXPECT_NEAR(dist, t.s12, 1e-3);
         EXPECT_GE(course, 0.0);
         EXPECT_LT(course, 2.0 * kPi);
@@ -119,9 +120,10 @@ TEST(Geometry, DestinationPointAgreesWithGeodSolveOnTheSphere) {
     // longitude of a pole is 0 by design and not compared. Longitudes lie in (-pi, pi].
     for (const auto& t : kDirect) {
         SCOPED_TRACE(t.what);
-        double lon = 0.0;
-        double lat = 0.0;
-        DestinationPoint(lon, lat, t.lon1 * kDeg, t.lat1 * kDeg, t.s12, t.azi1 * kDeg);
+        const GeoPoint end =
+            DestinationPoint(GeoPoint{t.lat1 * kDeg, t.lon1 * kDeg}, t.s12, t.azi1 * kDeg);
+        const double lon = end.lon;
+        const double lat = end.lat;
         EXPECT_NEAR(lat, t.lat2 * kDeg, 2e-9);
         EXPECT_GT(lon, -kPi);
         EXPECT_LE(lon, kPi);
@@ -222,12 +224,11 @@ TEST(Geometry, RandomLegsAgreeWithGeodSolveRunNow) {
             leg.lon2 = uniform(-180.0, 180.0);
             leg.lat2 = uniform(-88.0, 88.0);
         } else {
-            double lon2 = 0.0;
-            double lat2 = 0.0;
-            DestinationPoint(lon2, lat2, leg.lon1 * kDeg, leg.lat1 * kDeg, uniform(12.0, 2000.0),
-                             uniform(0.0, 2.0 * kPi));
-            leg.lon2 = lon2 / kDeg;
-            leg.lat2 = lat2 / kDeg;
+            const double distance = uniform(12.0, 2000.0);
+            const GeoPoint end = DestinationPoint(GeoPoint{leg.lat1 * kDeg, leg.lon1 * kDeg},
+                                                  distance, uniform(0.0, 2.0 * kPi));
+            leg.lon2 = end.lon / kDeg;
+            leg.lat2 = end.lat / kDeg;
         }
         leg.dist = uniform(0.0, 5e6);
         leg.course = uniform(0.0, 360.0);
@@ -248,15 +249,16 @@ TEST(Geometry, RandomLegsAgreeWithGeodSolveRunNow) {
         ASSERT_EQ(direct[i].size(), 3u);
         double dist = 0.0;
         double course = 0.0;
-        ASSERT_TRUE(DistanceBearing(dist, course, leg.lon1 * kDeg, leg.lat1 * kDeg, leg.lon2 * kDeg,
-                                    leg.lat2 * kDeg));
+        ASSERT_TRUE(DistanceBearing(dist, course, GeoPoint{leg.lat1 * kDeg, leg.lon1 * kDeg},
+                                    GeoPoint{leg.lat2 * kDeg, leg.lon2 * kDeg}));
         const double s12 = inverse[i][2];
         EXPECT_NEAR(dist, s12, 1e-3);
         EXPECT_LE(BearingError(course, GeodAzimuthToCourse(inverse[i][0])), 5e-7);
 
-        double lon = 0.0;
-        double lat = 0.0;
-        DestinationPoint(lon, lat, leg.lon1 * kDeg, leg.lat1 * kDeg, leg.dist, leg.course * kDeg);
+        const GeoPoint end = DestinationPoint(GeoPoint{leg.lat1 * kDeg, leg.lon1 * kDeg}, leg.dist,
+                                              leg.course * kDeg);
+        const double lon = end.lon;
+        const double lat = end.lat;
         EXPECT_NEAR(lat, direct[i][0] * kDeg, 2e-9);
         EXPECT_LE(std::fabs(std::remainder(lon - direct[i][1] * kDeg, 2.0 * kPi)) * std::cos(lat),
                   2e-9);
@@ -267,16 +269,17 @@ TEST(Geometry, RandomLegsAgreeWithGeodSolveRunNow) {
 
 TEST(Geometry, DistanceBearingRefusesUnknownCoordinates) {
     const double ok = 0.1;
-    const double cases[][4] = {
-        {UnknownValue, ok, ok, ok}, {ok, UnknownValue, ok, ok}, {ok, ok, UnknownValue, ok},
-        {ok, ok, ok, UnknownValue}, {ok, ok, ok, std::nan("")},
+    const GeoPoint cases[][2] = {
+        {{ok, UnknownValue}, {ok, ok}}, {{UnknownValue, ok}, {ok, ok}},
+        {{ok, ok}, {ok, UnknownValue}}, {{ok, ok}, {UnknownValue, ok}},
+        {{ok, ok}, {std::nan(""), ok}},
     };
     for (const auto& c : cases) {
         double dist = 1.0;
         double course = 1.0;
-        EXPECT_FALSE(DistanceBearing(dist, course, c[0], c[1], c[2], c[3]));
-        EXPECT_EQ(dist, UnknownValue);
-        EXPECT_EQ(course, UnknownValue);
+        EXPECT_FALSE(DistanceBearing(dist, course, c[0], c[1]));
+        EXPECT_UNKNOWN(dist);
+        EXPECT_UNKNOWN(course);
     }
 }
 
@@ -292,34 +295,40 @@ TEST(Geometry, DistanceBearingCompassPoints) {
     for (const auto& c : cases) {
         double dist = 0.0;
         double course = 0.0;
-        ASSERT_TRUE(DistanceBearing(dist, course, 0.0, 0.0, c.lon2 * kDeg, c.lat2 * kDeg));
+        ASSERT_TRUE(DistanceBearing(dist, course, GeoPoint{0.0, 0.0},
+                                    GeoPoint{c.lat2 * kDeg, c.lon2 * kDeg}));
         EXPECT_NEAR(course, c.course, 1e-12);
         EXPECT_NEAR(dist, 111191.0, 1e-6);
     }
     // Identical points are exactly 0 apart (the law of cosines would say 9.5 cm here).
     double dist = 1.0;
     double course = 1.0;
-    ASSERT_TRUE(DistanceBearing(dist, course, 20 * kDeg, 10 * kDeg, 20 * kDeg, 10 * kDeg));
+    ASSERT_TRUE(DistanceBearing(dist, course, GeoPoint{10 * kDeg, 20 * kDeg},
+                                GeoPoint{10 * kDeg, 20 * kDeg}));
     EXPECT_EQ(dist, 0.0);
     EXPECT_EQ(course, 0.0);
 }
 
 TEST(Geometry, AngularDistanceFlatAndSphericalBranches) {
     // Identical points: exactly 0 (also with a garbage factor, nothing is computed).
-    EXPECT_EQ(AngularDistance(0.2, 0.8, 0.2, 0.8, 123.0), 0.0);
+    EXPECT_EQ(AngularDistance(GeoPoint{0.8, 0.2}, GeoPoint{0.8, 0.2}, 123.0), 0.0);
     // Half a degree of latitude: flat branch.
-    EXPECT_NEAR(AngularDistance(0.1, 0.5, 0.1, 0.5 + 0.5 * kDeg), 0.0087266, 1e-7);
+    EXPECT_NEAR(AngularDistance(GeoPoint{0.5, 0.1}, GeoPoint{0.5 + 0.5 * kDeg, 0.1}), 0.0087266,
+                1e-7);
     // Ten degrees along the equator: spherical branch.
-    EXPECT_NEAR(AngularDistance(0.0, 0.0, 10 * kDeg, 0.0), 0.1745329, 1e-7);
+    EXPECT_NEAR(AngularDistance(GeoPoint{0.0, 0.0}, GeoPoint{0.0, 10 * kDeg}), 0.1745329, 1e-7);
     // The given factor is used as is in the flat branch.
-    EXPECT_DOUBLE_EQ(AngularDistance(0.0, 0.0, 0.001, 0.0, 0.5), 0.0005);
-    EXPECT_DOUBLE_EQ(AngularDistance(0.0, 1.0, 0.001, 1.0), 0.001 * std::cos(1.0));
+    EXPECT_DOUBLE_EQ(AngularDistance(GeoPoint{0.0, 0.0}, GeoPoint{0.0, 0.001}, 0.5), 0.0005);
+    EXPECT_DOUBLE_EQ(AngularDistance(GeoPoint{1.0, 0.0}, GeoPoint{1.0, 0.001}),
+                     0.001 * std::cos(1.0));
     // Across the antimeridian the longitude difference is large: the spherical branch
     // measures the short way.
-    EXPECT_NEAR(AngularDistance(179.9 * kDeg, 0.0, -179.9 * kDeg, 0.0), 0.2 * kDeg, 1e-12);
+    EXPECT_NEAR(AngularDistance(GeoPoint{0.0, 179.9 * kDeg}, GeoPoint{0.0, -179.9 * kDeg}),
+                0.2 * kDeg, 1e-12);
     // At 100 km the two branches meet within the flat error.
     const double limit = 100000.0 * EarthRadiusInv;
-    EXPECT_NEAR(AngularDistance(0.0, 0.7, 0.0, 0.7 + limit * 1.0001), limit * 1.0001, 1e-12);
+    EXPECT_NEAR(AngularDistance(GeoPoint{0.7, 0.0}, GeoPoint{0.7 + limit * 1.0001, 0.0}),
+                limit * 1.0001, 1e-12);
     EXPECT_EQ(CosMeanLat(0.2, 0.4), std::cos(0.3));
 }
 
@@ -472,8 +481,8 @@ TEST(Geometry, SunTimesAgreeWithTheAlmanacWithinMinutes) {
         SCOPED_TRACE(c.what);
         double rise = 0.0;
         double set = 0.0;
-        GetSunTimes(c.lonDeg * kDeg, c.latDeg * kDeg, DateFromYmd(c.year, c.month, c.day), rise,
-                    set);
+        GetSunTimes(GeoPoint{c.latDeg * kDeg, c.lonDeg * kDeg}, DateFromYmd(c.year, c.month, c.day),
+                    rise, set);
         ASSERT_NE(rise, UnknownValue);
         ASSERT_NE(set, UnknownValue);
         EXPECT_NEAR(rise * 1440.0, c.riseMin, 3.0);
@@ -504,19 +513,19 @@ TEST(Geometry, SunTimesUnknownWithoutSunriseOrOutsideTheYearTable) {
         SCOPED_TRACE(c.what);
         double rise = 0.0;
         double set = 0.0;
-        GetSunTimes(c.lonDeg * kDeg, c.latDeg * kDeg, DateFromYmd(c.year, c.month, c.day), rise,
-                    set);
+        GetSunTimes(GeoPoint{c.latDeg * kDeg, c.lonDeg * kDeg}, DateFromYmd(c.year, c.month, c.day),
+                    rise, set);
         EXPECT_EQ(rise != UnknownValue, c.known);
         EXPECT_EQ(set != UnknownValue, c.known);
     }
     double rise = 0.0;
     double set = 0.0;
-    GetSunTimes(UnknownValue, 0.8, DateFromYmd(2023, 6, 1), rise, set);
-    EXPECT_EQ(rise, UnknownValue);
-    EXPECT_EQ(set, UnknownValue);
-    GetSunTimes(0.1, UnknownValue, DateFromYmd(2023, 6, 1), rise, set);
-    EXPECT_EQ(rise, UnknownValue);
-    EXPECT_EQ(set, UnknownValue);
+    GetSunTimes(GeoPoint{0.8, UnknownValue}, DateFromYmd(2023, 6, 1), rise, set);
+    EXPECT_UNKNOWN(rise);
+    EXPECT_UNKNOWN(set);
+    GetSunTimes(GeoPoint{UnknownValue, 0.1}, DateFromYmd(2023, 6, 1), rise, set);
+    EXPECT_UNKNOWN(rise);
+    EXPECT_UNKNOWN(set);
 }
 
 // --- FAI triangles --------------------------------------------------------------------------
@@ -556,26 +565,24 @@ TEST(Geometry, FaiRuleOnLegShares) {
 }
 
 // Third point of a triangle with legs P1P2 = c, P2P3 = a, P1P3 = b (metres) on the sphere.
-void TrianglePoints(double c, double a, double b, double pts[6]) {
-    pts[0] = 8.0 * kDeg;
-    pts[1] = 47.0 * kDeg;
-    DestinationPoint(pts[2], pts[3], pts[0], pts[1], c, kPi / 2);
+void TrianglePoints(double c, double a, double b, GeoPoint pts[3]) {
+    pts[0] = GeoPoint{47.0 * kDeg, 8.0 * kDeg};
+    pts[1] = DestinationPoint(pts[0], c, kPi / 2);
     const double cr = c * EarthRadiusInv;
     const double ar = a * EarthRadiusInv;
     const double br = b * EarthRadiusInv;
     // Angle at P1 from the spherical law of cosines.
     const double gamma =
         std::acos((std::cos(ar) - std::cos(cr) * std::cos(br)) / (std::sin(cr) * std::sin(br)));
-    DestinationPoint(pts[4], pts[5], pts[0], pts[1], b, kPi / 2 - gamma);
+    pts[2] = DestinationPoint(pts[0], b, kPi / 2 - gamma);
 }
 
 TEST(Geometry, IsFaiTriangleMeasuresTheLegsOnTheSphere) {
     for (double side : {1000.0, 50000.0, 250000.0, 400000.0, 900000.0}) {
-        double pts[6];
+        GeoPoint pts[3];
         TrianglePoints(side, side, side, pts);
         double perimeter = 0.0;
-        EXPECT_TRUE(IsFaiTriangle(pts[0], pts[1], pts[2], pts[3], pts[4], pts[5], perimeter))
-            << side;
+        EXPECT_TRUE(IsFaiTriangle(pts[0], pts[1], pts[2], perimeter)) << side;
         EXPECT_NEAR(perimeter, 3 * side, 1e-6 * side);
     }
     struct Case {
@@ -586,16 +593,17 @@ TEST(Geometry, IsFaiTriangleMeasuresTheLegsOnTheSphere) {
         {220, 280, 300, true},  {208, 224, 368, false},
     };
     for (const auto& t : cases) {
-        double pts[6];
+        GeoPoint pts[3];
         TrianglePoints(t.c * 1000, t.a * 1000, t.b * 1000, pts);
         double perimeter = 0.0;
-        EXPECT_EQ(IsFaiTriangle(pts[0], pts[1], pts[2], pts[3], pts[4], pts[5], perimeter), t.fai)
+        EXPECT_EQ(IsFaiTriangle(pts[0], pts[1], pts[2], perimeter), t.fai)
             << t.c << " " << t.a << " " << t.b;
         EXPECT_NEAR(perimeter, (t.a + t.b + t.c) * 1000, 1.0);
     }
     double perimeter = 0.0;
-    EXPECT_FALSE(IsFaiTriangle(0.1, 0.8, UnknownValue, 0.8, 0.1, 0.81, perimeter));
-    EXPECT_EQ(perimeter, UnknownValue);
+    EXPECT_FALSE(IsFaiTriangle(GeoPoint{0.8, 0.1}, GeoPoint{0.8, UnknownValue}, GeoPoint{0.81, 0.1},
+                               perimeter));
+    EXPECT_UNKNOWN(perimeter);
 }
 
 } // namespace

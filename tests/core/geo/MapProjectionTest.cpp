@@ -40,17 +40,15 @@ TEST(MapProjection, RotationTurnsTheCourseUpwards) {
         SCOPED_TRACE(rotDeg);
         CMapProjection p;
         ASSERT_TRUE(p.Setup(lat0, lon0, 24000.0, 240, 120, 160, rotDeg * kDeg));
-        double lon = 0.0;
-        double lat = 0.0;
-        DestinationPoint(lon, lat, lon0, lat0, 1000.0, rotDeg * kDeg);
+        GeoPoint ahead = DestinationPoint(GeoPoint{lat0, lon0}, 1000.0, rotDeg * kDeg);
         int x = 0;
         int y = 0;
-        p.ToScreen(lon, lat, x, y);
+        p.ToScreen(ahead.lon, ahead.lat, x, y);
         EXPECT_EQ(x, 120);
         EXPECT_EQ(y, 150);
         // And the course 90 degrees right of it points right.
-        DestinationPoint(lon, lat, lon0, lat0, 1000.0, (rotDeg + 90.0) * kDeg);
-        p.ToScreen(lon, lat, x, y);
+        ahead = DestinationPoint(GeoPoint{lat0, lon0}, 1000.0, (rotDeg + 90.0) * kDeg);
+        p.ToScreen(ahead.lon, ahead.lat, x, y);
         EXPECT_EQ(x, 130);
         EXPECT_EQ(y, 160);
     }

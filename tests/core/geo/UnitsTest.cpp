@@ -1,5 +1,6 @@
 // ctest-labels: threads;locale
 #include "core/geo/Units.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST_F(UnitsAndParsers, ParseDisplayCoordinates) {
         bool err = false;
         const double value = c.latitude ? ParseLatitude(c.text, err) : ParseLongitude(c.text, err);
         if (std::isnan(c.degrees)) {
-            EXPECT_EQ(value, UnknownValue) << std::wstring(c.text).size();
+            EXPECT_UNKNOWN(value) << std::wstring(c.text).size();
         } else {
             EXPECT_NEAR(value, c.degrees * kDeg, 1e-12) << std::wstring(c.text).size();
         }
@@ -254,7 +255,7 @@ TEST_F(UnitsAndParsers, ParseFileCoordinates) {
         const double value =
             c.latitude ? ParseLatitudeFile(c.text, err) : ParseLongitudeFile(c.text, err);
         if (std::isnan(c.degrees)) {
-            EXPECT_EQ(value, UnknownValue) << std::wstring(c.text).size();
+            EXPECT_UNKNOWN(value) << std::wstring(c.text).size();
         } else {
             EXPECT_NEAR(value, c.degrees * kDeg, 1e-12) << std::wstring(c.text).size();
         }

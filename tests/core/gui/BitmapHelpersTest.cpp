@@ -28,15 +28,15 @@ TEST(BitmapHelpersTest, ScalesOnlyOutsideTheNoScalingBand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        const auto result = ScaleBitmapToRect(source, plat::Rect{0, 0, c.w, c.h});
+        const auto result = ScaleBitmapToRect(source, ScreenRect{0, 0, c.w, c.h});
         ASSERT_EQ(result.has_value(), c.scaled);
         if (result) {
             EXPECT_EQ(result->size(), QSize(c.w, c.h));
         }
     }
-    EXPECT_FALSE(ScaleBitmapToRect(QImage(), plat::Rect{0, 0, 24, 24}));
-    EXPECT_FALSE(ScaleBitmapToRect(source, plat::Rect{0, 0, 0, 0})); // cannot be made
-    EXPECT_FALSE(ScaleBitmapToRect(source, plat::Rect{0, 0, 40000, 40}));
+    EXPECT_FALSE(ScaleBitmapToRect(QImage(), ScreenRect{0, 0, 24, 24}));
+    EXPECT_FALSE(ScaleBitmapToRect(source, ScreenRect{0, 0, 0, 0})); // cannot be made
+    EXPECT_FALSE(ScaleBitmapToRect(source, ScreenRect{0, 0, 40000, 40}));
 }
 
 TEST(BitmapHelpersTest, StretchesTheWholePictureWhereverTheRectangleIs) {
@@ -45,7 +45,7 @@ TEST(BitmapHelpersTest, StretchesTheWholePictureWhereverTheRectangleIs) {
     source.setPixel(1, 0, qRgb(0, 255, 0));
     source.setPixel(0, 1, qRgb(0, 0, 255));
     source.setPixel(1, 1, qRgb(255, 255, 255));
-    const auto result = ScaleBitmapToRect(source, plat::Rect{10, 20, 14, 24});
+    const auto result = ScaleBitmapToRect(source, ScreenRect{10, 20, 14, 24});
     ASSERT_TRUE(result);
     ASSERT_EQ(result->size(), QSize(4, 4));
     EXPECT_EQ(result->pixel(0, 0) & 0xFFFFFF, 0xFF0000u);

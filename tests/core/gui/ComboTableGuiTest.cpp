@@ -167,8 +167,8 @@ public:
 TEST(ComboTableGuiTest, PostMessageOnceLeavesOneCopyQueued) {
     Plain w;
     Plain other;
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
-    ASSERT_TRUE(other.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(other.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     const std::uint32_t msg = plat::WM_USER + 10;
     for (int i = 0; i < 3; ++i) {
         plat::PostMessage(w.Handle(), msg, static_cast<plat::WParam>(i), 0);
@@ -196,9 +196,9 @@ TEST(ComboTableGuiTest, PostMessageOnceLeavesOneCopyQueued) {
 
 TEST(ComboTableGuiTest, DestroyOwnWindowsOfClassClosesOnlyThatClass) {
     Plain reference;
-    ASSERT_TRUE(reference.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(reference.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     Plain hidden;
-    ASSERT_TRUE(hidden.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, true));
+    ASSERT_TRUE(hidden.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, true));
     hidden.Widget()->setObjectName(QStringLiteral("ZelStray"));
     QWidget stray;
     stray.setObjectName(QStringLiteral("zelstray"));

@@ -130,14 +130,14 @@ TEST(ControlHelpersTest, SpinPositionShownInItsField) {
 struct RecordingButton {
     bool flat = false;
     bool flatRepaint = true;
-    std::vector<std::pair<int, plat::ColorRef>> colours;
+    std::vector<std::pair<int, Color>> colours;
     bool anyRepaint = false;
     int SetFlat(bool f, bool repaint) {
         flat = f;
         flatRepaint = repaint;
         return 0;
     }
-    int SetColor(int index, plat::ColorRef colour, bool repaint) {
+    int SetColor(int index, Color colour, bool repaint) {
         colours.emplace_back(index, colour);
         anyRepaint = anyRepaint || repaint;
         return 0;
@@ -150,7 +150,7 @@ TEST(ControlHelpersTest, DefaultButtonColours) {
     EXPECT_TRUE(button.flat);
     EXPECT_FALSE(button.flatRepaint);
     EXPECT_FALSE(button.anyRepaint);
-    const std::vector<std::pair<int, plat::ColorRef>> expected = {
+    const std::vector<std::pair<int, Color>> expected = {
         {0, 0x000000}, {1, 0xFFFFFF}, {2, 0xFFFFFF}, {3, 0x000000}, {4, 0xFFFFFF}, {5, 0x000000}};
     EXPECT_EQ(button.colours, expected);
 }

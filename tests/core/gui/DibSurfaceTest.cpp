@@ -138,7 +138,7 @@ TEST_F(DibSurfaceTest, RowsRunTopDownAndADCDrawsOnTheSurface) {
     {
         plat::DC dc(*s.GetBitmap());
         ASSERT_TRUE(dc.IsValid());
-        dc.FillRect(plat::Rect{0, 0, 8, 1}, 0x000000FF); // the top row red
+        dc.FillRect(ScreenRect{0, 0, 8, 1}, 0x000000FF); // the top row red
     }
     const auto* bits = static_cast<const unsigned char*>(s.GetBits());
     std::uint16_t first = 0;

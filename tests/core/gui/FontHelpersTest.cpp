@@ -14,8 +14,6 @@
 
 namespace {
 
-using plat::Rect;
-
 class TextFitTest : public ::testing::Test {
 protected:
     TextFitTest() : m_surface(200, 60, plat::Surface::Format::Rgb32), m_dc(m_surface) {}
@@ -32,7 +30,7 @@ TEST_F(TextFitTest, EmptyTextMeasuresAsH) {
 }
 
 TEST_F(TextFitTest, ShortenTextToFit) {
-    const Rect rect{0, 0, 100, 20};
+    const ScreenRect rect{0, 0, 100, 20};
     std::wstring text = L"Fits";
     ShortenTextToFit(text, m_dc, rect, Width(text), 4);
     EXPECT_EQ(text, L"Fits"); // already fits: unchanged
@@ -49,11 +47,11 @@ TEST_F(TextFitTest, ShortenTextToFit) {
     EXPECT_GE(Width(full.substr(0, kept.size() + 1) + L"..."), 96);
 
     text = full;
-    ShortenTextToFit(text, m_dc, Rect{0, 0, 5, 20}, Width(text), 0);
+    ShortenTextToFit(text, m_dc, ScreenRect{0, 0, 5, 20}, Width(text), 0);
     EXPECT_EQ(text, L"F..."); // nothing fits: the first character stays
 
     text.clear();
-    ShortenTextToFit(text, m_dc, Rect{0, 0, 5, 20}, 1000, 0);
+    ShortenTextToFit(text, m_dc, ScreenRect{0, 0, 5, 20}, 1000, 0);
     EXPECT_EQ(text, L"");
 }
 
@@ -73,10 +71,10 @@ TEST(FontHelpersTest, FitTextWithEllipsisUsesTheControlsWidthAndFont) {
 TEST(FontHelpersTest, DrawCaptionDrawsTextThenALine) {
     plat::Surface surface(100, 40, plat::Surface::Format::Rgb32);
     plat::DC dc(surface);
-    dc.FillRect(Rect{0, 0, 100, 40}, 0xFFFFFF);
+    dc.FillRect(ScreenRect{0, 0, 100, 40}, 0xFFFFFF);
     const int line = dc.GetTextExtent(L"Hg").cy;
 
-    Rect rect{0, 2, 100, 40};
+    ScreenRect rect{0, 2, 100, 40};
     DrawCaption(dc, rect, L"Task");
     EXPECT_EQ(rect.top, 2 + line + 1 + 3);
     EXPECT_EQ(dc.GetBkMode(), plat::BkMode::Transparent);
@@ -93,7 +91,7 @@ TEST(FontHelpersTest, DrawCaptionDrawsTextThenALine) {
     EXPECT_TRUE(text);
 
     // Without text only the line, at the top.
-    Rect empty{0, 30, 100, 40};
+    ScreenRect empty{0, 30, 100, 40};
     DrawCaption(dc, empty, L"");
     EXPECT_EQ(empty.top, 33);
     EXPECT_EQ(dc.GetPixel(50, 30), 0x000000u);
@@ -104,15 +102,15 @@ TEST(FontHelpersTest, DrawCaptionTakesTheSettingsStatSmallFont) {
     LogFontValue font = settings.fonts.statSmall.GetLogFont();
     font.height = -30;
     settings.fonts.statSmall.SetLogFont(font);
-    settings.fonts.statSmall.SetColor(ZelRgb(0, 0, 255));
+    settings.fonts.statSmall.SetColor(Rgb(0, 0, 255));
     AppLinks links;
     links.settings = [&settings] { return &settings; };
     SetAppLinks(std::move(links));
 
     plat::Surface surface(200, 80, plat::Surface::Format::Rgb32);
     plat::DC dc(surface);
-    dc.FillRect(Rect{0, 0, 200, 80}, 0xFFFFFF);
-    Rect rect{0, 0, 200, 80};
+    dc.FillRect(ScreenRect{0, 0, 200, 80}, 0xFFFFFF);
+    ScreenRect rect{0, 0, 200, 80};
     DrawCaption(dc, rect, L"Wind");
     SetAppLinks({});
     const int line = settings.fonts.statSmall.GetHandle()->LineHeight();
@@ -184,7 +182,7 @@ TEST(FontHelpersTest, SizeComboForScalableAndOtherFonts) {
 TEST(FontHelpersTest, RectanglesAndCircles) {
     plat::Surface surface(40, 40, plat::Surface::Format::Rgb32);
     plat::DC dc(surface);
-    dc.FillRect(Rect{0, 0, 40, 40}, 0xFFFFFF);
+    dc.FillRect(ScreenRect{0, 0, 40, 40}, 0xFFFFFF);
     dc.SelectBrush(plat::Brush::Solid(0x0000FF));
     EXPECT_TRUE(DrawRect(dc, 2, 2, 10, 10));
     EXPECT_EQ(dc.GetPixel(5, 5), 0x0000FFu);

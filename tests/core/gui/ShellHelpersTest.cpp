@@ -149,8 +149,8 @@ protected:
         HardwareKeyFlags().fill(0);
         HardwareKeyFlags()[0xC1] = 1;
         HardwareKeyFlags()[0xC3] = 1;
-        ASSERT_TRUE(m_a.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
-        ASSERT_TRUE(m_b.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+        ASSERT_TRUE(m_a.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
+        ASSERT_TRUE(m_b.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     }
     void TearDown() override {
         if (m_a.IsCreated()) {

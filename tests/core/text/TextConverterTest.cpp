@@ -1,5 +1,6 @@
 // ctest-labels: locale
 #include "core/text/TextConverter.h"
+#include "core/types/Unknown.h"
 #include "platform/os/Clock.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(TextConverterNumbers, NumberToTextTable) {
         {123456789012345678.0, L"1.23456789012346E+17"},
         {0.0001, L"0.0001"},
         {1e-5, L"1E-05"},
-        {-16384.0, L"-16384"},
+        {UnknownValue, L"-16384"},
         {std::nan(""), L""},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "core/geo/DisplayMetrics.h"
 #include "core/text/Base36.h"
 #include "platform/os/Screen.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@ TEST(TextHelpersTest, Base36Digits) {
     for (int v = 0; v < 36; ++v) {
         EXPECT_EQ(Base36Value(Base36Digit(v)), v);
     }
-    EXPECT_EQ(Base36Value(L'z'), -16384);
-    EXPECT_EQ(Base36Value(L'_'), -16384);
-    EXPECT_EQ(Base36Value(L'\u00c4'), -16384);
+    EXPECT_UNKNOWN(Base36Value(L'z'));
+    EXPECT_UNKNOWN(Base36Value(L'_'));
+    EXPECT_UNKNOWN(Base36Value(L'\u00c4'));
 }
 
 TEST(TextHelpersTest, CleanDisplayText) {

@@ -1,6 +1,7 @@
 #include "live/nmea/NMEAData.h"
 #include "core/base/ZelTime.h"
 #include "live/nmea/NMEAString.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,14 @@ TEST(NMEAData, StartsUnknown) {
     CNMEAData d;
     EXPECT_EQ(d.quality, L' ');
     EXPECT_EQ(d.mode, L' ');
-    EXPECT_EQ(d.satellites, -16384);
+    EXPECT_UNKNOWN(d.satellites);
     EXPECT_EQ(d.fixStatus, kFixNone);
     for (double v : {d.time, d.latitude, d.longitude, d.gpsAltitude, d.groundSpeed, d.track,
                      d.baroAltitude, d.airspeed, d.heading, d.windDirection, d.windSpeed}) {
-        EXPECT_EQ(v, UnknownValue);
+        EXPECT_UNKNOWN(v);
     }
     for (double v : d.vario) {
-        EXPECT_EQ(v, UnknownValue);
+        EXPECT_UNKNOWN(v);
     }
     EXPECT_EQ(d.varioCount, 0);
 }
@@ -175,10 +176,10 @@ TEST(NMEAData, OrderInsideABlock) {
     // "$GPRMC" with "V" and empty fields leaves the position unknown.
     CNMEAData d = Block({"$GPRMC,123519,V,,,,,,,230394,,"});
     EXPECT_EQ(d.fixStatus, kFixBad);
-    EXPECT_EQ(d.latitude, UnknownValue);
-    EXPECT_EQ(d.longitude, UnknownValue);
-    EXPECT_EQ(d.groundSpeed, UnknownValue);
-    EXPECT_EQ(d.track, UnknownValue);
+    EXPECT_UNKNOWN(d.latitude);
+    EXPECT_UNKNOWN(d.longitude);
+    EXPECT_UNKNOWN(d.groundSpeed);
+    EXPECT_UNKNOWN(d.track);
 
     // GGA fills only what an earlier sentence left unknown; RMC always replaces.
     d = Block({"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
@@ -304,8 +305,8 @@ TEST(NMEAData, SignedCoordinatesAndSixtyMinutesAreNotTaken) {
 TEST(NMEAData, GarbageLeavesValuesAlone) {
     // Positions off the globe, words in number fields, kinds without a handler.
     CNMEAData d = Block({"$GPRMC,123519,A,9130.000,N,18130.000,E,x,y,230394,,"});
-    EXPECT_EQ(d.latitude, UnknownValue);
-    EXPECT_EQ(d.longitude, UnknownValue);
+    EXPECT_UNKNOWN(d.latitude);
+    EXPECT_UNKNOWN(d.longitude);
     EXPECT_EQ(d.groundSpeed, 0.0); // a word in a number field reads as 0
     EXPECT_EQ(d.fixStatus, kFixValid);
 
@@ -323,8 +324,8 @@ TEST(NMEAData, GarbageLeavesValuesAlone) {
         EXPECT_EQ(e.ProcessSentence(s), s.GetType());
         CNMEAData fresh;
         EXPECT_EQ(e.fixStatus, fresh.fixStatus);
-        EXPECT_EQ(e.baroAltitude, UnknownValue) << line;
-        EXPECT_EQ(e.time, UnknownValue) << line;
+        EXPECT_UNKNOWN(e.baroAltitude) << line;
+        EXPECT_UNKNOWN(e.time) << line;
     }
     // A line that did not parse is not handled again under the kind of an older one.
     CNMEAData e;
@@ -352,7 +353,7 @@ TEST(NMEAData, CopyAndReset) {
     b.Reset();
     EXPECT_EQ(b.fixStatus, kFixNone);
     EXPECT_EQ(b.varioCount, 0);
-    EXPECT_EQ(b.latitude, UnknownValue);
+    EXPECT_UNKNOWN(b.latitude);
     EXPECT_EQ(b.quality, L' ');
 }
 

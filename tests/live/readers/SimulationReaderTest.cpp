@@ -46,18 +46,17 @@ TEST_F(SimulationReaderTest, DeliversOneFixPerDataIntervalAlongTheTrack) {
     reader.Open();
     ASSERT_TRUE(reader.IsOpen());
 
-    double lat = m_settings.simLat;
-    double lon = m_settings.simLon;
+    GeoPoint expected{m_settings.simLat, m_settings.simLon};
     for (int i = 0; i < 5; ++i) {
         m_clock.Advance(998);
         EXPECT_FALSE(Take(reader, d)) << i;
         m_clock.Advance(1);
         const double before = NowUtc();
         ASSERT_TRUE(Take(reader, d)) << i;
-        DestinationPoint(lon, lat, lon, lat, 25.0 * 999 * 0.001, 90.0 * kDeg);
+        expected = DestinationPoint(expected, 25.0 * 999 * 0.001, 90.0 * kDeg);
         EXPECT_EQ(d.fixStatus, 5);
-        EXPECT_NEAR(d.latitude, lat, 1e-12);
-        EXPECT_NEAR(d.longitude, lon, 1e-12);
+        EXPECT_NEAR(d.latitude, expected.lat, 1e-12);
+        EXPECT_NEAR(d.longitude, expected.lon, 1e-12);
         EXPECT_DOUBLE_EQ(d.gpsAltitude, 1500.0);
         EXPECT_DOUBLE_EQ(d.groundSpeed, 25.0);
         EXPECT_DOUBLE_EQ(d.track, 90.0 * kDeg);
@@ -76,8 +75,7 @@ TEST_F(SimulationReaderTest, ALongGapRestartsTheClockWithoutAJump) {
     m_clock.Advance(999);
     CPlaneData d;
     ASSERT_TRUE(Take(reader, d));
-    const double lon = d.longitude;
-    const double lat = d.latitude;
+    const GeoPoint last = d.Position();
 
     // More than five intervals without a look: the next fix comes one interval after the
     // restart, one interval's distance further.
@@ -88,11 +86,9 @@ TEST_F(SimulationReaderTest, ALongGapRestartsTheClockWithoutAJump) {
     EXPECT_FALSE(Take(reader, d));
     m_clock.Advance(1);
     ASSERT_TRUE(Take(reader, d));
-    double expectLon = 0.0;
-    double expectLat = 0.0;
-    DestinationPoint(expectLon, expectLat, lon, lat, 25.0 * 0.999, 90.0 * kDeg);
-    EXPECT_NEAR(d.longitude, expectLon, 1e-12);
-    EXPECT_NEAR(d.latitude, expectLat, 1e-12);
+    const GeoPoint expected = DestinationPoint(last, 25.0 * 0.999, 90.0 * kDeg);
+    EXPECT_NEAR(d.longitude, expected.lon, 1e-12);
+    EXPECT_NEAR(d.latitude, expected.lat, 1e-12);
 
     // Pause and Resume restart the clock too.
     reader.Pause();

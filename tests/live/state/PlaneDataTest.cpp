@@ -1,6 +1,7 @@
 #include "live/state/PlaneData.h"
 #include "core/geo/Geometry.h"
 #include "live/nmea/NMEAString.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ CPlaneData Located() {
 TEST(PlaneData, FreshStateAndDerivedAltitudes) {
     CPlaneData p;
     EXPECT_EQ(p.flags, 0);
-    EXPECT_EQ(p.turnCount, -16384);
-    EXPECT_EQ(p.GetHeight(), UnknownValue);
-    EXPECT_EQ(p.GetStdAltitude(), UnknownValue);
-    EXPECT_EQ(p.GetStdAltitude(25.0), UnknownValue);
+    EXPECT_UNKNOWN(p.turnCount);
+    EXPECT_UNKNOWN(p.GetHeight());
+    EXPECT_UNKNOWN(p.GetStdAltitude());
+    EXPECT_UNKNOWN(p.GetStdAltitude(25.0));
     p.baroAltitude = 1200.0;
-    EXPECT_EQ(p.GetHeight(), UnknownValue);
+    EXPECT_UNKNOWN(p.GetHeight());
     EXPECT_DOUBLE_EQ(p.GetStdAltitude(25.0), 1175.0);
     p.terrainElevation = 450.0;
     EXPECT_DOUBLE_EQ(p.GetHeight(), 750.0);
@@ -46,7 +47,7 @@ TEST(PlaneData, FreshStateAndDerivedAltitudes) {
     p.Reset();
     EXPECT_EQ(p.ProcessSentence(s), kSentencePGRMZ);
     EXPECT_EQ(p.baroAltitude, 1000.0);
-    EXPECT_EQ(p.terrainElevation, UnknownValue);
+    EXPECT_UNKNOWN(p.terrainElevation);
     EXPECT_EQ(p.flags, 0);
 }
 
@@ -81,8 +82,7 @@ TEST(PlaneData, PredictMovesAlongTrackOrDriftsWithTheWind) {
     p.track = 90.0 * kDeg;
     p.Predict(10000, out);
     EXPECT_NEAR(out.time, p.time + 10.0 / 86400.0, 1e-12);
-    ASSERT_TRUE(
-        DistanceBearing(dist, bearing, p.longitude, p.latitude, out.longitude, out.latitude));
+    ASSERT_TRUE(DistanceBearing(dist, bearing, p.Position(), out.Position()));
     EXPECT_NEAR(dist, 300.0, 0.01);
     EXPECT_NEAR(bearing, 90.0 * kDeg, 1e-3);
     EXPECT_NEAR(out.gpsAltitude, 1020.0, 1e-9);
@@ -102,8 +102,7 @@ TEST(PlaneData, PredictMovesAlongTrackOrDriftsWithTheWind) {
     p.windDirection = 0.0;
     p.windSpeed = 10.0;
     p.Predict(10000, out);
-    ASSERT_TRUE(
-        DistanceBearing(dist, bearing, p.longitude, p.latitude, out.longitude, out.latitude));
+    ASSERT_TRUE(DistanceBearing(dist, bearing, p.Position(), out.Position()));
     EXPECT_NEAR(dist, 100.0, 0.01);
     EXPECT_NEAR(bearing, std::numbers::pi, 1e-3);
 
@@ -114,8 +113,8 @@ TEST(PlaneData, PredictMovesAlongTrackOrDriftsWithTheWind) {
     q.time = UnknownValue;
     q.Predict(5000, out);
     EXPECT_EQ(out.gpsAltitude, 1000.0);
-    EXPECT_EQ(out.glideAltitude, UnknownValue);
-    EXPECT_EQ(out.time, UnknownValue);
+    EXPECT_UNKNOWN(out.glideAltitude);
+    EXPECT_UNKNOWN(out.time);
 }
 
 // Runs fixes through the detection the way the per-fix chain does: each state's values become
@@ -254,13 +253,13 @@ TEST_F(FlightState, StopsEarlyWithoutWhatItNeeds) {
     p.flags = kPlaneCirclingLeft | kPlaneFlightStarted | kPlaneNoAirspeed;
     p.UpdateFlightState(nullptr, 1.0);
     EXPECT_EQ(p.flags, kPlaneFlying | kPlaneNoAirspeed);
-    EXPECT_EQ(p.turnCount, -16384);
+    EXPECT_UNKNOWN(p.turnCount);
     const FlightStateSample previous{kPlaneFlying, UnknownValue, 1.0};
     p.UpdateFlightState(&previous, 1.0);
-    EXPECT_EQ(p.turnCount, -16384);
+    EXPECT_UNKNOWN(p.turnCount);
     const FlightStateSample known{kPlaneFlying, 0.5, 1.0};
     p.UpdateFlightState(&known, 0.0);
-    EXPECT_EQ(p.turnCount, -16384);
+    EXPECT_UNKNOWN(p.turnCount);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "navdata/igc/Fixes.h"
 #include "core/geo/Units.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ TEST(Fixes, InitFixMarksEverythingUnknown) {
     fix.enl = 7;
     fix.time = 3.0;
     CFixes::InitFix(fix);
-    EXPECT_EQ(fix.lat, UnknownValue);
-    EXPECT_EQ(fix.lon, UnknownValue);
+    EXPECT_UNKNOWN(fix.lat);
+    EXPECT_UNKNOWN(fix.lon);
     EXPECT_EQ(fix.time, 0.0);
     EXPECT_EQ(fix.enl, 0);
     EXPECT_EQ(fix.fxa, 0);
@@ -58,7 +59,7 @@ TEST(Fixes, AddFixKeepsOnlyPositionsOnTheGlobe) {
 TEST(Fixes, GrowsInStepsOfFiftyAndRemoves) {
     CFixes fixes;
     EXPECT_EQ(fixes.GetAllocated(), 0);
-    EXPECT_EQ(fixes.GetLast().lat, UnknownValue); // no fix: an empty record, no crash
+    EXPECT_UNKNOWN(fixes.GetLast().lat); // no fix: an empty record, no crash
     EXPECT_EQ(fixes.GetAt(0).flags, CFixRecord::kNoValidity);
     for (int i = 0; i < 51; ++i) {
         ASSERT_TRUE(fixes.AddFix(At(0.001 * i, 0.0, i)));

@@ -2,6 +2,7 @@
 #include "core/base/ZelTime.h"
 #include "core/geo/Units.h"
 #include "support/TempDir.h"
+#include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kSecond = 1.0 / 86400.0;
-constexpr float kUnknownF = static_cast<float>(UnknownValue);
 
 // A minute of arc in thousandths as the B record writes it, in radians.
 double Coord(int degrees, int minutes, int thousandths) {
@@ -72,7 +72,7 @@ TEST(Flight, ReadsTheHandMadeFlight) {
     EXPECT_FLOAT_EQ(f.groundSpeed, static_cast<float>(108 * 0.2777777777));
     EXPECT_FLOAT_EQ(f.track, static_cast<float>(45 * kDeg));
     EXPECT_FLOAT_EQ(f.vario, -0.8f);
-    EXPECT_EQ(f.heading, kUnknownF);
+    EXPECT_UNKNOWN(f.heading);
 
     // The E record marks the fix after it, and only that one; a comment with commas and an
     // unmatched quote hides no fix.
@@ -170,12 +170,12 @@ TEST(Flight, FixRecordsValidityEventsAndBadLines) {
     EXPECT_EQ(cut.time, -1.0);
     EXPECT_EQ(cut.flags, CFixRecord::kNoValidity);
     EXPECT_DOUBLE_EQ(cut.lat, -Coord(47, 0, 0));
-    EXPECT_EQ(cut.pressAlt, kUnknownF);
+    EXPECT_UNKNOWN(cut.pressAlt);
     const CFixRecord& lower = flight.GetAt(3);
     EXPECT_EQ(lower.flags, CFixRecord::kValidityA);
     EXPECT_DOUBLE_EQ(lower.time, day + TimeFromHms(10, 0, 7, 0));
     EXPECT_EQ(lower.pressAlt, 100.0f); // "00100" fits, the GPS altitude does not
-    EXPECT_EQ(lower.gpsAlt, kUnknownF);
+    EXPECT_UNKNOWN(lower.gpsAlt);
     // The fix without a time takes no part in the midnight rule.
     EXPECT_DOUBLE_EQ(flight.GetAt(1).time, day + TimeFromHms(10, 0, 1, 0));
 }
@@ -294,9 +294,9 @@ TEST(Flight, ExtensionsFollowTheIRecordOfEachLoad) {
     EXPECT_EQ(flight.GetAt(0).enl, 999);
     EXPECT_FLOAT_EQ(flight.GetAt(0).tas, static_cast<float>(12345 * 0.2777777777 / 100));
     EXPECT_EQ(flight.GetAt(1).enl, 0);
-    EXPECT_EQ(flight.GetAt(1).tas, kUnknownF); // the line ends before the field
-    EXPECT_EQ(flight.GetAt(2).fxa, -16384);
-    EXPECT_EQ(flight.GetAt(2).enl, -16384);
+    EXPECT_UNKNOWN(flight.GetAt(1).tas); // the line ends before the field
+    EXPECT_UNKNOWN(flight.GetAt(2).fxa);
+    EXPECT_UNKNOWN(flight.GetAt(2).enl);
 
     ASSERT_TRUE(LoadText(flight,
                          "AXXX001\nHFDTE010723\nHFFXA020\n"
@@ -309,7 +309,7 @@ TEST(Flight, ExtensionsFollowTheIRecordOfEachLoad) {
     EXPECT_EQ(flight.GetExtension(CFlight::kExtENL).start, 38);
     EXPECT_EQ(flight.GetAt(0).fxa, 33);
     EXPECT_EQ(flight.GetAt(0).enl, 444);
-    EXPECT_EQ(flight.GetAt(0).tas, kUnknownF);
+    EXPECT_UNKNOWN(flight.GetAt(0).tas);
     EXPECT_EQ(flight.GetDeclaration().jCodes, L"");
 
     // Ranges that are empty, reversed or run off the line decode nothing; a count larger than

@@ -15,7 +15,7 @@
 
 namespace {
 
-FontValue BoldFont(ZelColor color) {
+FontValue BoldFont(Color color) {
     FontValue font;
     font.logFont.height = -14;
     font.logFont.weight = 700;
@@ -121,7 +121,7 @@ TEST(StyleHandles, BrushWithoutHandleLeavesTheContextsBrush) {
     CBrushDesc solid(LogBrushValue{kBrushSolid, 0x0000FF, 0});
     solid.Select(&dc);
     EXPECT_EQ(dc.GetBrush(), plat::Brush::Solid(0x0000FF));
-    dc.FillRect(plat::Rect{0, 0, 4, 4}, dc.GetBrush());
+    dc.FillRect(ScreenRect{0, 0, 4, 4}, dc.GetBrush());
     EXPECT_EQ(dc.GetPixel(1, 1), 0x0000FFu);
 }
 

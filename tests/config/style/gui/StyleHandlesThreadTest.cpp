@@ -73,7 +73,7 @@ TEST(StyleHandlesThreads, SelectWhileTheDescriptionChanges) {
         while (!stop.load() || selections < 100) {
             font.Select(&dc);
             fill.Select(&dc);
-            const plat::ColorRef text = dc.GetTextColor();
+            const Color text = dc.GetTextColor();
             EXPECT_TRUE(text == 0x000001 || text == 0x000002) << text;
             ++selections;
         }

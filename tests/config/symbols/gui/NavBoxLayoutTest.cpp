@@ -13,24 +13,21 @@
 
 namespace {
 
-using plat::Rect;
-
 std::unique_ptr<CNavBoxSym> Box(int id, int w, int h, bool visible = true) {
     auto box = std::make_unique<CNavBoxSym>(L"Box", id, L"", 0, visible);
     box->SetRect(ScreenRect{0, 0, w, h});
     return box;
 }
 
-Rect RectOf(const CMapSym& symbol) {
-    const ScreenRect& r = symbol.GetRect();
-    return Rect{r.left, r.top, r.right, r.bottom};
+ScreenRect RectOf(const CMapSym& symbol) {
+    return symbol.GetRect();
 }
 
 class NavBoxLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_frame.Create(nullptr, Rect{0, 0, 240, 320}, 0, false));
-        ASSERT_TRUE(m_map.Create(&m_frame, Rect{0, 0, 240, 300}, 1, false));
+        ASSERT_TRUE(m_frame.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, false));
+        ASSERT_TRUE(m_map.Create(&m_frame, ScreenRect{0, 0, 240, 300}, 1, false));
     }
     void TearDown() override { SetAppLinks({}); }
     void Link(bool withSettings) {
@@ -55,10 +52,10 @@ TEST_F(NavBoxLayoutTest, RowsFillFromTheBottomLeftToRight) {
         NavBoxLayoutPlace(*box);
     }
     EXPECT_EQ(NavBoxLayoutEnd(7), 7);
-    EXPECT_EQ(RectOf(*boxes[0]), (Rect{0, 270, 80, 300}));
-    EXPECT_EQ(RectOf(*boxes[1]), (Rect{80, 270, 160, 300}));
-    EXPECT_EQ(RectOf(*boxes[2]), (Rect{160, 270, 240, 300})); // exactly fills the width
-    EXPECT_EQ(RectOf(*boxes[3]), (Rect{0, 240, 80, 270}));    // the next row above
+    EXPECT_EQ(RectOf(*boxes[0]), (ScreenRect{0, 270, 80, 300}));
+    EXPECT_EQ(RectOf(*boxes[1]), (ScreenRect{80, 270, 160, 300}));
+    EXPECT_EQ(RectOf(*boxes[2]), (ScreenRect{160, 270, 240, 300})); // exactly fills the width
+    EXPECT_EQ(RectOf(*boxes[3]), (ScreenRect{0, 240, 80, 270}));    // the next row above
     // Attached to the corner they lie in, so they follow a change of the map's size.
     EXPECT_EQ(boxes[0]->GetAnchor(), CMapSym::kAnchorBottomLeft);
     EXPECT_EQ(boxes[2]->GetAnchor(), CMapSym::kAnchorBottomRight);
@@ -77,9 +74,9 @@ TEST_F(NavBoxLayoutTest, RowsOfUnequalBoxesDoNotOverlap) {
     NavBoxLayoutPlace(*tall);
     NavBoxLayoutPlace(*low);
     NavBoxLayoutPlace(*next);
-    EXPECT_EQ(RectOf(*tall), (Rect{0, 255, 120, 300}));
-    EXPECT_EQ(RectOf(*low), (Rect{120, 280, 240, 300})); // bottom on the base line
-    EXPECT_EQ(RectOf(*next), (Rect{0, 235, 120, 255}));  // above the tall box
+    EXPECT_EQ(RectOf(*tall), (ScreenRect{0, 255, 120, 300}));
+    EXPECT_EQ(RectOf(*low), (ScreenRect{120, 280, 240, 300})); // bottom on the base line
+    EXPECT_EQ(RectOf(*next), (ScreenRect{0, 235, 120, 255}));  // above the tall box
 }
 
 TEST_F(NavBoxLayoutTest, ABoxWiderThanTheAreaStaysOnItsOwnRow) {
@@ -89,7 +86,7 @@ TEST_F(NavBoxLayoutTest, ABoxWiderThanTheAreaStaysOnItsOwnRow) {
     NavBoxLayoutPlace(*wide); // first of its row: no new row before it
     NavBoxLayoutPlace(*second);
     EXPECT_EQ(RectOf(*wide).bottom, 300);
-    EXPECT_EQ(RectOf(*second), (Rect{0, 240, 50, 270}));
+    EXPECT_EQ(RectOf(*second), (ScreenRect{0, 240, 50, 270}));
 }
 
 TEST_F(NavBoxLayoutTest, LayoutOfAProfileTakesItsVisibleBoxesOnly) {
@@ -104,16 +101,16 @@ TEST_F(NavBoxLayoutTest, LayoutOfAProfileTakesItsVisibleBoxesOnly) {
     wind->SetRect(ScreenRect{5, 5, 25, 25});
 
     LayoutNavBoxRow(1);
-    EXPECT_EQ(RectOf(*profile.GetSymbol(0)), (Rect{0, 270, 100, 300}));
-    EXPECT_EQ(RectOf(*profile.GetSymbol(3)), (Rect{100, 270, 200, 300}));
-    EXPECT_EQ(RectOf(*profile.GetSymbol(2)), (Rect{0, 0, 100, 30}));
-    EXPECT_EQ(RectOf(*wind), (Rect{5, 5, 25, 25}));
+    EXPECT_EQ(RectOf(*profile.GetSymbol(0)), (ScreenRect{0, 270, 100, 300}));
+    EXPECT_EQ(RectOf(*profile.GetSymbol(3)), (ScreenRect{100, 270, 200, 300}));
+    EXPECT_EQ(RectOf(*profile.GetSymbol(2)), (ScreenRect{0, 0, 100, 30}));
+    EXPECT_EQ(RectOf(*wind), (ScreenRect{5, 5, 25, 25}));
 
     // Other profile numbers do nothing.
     profile.GetSymbol(0)->SetRect(ScreenRect{0, 0, 100, 30});
     LayoutNavBoxRow(2);
     LayoutNavBoxRow(-1);
-    EXPECT_EQ(RectOf(*profile.GetSymbol(0)), (Rect{0, 0, 100, 30}));
+    EXPECT_EQ(RectOf(*profile.GetSymbol(0)), (ScreenRect{0, 0, 100, 30}));
 }
 
 TEST_F(NavBoxLayoutTest, NothingWithoutMapWindowOrSettings) {
@@ -125,7 +122,7 @@ TEST_F(NavBoxLayoutTest, NothingWithoutMapWindowOrSettings) {
     LayoutNavBoxRow(0); // no links at all
     Link(false);
     LayoutNavBoxRow(0); // a map window but no settings
-    EXPECT_EQ(RectOf(*profile.GetSymbol(0)), (Rect{0, 0, 100, 30}));
+    EXPECT_EQ(RectOf(*profile.GetSymbol(0)), (ScreenRect{0, 0, 100, 30}));
     EXPECT_TRUE(NavBoxLayoutBegin());
     EXPECT_EQ(GetNavBoxLayoutCursor().areaHeight, 300);
 }

@@ -33,8 +33,8 @@ protected:
         ASSERT_TRUE(m_pty.Ok());
         ASSERT_TRUE(plat::SerialPort::SetPortPath("COM5", m_pty.Slave()));
         std::filesystem::create_directories(m_dir.path() / "mZelmar" / "NMEALOG");
-        ASSERT_TRUE(m_page.Create(nullptr, plat::Rect{0, 0, 60, 60}, 0, false));
-        ASSERT_TRUE(m_map.Create(nullptr, plat::Rect{0, 0, 60, 60}, 0, false));
+        ASSERT_TRUE(m_page.Create(nullptr, ScreenRect{0, 0, 60, 60}, 0, false));
+        ASSERT_TRUE(m_map.Create(nullptr, ScreenRect{0, 0, 60, 60}, 0, false));
         m_poster->SetMapWindow(m_map.Handle());
 
         ReaderServices services;

@@ -225,15 +225,15 @@ TEST_F(DialogTest, GridCellsAndDialogUnitsMapToTheReferenceScreen) {
     // 160 units across the 240-pixel reference screen; 13 pixels per 8 units down.
     EXPECT_EQ(plat::DialogUnitsToPixelsX(160), 240);
     EXPECT_EQ(plat::DialogUnitsToPixelsY(8), 13);
-    EXPECT_EQ(plat::DialogUnitsToPixels(plat::Rect{4, 20, 64, 30}), (plat::Rect{6, 33, 96, 49}));
+    EXPECT_EQ(plat::DialogUnitsToPixels(ScreenRect{4, 20, 64, 30}), (ScreenRect{6, 33, 96, 49}));
     // A 4-column grid in 160 units: 36-unit columns, 2 units apart, 4 units of margin.
     EXPECT_EQ(plat::CellToDialogUnits(kFullTemplate, DlgCell(0, 1, 3)),
-              (plat::Rect{42, 4, 154, 16}));
-    EXPECT_EQ(plat::CellToDialogUnits(kFullTemplate, DlgCell(2, 0)), (plat::Rect{4, 32, 40, 44}));
+              (ScreenRect{42, 4, 154, 16}));
+    EXPECT_EQ(plat::CellToDialogUnits(kFullTemplate, DlgCell(2, 0)), (ScreenRect{4, 32, 40, 44}));
     // Spans are cut at the last column; a rectangle is taken as it is.
     EXPECT_EQ(plat::CellToDialogUnits(kFullTemplate, DlgCell(0, 3, 5)).right, 154);
     EXPECT_EQ(plat::CellToDialogUnits(kFullTemplate, DlgRect(1, 2, 3, 4)),
-              (plat::Rect{1, 2, 4, 6}));
+              (ScreenRect{1, 2, 4, 6}));
 
     // A screen of twice the resolution doubles every layout.
     plat::ScopedScreen screen;
@@ -258,7 +258,7 @@ TEST_F(DialogTest, BuildsEveryControlFromItsTemplateAndFindsItById) {
     EXPECT_EQ(dlg.GetItemText(1001), L"start");
     ASSERT_NE(dlg.GetItem<QLabel>(1002), nullptr);
     EXPECT_EQ(dlg.GetItemText(1002), L"Übersetzt"); // the string table's text
-    EXPECT_EQ(dlg.GetItemRect(1002), (plat::Rect{6, 33, 96, 49}));
+    EXPECT_EQ(dlg.GetItemRect(1002), (ScreenRect{6, 33, 96, 49}));
     EXPECT_NE(dlg.GetItem<QCheckBox>(1003), nullptr);
     EXPECT_NE(dlg.GetItem<QRadioButton>(1004), nullptr);
     ASSERT_NE(dlg.GetItem<QComboBox>(1006), nullptr);
@@ -493,7 +493,7 @@ TEST_F(DialogTest, ControlsReportClicksChangesAndFocusAsCommands) {
 
 TEST_F(DialogTest, MessagesPostedFromAnyThreadAreDispatchedDuringTheModalLoop) {
     Receiver receiver;
-    ASSERT_TRUE(receiver.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(receiver.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     TestDialog dlg(kPlain);
     int depthSeen = -1;
     std::thread worker;
@@ -519,18 +519,18 @@ TEST_F(DialogTest, SoftKeyBarIsARowOfButtonsAlongTheBottom) {
     TestDialog dlg(kPlain);
     dlg.SetFullScreen(false);
     dlg.endOn = {plat::IDCANCEL};
-    plat::Rect before;
-    plat::Rect withBar;
-    plat::Rect barRect;
+    ScreenRect before;
+    ScreenRect withBar;
+    ScreenRect barRect;
     QString okCaption;
-    plat::Rect content;
+    ScreenRect content;
     bool noBar = false;
     dlg.onInit = [&](TestDialog& d) {
         before = d.GetWindowRect();
         ASSERT_TRUE(d.CreateMenuBar(kBar));
         withBar = d.GetWindowRect();
         const QRect g = d.MenuBar()->geometry();
-        barRect = plat::Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+        barRect = ScreenRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
         okCaption = d.SoftKeyFor(plat::IDOK)->text();
         content = d.ContentRect();
         Later([&] {
@@ -549,7 +549,7 @@ TEST_F(DialogTest, SoftKeyBarIsARowOfButtonsAlongTheBottom) {
     const int h = plat::SoftKeyBar::PreferredHeight();
     EXPECT_EQ(h, 26);
     EXPECT_EQ(withBar.Height(), before.Height() + h);
-    EXPECT_EQ(barRect, (plat::Rect{0, withBar.Height() - h, withBar.Width(), withBar.Height()}));
+    EXPECT_EQ(barRect, (ScreenRect{0, withBar.Height() - h, withBar.Width(), withBar.Height()}));
     EXPECT_EQ(content.bottom, withBar.Height() - h);
     EXPECT_EQ(okCaption, QStringLiteral("OK")); // shown without its padding
     EXPECT_TRUE(dlg.HasCommand(77, 0));
@@ -559,9 +559,9 @@ TEST_F(DialogTest, SoftKeyBarIsARowOfButtonsAlongTheBottom) {
 
 TEST_F(DialogTest, FullScreenCoversTheVirtualScreenAndOthersAreCentredOnTheirParent) {
     Receiver parent;
-    ASSERT_TRUE(parent.Create(nullptr, plat::Rect{0, 0, 240, 320}, 0, true));
-    plat::Rect full;
-    plat::Rect centred;
+    ASSERT_TRUE(parent.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, true));
+    ScreenRect full;
+    ScreenRect centred;
     {
         TestDialog dlg(kPlain, &parent);
         dlg.onInit = [&](TestDialog& d) {
@@ -598,7 +598,7 @@ TEST_F(DialogTest, FullScreenCoversTheVirtualScreenAndOthersAreCentredOnTheirPar
 
 TEST_F(DialogTest, DestroyingTheParentDuringTheLoopEndsItWithCancel) {
     Receiver parent;
-    ASSERT_TRUE(parent.Create(nullptr, plat::Rect{0, 0, 240, 320}, 0, false));
+    ASSERT_TRUE(parent.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, false));
     TestDialog dlg(kPlain, &parent);
     dlg.onInit = [&](TestDialog&) { Later([&] { parent.Destroy(); }); };
     EXPECT_EQ(dlg.DoModal(), plat::IDCANCEL);
@@ -756,7 +756,7 @@ TEST(MessageBoxTest, ScriptedBoxesAnswerFromTheQueueThenWithTheDefaultButton) {
 
 TEST(MessageBoxTest, QtBoxMapsItsButtonsAndKeepsTheQueueFlowing) {
     Receiver receiver;
-    ASSERT_TRUE(receiver.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(receiver.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     bool dispatchedInside = false;
     receiver.onMessage = [&](const plat::Message&) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -11,26 +11,23 @@ namespace {
 
 using plat::BkMode;
 using plat::Brush;
-using plat::ColorRef;
 using plat::DC;
 using plat::Pen;
 using plat::PenStyle;
-using plat::Point;
-using plat::Rect;
 using plat::Surface;
 
-constexpr ColorRef kWhite = 0x00FFFFFF;
-constexpr ColorRef kBlack = 0x00000000;
-constexpr ColorRef kRed = 0x000000FF; // red in the lowest byte
-constexpr ColorRef kGreen = 0x0000FF00;
-constexpr ColorRef kBlue = 0x00FF0000;
-constexpr ColorRef kYellow = 0x0000FFFF;
+constexpr Color kWhite = 0x00FFFFFF;
+constexpr Color kBlack = 0x00000000;
+constexpr Color kRed = 0x000000FF; // red in the lowest byte
+constexpr Color kGreen = 0x0000FF00;
+constexpr Color kBlue = 0x00FF0000;
+constexpr Color kYellow = 0x0000FFFF;
 
-constexpr Rect kTextRect{10, 225, 230, 255};
+constexpr ScreenRect kTextRect{10, 225, 230, 255};
 
 // The same picture on every surface format; the checks below read it back.
 void DrawScene(DC& dc) {
-    dc.FillRect(Rect{0, 0, 240, 320}, kWhite);
+    dc.FillRect(ScreenRect{0, 0, 240, 320}, kWhite);
 
     // Lines leave out their last pixel.
     dc.SelectPen(Pen{PenStyle::Solid, 1, kRed});
@@ -40,35 +37,35 @@ void DrawScene(DC& dc) {
     dc.LineTo(60, 40);
     dc.MoveTo(70, 10);
     dc.LineTo(80, 20);
-    const Point poly[] = {{10, 20}, {40, 20}, {40, 40}};
+    const ScreenPoint poly[] = {{10, 20}, {40, 20}, {40, 40}};
     dc.Polyline(poly, 3);
 
     // Rectangle: blue frame, green inside, right and bottom exclusive.
     dc.SelectPen(Pen{PenStyle::Solid, 1, kBlue});
     dc.SelectBrush(Brush::Solid(kGreen));
-    dc.Rectangle(Rect{10, 50, 60, 90});
-    dc.FillRect(Rect{70, 50, 100, 80}, kRed);
+    dc.Rectangle(ScreenRect{10, 50, 60, 90});
+    dc.FillRect(ScreenRect{70, 50, 100, 80}, kRed);
 
     // Even-odd fill, no pen: two nested squares in one polygon leave a hole, and so does the
     // centre of a five-pointed star.
     dc.SelectPen(Pen{PenStyle::Null, 1, kBlack});
     dc.SelectBrush(Brush::Solid(kBlue));
-    const Point squares[] = {{10, 100}, {70, 100}, {70, 160}, {10, 160}, {10, 100},
-                             {25, 115}, {55, 115}, {55, 145}, {25, 145}, {25, 115}};
+    const ScreenPoint squares[] = {{10, 100}, {70, 100}, {70, 160}, {10, 160}, {10, 100},
+                                   {25, 115}, {55, 115}, {55, 145}, {25, 145}, {25, 115}};
     dc.Polygon(squares, 10);
-    Point star[5];
+    ScreenPoint star[5];
     for (int k = 0; k < 5; ++k) {
         const double a = (-90.0 + k * 144.0) * 3.14159265358979 / 180.0;
-        star[k] = Point{static_cast<int>(std::lround(150 + 40 * std::cos(a))),
-                        static_cast<int>(std::lround(130 + 40 * std::sin(a)))};
+        star[k] = ScreenPoint{static_cast<int>(std::lround(150 + 40 * std::cos(a))),
+                              static_cast<int>(std::lround(130 + 40 * std::sin(a)))};
     }
     dc.Polygon(star, 5);
 
     // Ellipse: black outline inside its box, yellow inside.
     dc.SelectPen(Pen{PenStyle::Solid, 1, kBlack});
     dc.SelectBrush(Brush::Solid(kYellow));
-    dc.Ellipse(Rect{100, 170, 160, 210});
-    dc.RoundRect(Rect{170, 170, 230, 210}, 16, 16);
+    dc.Ellipse(ScreenRect{100, 170, 160, 210});
+    dc.RoundRect(ScreenRect{170, 170, 230, 210}, 16, 16);
 
     // A wide line for the picture (round ends).
     dc.SelectPen(Pen{PenStyle::Solid, 5, kGreen});
@@ -80,14 +77,14 @@ void DrawScene(DC& dc) {
     dc.MoveTo(120, 262);
     dc.LineTo(230, 262);
     dc.SetBkMode(BkMode::Transparent);
-    dc.FillRect(Rect{10, 265, 110, 315}, Brush::Hatched(plat::HatchStyle::Cross, kBlue));
+    dc.FillRect(ScreenRect{10, 265, 110, 315}, Brush::Hatched(plat::HatchStyle::Cross, kBlue));
     dc.SetBkMode(BkMode::Opaque);
 }
 
 void DrawText(DC& dc) {
     dc.SetBkMode(BkMode::Transparent);
     dc.SetTextColor(kBlack);
-    Rect r = kTextRect;
+    ScreenRect r = kTextRect;
     dc.DrawText(L"Hello, glider", r, plat::DT_SINGLELINE | plat::DT_CENTER | plat::DT_VCENTER);
 }
 
@@ -110,7 +107,7 @@ TEST_P(DCFormatTest, PixelsFollowTheOldPlatformsRules) {
 
     struct Probe {
         int x, y;
-        ColorRef want;
+        Color want;
         const char* what;
     };
     const Probe probes[] = {
@@ -166,8 +163,8 @@ TEST_P(DCFormatTest, PixelsFollowTheOldPlatformsRules) {
         EXPECT_EQ(dc.GetPixel(p.x, p.y), p.want)
             << GetParam().name << ": " << p.what << " at " << p.x << "," << p.y;
     }
-    EXPECT_EQ(dc.GetPixel(-1, 0), plat::kInvalidColor);
-    EXPECT_EQ(dc.GetPixel(240, 0), plat::kInvalidColor);
+    EXPECT_EQ(dc.GetPixel(-1, 0), kInvalidColor);
+    EXPECT_EQ(dc.GetPixel(240, 0), kInvalidColor);
 
     // Colours are 0x00BBGGRR: pure red is red in the picture's own format too.
     if (GetParam().format == Surface::Format::Rgb32) {
@@ -189,7 +186,7 @@ TEST_P(DCFormatTest, PixelsFollowTheOldPlatformsRules) {
     for (int y = 0; y < 320; ++y) {
         for (int x = 0; x < 240; ++x) {
             if (surface.Image().pixel(x, y) != before.pixel(x, y)) {
-                (kTextRect.Contains(Point{x, y}) ? inside : outside)++;
+                (kTextRect.Contains(ScreenPoint{x, y}) ? inside : outside)++;
             }
         }
     }
@@ -210,16 +207,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, DCFormatTest,
 TEST(DCTest, TextIsClippedToItsRectangleUnlessToldNotTo) {
     Surface surface(100, 40, Surface::Format::Rgb32);
     DC dc(surface);
-    dc.FillRect(Rect{0, 0, 100, 40}, kWhite);
+    dc.FillRect(ScreenRect{0, 0, 100, 40}, kWhite);
     dc.SetBkMode(BkMode::Transparent);
-    Rect small{10, 10, 30, 30};
+    ScreenRect small{10, 10, 30, 30};
     dc.DrawText(L"WWWWWWWWWW", small, plat::DT_SINGLELINE | plat::DT_LEFT | plat::DT_NOPREFIX);
     for (int y = 0; y < 40; ++y) {
         for (int x = 30; x < 100; ++x) {
             ASSERT_EQ(dc.GetPixel(x, y), kWhite) << x << "," << y;
         }
     }
-    Rect noClip{10, 10, 30, 30};
+    ScreenRect noClip{10, 10, 30, 30};
     dc.DrawText(L"WWWWWWWWWW", noClip, plat::DT_SINGLELINE | plat::DT_NOCLIP);
     int right = 0;
     for (int y = 0; y < 40; ++y) {
@@ -233,12 +230,12 @@ TEST(DCTest, TextIsClippedToItsRectangleUnlessToldNotTo) {
 TEST(DCTest, OpaqueTextFillsItsBackgroundAndCalcRectMeasures) {
     Surface surface(200, 60, Surface::Format::Rgb32);
     DC dc(surface);
-    dc.FillRect(Rect{0, 0, 200, 60}, kWhite);
+    dc.FillRect(ScreenRect{0, 0, 200, 60}, kWhite);
     dc.SelectFont(plat::Font(plat::FontDesc{L"", -16, 400, false, false, false}));
     dc.SetBkMode(BkMode::Opaque);
     dc.SetBkColor(kYellow);
     dc.SetTextColor(kBlue);
-    Rect r{0, 0, 200, 60};
+    ScreenRect r{0, 0, 200, 60};
     EXPECT_GT(dc.DrawText(L"Opaque", r, plat::DT_SINGLELINE), 0);
     int yellow = 0;
     int blue = 0;
@@ -254,7 +251,7 @@ TEST(DCTest, OpaqueTextFillsItsBackgroundAndCalcRectMeasures) {
     // Measuring: a single line sets right and bottom to the text's extent, draws nothing.
     const QImage before = surface.Image().copy();
     const plat::Size extent = dc.GetTextExtent(L"Measure me");
-    Rect calc{5, 7, 6, 8};
+    ScreenRect calc{5, 7, 6, 8};
     const int h = dc.DrawText(L"Measure me", calc, plat::DT_SINGLELINE | plat::DT_CALCRECT);
     EXPECT_EQ(calc.left, 5);
     EXPECT_EQ(calc.top, 7);
@@ -264,14 +261,14 @@ TEST(DCTest, OpaqueTextFillsItsBackgroundAndCalcRectMeasures) {
     EXPECT_EQ(surface.Image(), before);
 
     // Wrapped text keeps its width and grows downwards.
-    Rect wrap{0, 0, extent.cx, 0};
+    ScreenRect wrap{0, 0, extent.cx, 0};
     dc.DrawText(L"Measure me Measure me Measure me", wrap, plat::DT_WORDBREAK | plat::DT_CALCRECT);
     EXPECT_EQ(wrap.Width(), extent.cx);
     EXPECT_GE(wrap.Height(), 3 * extent.cy);
 
     // The prefix character is not measured as a character of its own.
     EXPECT_LT(dc.GetTextExtent(L"File").cx, dc.GetTextExtent(L"&File").cx);
-    Rect pre{0, 0, 1, 1};
+    ScreenRect pre{0, 0, 1, 1};
     dc.DrawText(L"&File", pre, plat::DT_SINGLELINE | plat::DT_CALCRECT);
     EXPECT_EQ(pre.Width(), dc.GetTextExtent(L"File").cx);
 }
@@ -284,15 +281,15 @@ TEST(DCTest, TextOn16BitSurfacesMatches32Bit) {
     for (int i = 0; i < 2; ++i) {
         Surface surface(120, 60, formats[i]);
         DC dc(surface);
-        dc.FillRect(Rect{0, 0, 120, 60}, kWhite);
+        dc.FillRect(ScreenRect{0, 0, 120, 60}, kWhite);
         dc.SelectFont(plat::Font(plat::FontDesc{L"", -13, 700, true, false, false}));
         dc.SetTextColor(kBlue);
         dc.SetBkMode(BkMode::Transparent);
-        Rect a{2, 2, 60, 20};
+        ScreenRect a{2, 2, 60, 20};
         dc.DrawText(L"Clipped text here", a, plat::DT_SINGLELINE);
         dc.SetBkMode(BkMode::Opaque);
         dc.SetBkColor(kYellow);
-        Rect b{2, 25, 118, 58};
+        ScreenRect b{2, 25, 118, 58};
         dc.DrawText(L"Two\nlines", b, plat::DT_CENTER);
         dc.TextOut(80, 2, L"Out");
         pictures[i] = surface.Image().convertToFormat(QImage::Format_RGB32);
@@ -312,7 +309,7 @@ TEST(DCTest, FontHeightsArePixelSizes) {
 
 struct OpCase {
     plat::RasterOp op;
-    ColorRef dst, src, want;
+    Color dst, src, want;
 };
 
 class DCRasterOpTest : public ::testing::TestWithParam<Surface::Format> {};
@@ -332,8 +329,8 @@ TEST_P(DCRasterOpTest, BlitsCombineSourceAndDestination) {
         Surface src(8, 8, GetParam());
         DC d(dst);
         DC s(src);
-        d.FillRect(Rect{0, 0, 8, 8}, c.dst);
-        s.FillRect(Rect{0, 0, 8, 8}, c.src);
+        d.FillRect(ScreenRect{0, 0, 8, 8}, c.dst);
+        s.FillRect(ScreenRect{0, 0, 8, 8}, c.src);
         ASSERT_TRUE(d.BitBlt(2, 2, 4, 4, s, 0, 0, c.op));
         EXPECT_EQ(d.GetPixel(3, 3), c.want) << static_cast<int>(c.op);
         EXPECT_EQ(d.GetPixel(1, 1), c.dst);
@@ -347,16 +344,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, DCRasterOpTest,
 TEST(DCTest, XorDrawingTwiceRestoresThePicture) {
     Surface surface(50, 50, Surface::Format::Rgb32);
     DC dc(surface);
-    dc.FillRect(Rect{0, 0, 50, 50}, kYellow);
-    dc.FillRect(Rect{10, 10, 20, 20}, kBlue);
+    dc.FillRect(ScreenRect{0, 0, 50, 50}, kYellow);
+    dc.FillRect(ScreenRect{10, 10, 20, 20}, kBlue);
     const QImage before = surface.Image().copy();
     dc.SetDrawMode(plat::DrawMode::Xor);
     dc.SelectPen(Pen{PenStyle::Solid, 1, kWhite});
     dc.SelectBrush(Brush::Null());
-    dc.Rectangle(Rect{5, 5, 30, 30});
+    dc.Rectangle(ScreenRect{5, 5, 30, 30});
     EXPECT_EQ(dc.GetPixel(5, 5), kBlue); // yellow XOR white
     EXPECT_NE(surface.Image(), before);
-    dc.Rectangle(Rect{5, 5, 30, 30});
+    dc.Rectangle(ScreenRect{5, 5, 30, 30});
     for (int y = 0; y < 50; ++y) {
         for (int x = 0; x < 50; ++x) {
             ASSERT_EQ(surface.Image().pixel(x, y) & 0xFFFFFF, before.pixel(x, y) & 0xFFFFFF);
@@ -367,8 +364,8 @@ TEST(DCTest, XorDrawingTwiceRestoresThePicture) {
 TEST(DCTest, BlitsClipToTheSourceAndMayScrollAPictureOntoItself) {
     Surface surface(20, 20, Surface::Format::Rgb32);
     DC dc(surface);
-    dc.FillRect(Rect{0, 0, 20, 20}, kWhite);
-    dc.FillRect(Rect{0, 0, 10, 10}, kRed);
+    dc.FillRect(ScreenRect{0, 0, 20, 20}, kWhite);
+    dc.FillRect(ScreenRect{0, 0, 10, 10}, kRed);
     // Scroll right by 5 within the same picture.
     ASSERT_TRUE(dc.BitBlt(5, 0, 15, 20, surface, 0, 0));
     EXPECT_EQ(dc.GetPixel(5, 0), kRed);
@@ -378,8 +375,8 @@ TEST(DCTest, BlitsClipToTheSourceAndMayScrollAPictureOntoItself) {
     // A source rectangle partly outside its picture moves the destination with it.
     Surface small(4, 4, Surface::Format::Rgb32);
     DC s(small);
-    s.FillRect(Rect{0, 0, 4, 4}, kBlue);
-    dc.FillRect(Rect{0, 0, 20, 20}, kWhite);
+    s.FillRect(ScreenRect{0, 0, 4, 4}, kBlue);
+    dc.FillRect(ScreenRect{0, 0, 20, 20}, kWhite);
     ASSERT_TRUE(dc.BitBlt(10, 10, 10, 10, small, -2, -2));
     EXPECT_EQ(dc.GetPixel(11, 11), kWhite);
     EXPECT_EQ(dc.GetPixel(12, 12), kBlue);
@@ -388,7 +385,7 @@ TEST(DCTest, BlitsClipToTheSourceAndMayScrollAPictureOntoItself) {
     EXPECT_FALSE(dc.BitBlt(0, 0, 5, 5, small, 10, 10));
 
     // Stretching doubles each pixel.
-    dc.FillRect(Rect{0, 0, 20, 20}, kWhite);
+    dc.FillRect(ScreenRect{0, 0, 20, 20}, kWhite);
     s.SetPixel(0, 0, kRed);
     ASSERT_TRUE(dc.StretchBlt(0, 0, 8, 8, small, 0, 0, 4, 4));
     EXPECT_EQ(dc.GetPixel(1, 1), kRed);
@@ -402,7 +399,7 @@ TEST(DCTest, SurfacesThatCannotBePaintedGiveAnInvalidDCThatDoesNothing) {
     ASSERT_FALSE(indexed.IsNull());
     DC dc(indexed);
     EXPECT_FALSE(dc.IsValid());
-    dc.FillRect(Rect{0, 0, 10, 10}, kWhite);
+    dc.FillRect(ScreenRect{0, 0, 10, 10}, kWhite);
     dc.MoveTo(0, 0);
     dc.LineTo(9, 9);
     EXPECT_EQ(indexed.Bits()[0], 0);
@@ -410,7 +407,7 @@ TEST(DCTest, SurfacesThatCannotBePaintedGiveAnInvalidDCThatDoesNothing) {
     Surface none;
     DC nothing(none);
     EXPECT_FALSE(nothing.IsValid());
-    Rect r{0, 0, 10, 10};
+    ScreenRect r{0, 0, 10, 10};
     EXPECT_EQ(nothing.DrawText(L"x", r, 0), 0);
 
     Surface bad;
@@ -423,22 +420,22 @@ TEST(DCTest, SurfacesThatCannotBePaintedGiveAnInvalidDCThatDoesNothing) {
 TEST(DCTest, ClippingAndHatchBrushes) {
     Surface surface(40, 40, Surface::Format::Rgb32);
     DC dc(surface);
-    dc.FillRect(Rect{0, 0, 40, 40}, kWhite);
-    const Rect clip{10, 10, 20, 20};
+    dc.FillRect(ScreenRect{0, 0, 40, 40}, kWhite);
+    const ScreenRect clip{10, 10, 20, 20};
     dc.SetClipRect(&clip);
-    dc.FillRect(Rect{0, 0, 40, 40}, kRed);
+    dc.FillRect(ScreenRect{0, 0, 40, 40}, kRed);
     EXPECT_EQ(dc.GetPixel(9, 9), kWhite);
     EXPECT_EQ(dc.GetPixel(10, 10), kRed);
     EXPECT_EQ(dc.GetPixel(20, 20), kWhite);
     dc.SetClipRect(nullptr);
 
     // A hatch fills its gaps with the background colour only when the background is opaque.
-    dc.FillRect(Rect{0, 0, 40, 40}, kWhite);
+    dc.FillRect(ScreenRect{0, 0, 40, 40}, kWhite);
     dc.SetBkColor(kYellow);
     dc.SetBkMode(BkMode::Transparent);
-    dc.FillRect(Rect{0, 0, 20, 20}, Brush::Hatched(plat::HatchStyle::Cross, kBlue));
+    dc.FillRect(ScreenRect{0, 0, 20, 20}, Brush::Hatched(plat::HatchStyle::Cross, kBlue));
     dc.SetBkMode(BkMode::Opaque);
-    dc.FillRect(Rect{20, 0, 40, 20}, Brush::Hatched(plat::HatchStyle::Cross, kBlue));
+    dc.FillRect(ScreenRect{20, 0, 40, 20}, Brush::Hatched(plat::HatchStyle::Cross, kBlue));
     int blueL = 0, whiteL = 0, yellowR = 0, whiteR = 0;
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {

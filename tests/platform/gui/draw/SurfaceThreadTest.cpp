@@ -8,24 +8,22 @@
 
 namespace {
 
-using plat::Rect;
-
 // What the draw thread does: shapes and text on its own surface.
 QImage Render(int seed) {
     plat::Surface surface(240, 320, plat::Surface::Format::Rgb16);
     plat::DC dc(surface);
-    dc.FillRect(Rect{0, 0, 240, 320}, 0x00FFFFFF);
+    dc.FillRect(ScreenRect{0, 0, 240, 320}, 0x00FFFFFF);
     dc.SelectPen(plat::Pen{plat::PenStyle::Solid, 2, 0x000000FF});
     dc.SelectBrush(plat::Brush::Solid(0x0000FF00));
     for (int i = 0; i < 20; ++i) {
-        dc.Ellipse(Rect{i * 5, i * 7, i * 5 + 40, i * 7 + 30});
+        dc.Ellipse(ScreenRect{i * 5, i * 7, i * 5 + 40, i * 7 + 30});
         dc.MoveTo(0, i * 15);
         dc.LineTo(239, 319 - i * 15);
     }
     dc.SelectFont(plat::Font(plat::FontDesc{L"", -14, 700, false, false, false}));
     dc.SetBkMode(plat::BkMode::Transparent);
     for (int i = 0; i < 10; ++i) {
-        Rect r{5, 20 * i, 235, 20 * i + 20};
+        ScreenRect r{5, 20 * i, 235, 20 * i + 20};
         dc.DrawText(L"Waypoint " + std::to_wstring(seed + i), r, plat::DT_SINGLELINE);
     }
     return surface.Image().copy();

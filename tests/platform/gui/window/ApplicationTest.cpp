@@ -19,7 +19,7 @@ TEST(ApplicationTest, VirtualScreenDefaults) {
     EXPECT_EQ(s.redMask, 0x00FF0000u);
     EXPECT_EQ(s.greenMask, 0x0000FF00u);
     EXPECT_EQ(s.blueMask, 0x000000FFu);
-    EXPECT_EQ(plat::Screen::GetRect(), (plat::Rect{0, 0, 240, 320}));
+    EXPECT_EQ(plat::Screen::GetRect(), (ScreenRect{0, 0, 240, 320}));
 }
 
 TEST(ApplicationTest, CommandLineOptionsSetTheVirtualScreen) {

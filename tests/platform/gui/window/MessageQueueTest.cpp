@@ -60,8 +60,8 @@ class MessageQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(plat::IsUiThread());
-        ASSERT_TRUE(a.Create(nullptr, plat::Rect{0, 0, 50, 50}, 0, false));
-        ASSERT_TRUE(b.Create(nullptr, plat::Rect{0, 0, 50, 50}, 0, false));
+        ASSERT_TRUE(a.Create(nullptr, ScreenRect{0, 0, 50, 50}, 0, false));
+        ASSERT_TRUE(b.Create(nullptr, ScreenRect{0, 0, 50, 50}, 0, false));
     }
     void TearDown() override {
         a.Destroy();
@@ -139,7 +139,7 @@ TEST_F(MessageQueueTest, StaleHandlesAreRefusedAndTheirQueuedMessagesDropped) {
 
     // The slot is reused for the next window, under a new handle: nothing of the old one
     // reaches it.
-    ASSERT_TRUE(a.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(a.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     EXPECT_NE(a.Handle(), old);
     EXPECT_FALSE(plat::Window::IsWindow(old));
     plat::MessageQueue::Instance().Dispatch();

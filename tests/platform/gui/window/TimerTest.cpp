@@ -55,7 +55,7 @@ void PumpFor(int realMs) {
 TEST(TimerTest, EachTimerDeliversWmTimerWithItsId) {
     plat::ScopedTimeScale fast(20.0); // 100 program ms = 5 real ms
     TimerWindow w;
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     ASSERT_TRUE(w.SetTimer(1, 100));
     ASSERT_TRUE(w.SetTimer(7, 200));
     ASSERT_TRUE(PumpUntil([&] { return w.Count(1) >= 3 && w.Count(7) >= 2; }));
@@ -76,7 +76,7 @@ TEST(TimerTest, EachTimerDeliversWmTimerWithItsId) {
 TEST(TimerTest, SettingAnIdAgainReplacesTheTimer) {
     plat::ScopedTimeScale fast(20.0);
     TimerWindow w;
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     const std::size_t before = plat::TimerTable::Instance().Count();
     ASSERT_TRUE(w.SetTimer(3, 100));
     ASSERT_TRUE(w.SetTimer(3, 100));
@@ -93,7 +93,7 @@ TEST(TimerTest, TimersOfADestroyedWindowStop) {
     plat::ScopedTimeScale fast(20.0);
     const std::size_t before = plat::TimerTable::Instance().Count();
     TimerWindow w;
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, false));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, false));
     ASSERT_TRUE(w.SetTimer(1, 100));
     ASSERT_TRUE(w.SetTimer(2, 100));
     ASSERT_TRUE(PumpUntil([&] { return w.Count(1) >= 1; }));

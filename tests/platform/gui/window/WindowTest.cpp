@@ -24,7 +24,7 @@ class TestWindow : public plat::Window {
 public:
     std::vector<Message> log;
     std::function<void(std::uint32_t, WParam, LParam)> hook;
-    plat::ColorRef paintColor = 0;
+    Color paintColor = 0;
     bool paintSomething = false;
     int paints = 0;
 
@@ -64,7 +64,7 @@ public:
             EXPECT_NE(dc, nullptr);
             EXPECT_NE(PaintRect(lParam), nullptr);
             if (dc != nullptr && paintSomething) {
-                dc->FillRect(plat::Rect{2, 2, 12, 12}, paintColor);
+                dc->FillRect(ScreenRect{2, 2, 12, 12}, paintColor);
             }
             return 0;
         }
@@ -87,7 +87,7 @@ TEST(WindowTest, CreateSizeAndDestroyArriveAsMessages) {
     TestWindow w;
     EXPECT_FALSE(w.IsCreated());
     EXPECT_EQ(w.Handle(), plat::kNoWindow);
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 240, 320}, 7, false));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 240, 320}, 7, false));
     EXPECT_TRUE(w.IsCreated());
     EXPECT_EQ(w.ChildId(), 7);
     EXPECT_EQ(plat::Window::FromHandle(w.Handle()), &w);
@@ -98,14 +98,14 @@ TEST(WindowTest, CreateSizeAndDestroyArriveAsMessages) {
     EXPECT_EQ(msgs[1], plat::WM_SIZE);
     EXPECT_EQ(plat::LowWordSigned(w.log[1].lParam), 240);
     EXPECT_EQ(plat::HighWordSigned(w.log[1].lParam), 320);
-    EXPECT_EQ(w.GetClientRect(), (plat::Rect{0, 0, 240, 320}));
+    EXPECT_EQ(w.GetClientRect(), (ScreenRect{0, 0, 240, 320}));
 
     // A move that changes the size reports it once; a pure move does not.
     w.log.clear();
-    w.Move(plat::Rect{10, 20, 130, 180});
+    w.Move(ScreenRect{10, 20, 130, 180});
     EXPECT_EQ(w.CountOf(plat::WM_SIZE), 1);
-    EXPECT_EQ(w.GetWindowRect(), (plat::Rect{10, 20, 130, 180}));
-    w.Move(plat::Rect{0, 0, 120, 160});
+    EXPECT_EQ(w.GetWindowRect(), (ScreenRect{10, 20, 130, 180}));
+    w.Move(ScreenRect{0, 0, 120, 160});
     EXPECT_EQ(w.CountOf(plat::WM_SIZE), 1);
     w.Show(true);
     QCoreApplication::processEvents();
@@ -128,9 +128,9 @@ TEST(WindowTest, ParentsFindAndDestroyTheirChildren) {
     TestWindow parent;
     TestWindow c1;
     TestWindow c2;
-    ASSERT_TRUE(parent.Create(nullptr, plat::Rect{0, 0, 100, 100}, 0, false));
-    ASSERT_TRUE(c1.Create(&parent, plat::Rect{0, 0, 10, 10}, 1001));
-    ASSERT_TRUE(c2.Create(&parent, plat::Rect{10, 0, 20, 10}, 1002));
+    ASSERT_TRUE(parent.Create(nullptr, ScreenRect{0, 0, 100, 100}, 0, false));
+    ASSERT_TRUE(c1.Create(&parent, ScreenRect{0, 0, 10, 10}, 1001));
+    ASSERT_TRUE(c2.Create(&parent, ScreenRect{10, 0, 20, 10}, 1002));
     EXPECT_EQ(parent.GetChild(1001), &c1);
     EXPECT_EQ(parent.GetChild(1002), &c2);
     EXPECT_EQ(parent.GetChild(1003), nullptr);
@@ -139,7 +139,7 @@ TEST(WindowTest, ParentsFindAndDestroyTheirChildren) {
 
     TestWindow orphan;
     TestWindow noParent;
-    EXPECT_FALSE(orphan.Create(&noParent, plat::Rect{0, 0, 1, 1}));
+    EXPECT_FALSE(orphan.Create(&noParent, ScreenRect{0, 0, 1, 1}));
 
     c2.Destroy();
     EXPECT_EQ(parent.Children().size(), 1u);
@@ -154,7 +154,7 @@ TEST(WindowTest, ParentsFindAndDestroyTheirChildren) {
     EXPECT_EQ(plat::WindowTable::Instance().Count(), before);
 
     // The child object outlives its window and can make a new one.
-    ASSERT_TRUE(c1.Create(nullptr, plat::Rect{0, 0, 5, 5}, 0, false));
+    ASSERT_TRUE(c1.Create(nullptr, ScreenRect{0, 0, 5, 5}, 0, false));
     EXPECT_NE(c1.Handle(), childHandle);
 }
 
@@ -162,7 +162,7 @@ TEST(WindowTest, HandlesOfDestroyedWindowsStayStaleWhenTheirSlotIsReused) {
     std::vector<plat::WindowHandle> seen;
     for (int i = 0; i < 50; ++i) {
         TestWindow w;
-        ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 1, 1}, 0, false));
+        ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 1, 1}, 0, false));
         for (const plat::WindowHandle old : seen) {
             ASSERT_NE(old, w.Handle());
             ASSERT_EQ(plat::Window::FromHandle(old), nullptr);
@@ -203,7 +203,7 @@ TEST(WindowTest, PaintGoesThroughTheHandlerWithAFreshlyErasedDC) {
     TestWindow w;
     w.paintSomething = true;
     w.paintColor = 0x000000FF; // red
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 40, 30}, 0, true));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 40, 30}, 0, true));
     const QImage shot = w.Widget()->grab().toImage();
     ASSERT_EQ(shot.width(), 40);
     EXPECT_EQ(shot.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
@@ -213,7 +213,7 @@ TEST(WindowTest, PaintGoesThroughTheHandlerWithAFreshlyErasedDC) {
     // An invalidated area comes back as WM_PAINT from the event loop.
     ASSERT_TRUE(PumpUntil([&] { return w.paints > 0; }));
     const int paints = w.paints;
-    const plat::Rect area{0, 0, 5, 5};
+    const ScreenRect area{0, 0, 5, 5};
     w.Invalidate(&area);
     ASSERT_TRUE(PumpUntil([&] { return w.paints > paints; }));
     w.Update();
@@ -221,7 +221,7 @@ TEST(WindowTest, PaintGoesThroughTheHandlerWithAFreshlyErasedDC) {
 
 TEST(WindowTest, MouseAndKeysBecomeMessages) {
     TestWindow w;
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 100, 100}, 0, true));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 100, 100}, 0, true));
     QWidget* widget = w.Widget();
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
     const Message* down = w.Last(plat::WM_LBUTTONDOWN);
@@ -251,8 +251,8 @@ TEST(WindowTest, MouseAndKeysBecomeMessages) {
 TEST(WindowTest, AWindowMayDestroyItselfInsideItsOwnEventHandler) {
     TestWindow parent;
     TestWindow child;
-    ASSERT_TRUE(parent.Create(nullptr, plat::Rect{0, 0, 100, 100}, 0, true));
-    ASSERT_TRUE(child.Create(&parent, plat::Rect{0, 0, 50, 50}, 1));
+    ASSERT_TRUE(parent.Create(nullptr, ScreenRect{0, 0, 100, 100}, 0, true));
+    ASSERT_TRUE(child.Create(&parent, ScreenRect{0, 0, 50, 50}, 1));
     // A tap on the child destroys the parent (and so the child whose event is running).
     child.hook = [&](std::uint32_t msg, WParam, LParam) {
         if (msg == plat::WM_LBUTTONDOWN) {
@@ -268,7 +268,7 @@ TEST(WindowTest, AWindowMayDestroyItselfInsideItsOwnEventHandler) {
 
 TEST(WindowTest, CloseDestroysTheWindowByDefault) {
     TestWindow w;
-    ASSERT_TRUE(w.Create(nullptr, plat::Rect{0, 0, 10, 10}, 0, true));
+    ASSERT_TRUE(w.Create(nullptr, ScreenRect{0, 0, 10, 10}, 0, true));
     w.Widget()->close();
     EXPECT_EQ(w.CountOf(plat::WM_CLOSE), 1);
     EXPECT_FALSE(w.IsCreated());
