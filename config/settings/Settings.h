@@ -8,7 +8,7 @@
 #include "config/style/FontDesc.h"
 #include "config/style/StyleValues.h"
 #include "core/base/ZelBase.h"
-#include "core/base/ZelList.h"
+#include "core/base/ZelOwningList.h"
 #include "core/geo/Units.h"
 #include "core/text/StrList.h"
 
@@ -70,7 +70,9 @@ public:
         kFontSymbols,
     };
 
-    CMapProfile() = default;
+    // Out of line, where the symbol classes are known: the symbol list made there deletes
+    // them.
+    CMapProfile();
     ~CMapProfile();
     CMapProfile(const CMapProfile&) = delete;
     CMapProfile& operator=(const CMapProfile&) = delete;
@@ -92,10 +94,10 @@ public:
     std::wstring symOrientation;
     std::wstring symWind;
     std::wstring symFinalGlide;
-    // The map symbols and navigation boxes (CMapSym pointers, owned), the positions of the
-    // list in drawing order (position 0 is drawn last, on top) and the number of map symbols
-    // that precede the navigation boxes.
-    CZelList symList{L"SymList"};
+    // The map symbols and navigation boxes (list "SymList", owning them), the positions of
+    // the list in drawing order (position 0 is drawn last, on top) and the number of map
+    // symbols that precede the navigation boxes.
+    CZelOwningList<CMapSym> symList;
     std::vector<std::uint16_t> symOrder;
     std::int32_t mapSymbolCount = 0;
 
