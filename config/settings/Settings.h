@@ -387,12 +387,12 @@ public:
     void ReadGroups(CZelConfig& store, bool withOnceGroups);
     // Writes every group of the key table, in stored order, going on after a failed write.
     // True only when every write succeeded.
-    bool WriteGroups(CZelConfig& store) const;
+    [[nodiscard]] bool WriteGroups(CZelConfig& store) const;
     // The eight groups of one profile, with the suffix "1" or "2". WriteMapProfile: true
     // only when every write succeeded.
     void ReadMapProfile(CZelConfig& store, CMapProfile& profile, std::wstring_view suffix);
-    bool WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
-                         std::wstring_view suffix) const;
+    [[nodiscard]] bool WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
+                                       std::wstring_view suffix) const;
 
     // The built-in user menu: string-table ids of its entries, in order.
     static std::span<const std::int32_t> DefaultMenu();

@@ -384,7 +384,7 @@ TEST(MapSymStore, BadStoredValuesKeepTheCurrentOnes) {
     store.WriteInt(L"Symbols2", L"MapSym023_AnchorX", std::numeric_limits<int>::min());
     store.WriteInt(L"Symbols2", L"MapSym023_NumLines", 0);
     store.WriteInt(L"Symbols2", L"MapSym023_Alignment", -1);
-    store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(50, 50, 10, 10)); // inverted
+    EXPECT_TRUE(store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(50, 50, 10, 10))); // inverted
 
     CNavBoxSym loaded(L"Alt", 23, L"", 0, true);
     loaded.SetRect(Rect(7, 8, 9, 10));
@@ -396,7 +396,7 @@ TEST(MapSymStore, BadStoredValuesKeepTheCurrentOnes) {
     EXPECT_EQ(loaded.GetNumLines(), 3);
     EXPECT_EQ(loaded.GetAlignment(), 1);
 
-    store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(0, 0, 40000, 10));
+    EXPECT_TRUE(store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(0, 0, 40000, 10)));
     loaded.Load(store, L"Symbols2");
     EXPECT_TRUE(SameRect(loaded.GetRect(), Rect(7, 8, 9, 10)));
 }
