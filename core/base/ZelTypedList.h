@@ -33,6 +33,10 @@ public:
         });
     }
 
+private:
+    // The void* form stays reachable through CZelList only.
+    using CZelList::SetAt;
+
 protected:
     // The list as its base, so that SetAt, RemoveAt, SetSize and RemoveAll reach a derived
     // list's versions (the typed names above hide the base's).
