@@ -38,7 +38,7 @@ private:
     using CZelList::SetAt;
 
 protected:
-    // The list as its base, so that SetAt, RemoveAt, SetSize and RemoveAll reach a derived
-    // list's versions (the typed names above hide the base's).
+    // The list as its base, so that the typed SetAt reaches a derived list's version of the
+    // virtual one (an owning list deletes the element it replaces).
     CZelList& List() { return *this; }
 };
