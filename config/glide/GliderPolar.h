@@ -65,7 +65,8 @@ public:
     // The same through a store: group "UserPolars", keys "PolarLen" (default 72) and
     // "Polars". Reading replaces out (empty when nothing is stored).
     static void GetUserPolars(CZelConfig& store, std::vector<CGliderPolar>& out);
-    static bool SetUserPolars(CZelConfig& store, std::span<const CGliderPolar> polars);
+    [[nodiscard]] static bool SetUserPolars(CZelConfig& store,
+                                            std::span<const CGliderPolar> polars);
 
     friend bool operator==(const CGliderPolar&, const CGliderPolar&) = default;
 };

@@ -8,7 +8,7 @@
 #include "config/style/FontDesc.h"
 #include "config/style/StyleValues.h"
 #include "core/base/ZelBase.h"
-#include "core/base/ZelList.h"
+#include "core/base/ZelOwningList.h"
 #include "core/geo/Units.h"
 #include "core/text/StrList.h"
 #include "core/types/Unknown.h"
@@ -71,7 +71,9 @@ public:
         kFontSymbols,
     };
 
-    CMapProfile() = default;
+    // Out of line, where the symbol classes are known: the symbol list made there deletes
+    // them.
+    CMapProfile();
     ~CMapProfile();
     CMapProfile(const CMapProfile&) = delete;
     CMapProfile& operator=(const CMapProfile&) = delete;
@@ -93,10 +95,10 @@ public:
     std::wstring symOrientation;
     std::wstring symWind;
     std::wstring symFinalGlide;
-    // The map symbols and navigation boxes (CMapSym pointers, owned), the positions of the
-    // list in drawing order (position 0 is drawn last, on top) and the number of map symbols
-    // that precede the navigation boxes.
-    CZelList symList{L"SymList"};
+    // The map symbols and navigation boxes (list "SymList", owning them), the positions of
+    // the list in drawing order (position 0 is drawn last, on top) and the number of map
+    // symbols that precede the navigation boxes.
+    CZelOwningList<CMapSym> symList;
     std::vector<std::uint16_t> symOrder;
     std::int32_t mapSymbolCount = 0;
 
@@ -386,12 +388,12 @@ public:
     void ReadGroups(CZelConfig& store, bool withOnceGroups);
     // Writes every group of the key table, in stored order, going on after a failed write.
     // True only when every write succeeded.
-    bool WriteGroups(CZelConfig& store) const;
+    [[nodiscard]] bool WriteGroups(CZelConfig& store) const;
     // The eight groups of one profile, with the suffix "1" or "2". WriteMapProfile: true
     // only when every write succeeded.
     void ReadMapProfile(CZelConfig& store, CMapProfile& profile, std::wstring_view suffix);
-    bool WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
-                         std::wstring_view suffix) const;
+    [[nodiscard]] bool WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
+                                       std::wstring_view suffix) const;
 
     // The built-in user menu: string-table ids of its entries, in order.
     static std::span<const std::int32_t> DefaultMenu();

@@ -71,7 +71,9 @@ void ReadHistoryList(CZelConfig& store, std::wstring_view section, std::wstring_
 // True when every value was written; the old single value may already be gone.
 bool WriteHistoryList(CZelConfig& store, std::wstring_view section, std::wstring_view key,
                       const CStrList& list) {
-    store.DeleteValue(section, key);
+    // False also when there is no single value (the usual case), so it is not taken as a
+    // failure of the save.
+    (void)store.DeleteValue(section, key);
     bool ok =
         store.WriteInt(section, std::wstring(key) + std::wstring(kCountSuffix), list.GetCount());
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -293,7 +295,9 @@ bool WriteKey(CZelConfig& store, std::wstring_view section, const SettingKey& k,
         }
         // A scheme deleted since the last save must not come back from a store that keeps
         // its old keys: the scan of the next load stops at the first missing one.
-        store.DeleteValue(section, Numbered(k.key, list.GetSize()));
+        // DeleteValue's false does not tell a missing key (the usual case) from a failed
+        // delete, so it is not taken as a failure of the save.
+        (void)store.DeleteValue(section, Numbered(k.key, list.GetSize()));
         return ok;
     }
     case SettingKind::SymbolList: {

@@ -16,6 +16,8 @@ std::uint8_t Mix(std::uint8_t low, std::uint8_t high, double d) {
 
 } // namespace
 
+CMapProfile::CMapProfile() : symList(L"SymList") {}
+
 CMapProfile::~CMapProfile() {
     ClearSymbols();
 }
@@ -69,7 +71,7 @@ CMapSym* CMapProfile::GetSymbol(int i) const {
     if (i < 0 || i >= symList.GetSize()) {
         return nullptr;
     }
-    return static_cast<CMapSym*>(symList.GetAt(i));
+    return symList.At(i);
 }
 
 int CMapProfile::AddSymbol(std::unique_ptr<CMapSym> symbol, bool addToOrder) {
@@ -77,7 +79,7 @@ int CMapProfile::AddSymbol(std::unique_ptr<CMapSym> symbol, bool addToOrder) {
     if (symbol == nullptr || symList.GetSize() > std::numeric_limits<std::uint16_t>::max()) {
         return -1;
     }
-    const int position = symList.Add(symbol.release());
+    const int position = symList.Add(std::move(symbol));
     if (addToOrder) {
         symOrder.push_back(static_cast<std::uint16_t>(position));
     }
@@ -95,9 +97,6 @@ CMapSym* CMapProfile::FindSymbol(int id) const {
 }
 
 void CMapProfile::ClearSymbols() {
-    for (int i = 0; i < symList.GetSize(); ++i) {
-        delete GetSymbol(i);
-    }
     symList.RemoveAll();
     symOrder.clear();
     mapSymbolCount = 0;

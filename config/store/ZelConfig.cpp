@@ -286,8 +286,10 @@ bool CZelConfig::WriteColorScheme(std::wstring_view section, std::wstring_view k
 
 bool CZelConfig::WriteItemList(std::wstring_view section, std::span<const CConfigItem> items,
                                bool textOfResIdOnly) {
-    // A shorter list must not leave the tail of a longer one behind.
-    DeleteValue(section, std::nullopt);
+    // A shorter list must not leave the tail of a longer one behind. False also when there
+    // was no list yet (a missing section and a failed delete look alike), so it is not taken
+    // as a failure of the write.
+    (void)DeleteValue(section, std::nullopt);
     std::size_t n = 0;
     for (const CConfigItem& item : items) {
         if (item.index == -1) {

@@ -66,13 +66,14 @@ public:
     // Open and Create close first; Save and Close end the context. Non-zero on success
     // (Close always succeeds).
     int Open(std::wstring_view path);
-    int Save(std::wstring_view path);
+    [[nodiscard]] int Save(std::wstring_view path);
     // Starts an empty store and writes the version stamp.
-    int Create(std::wstring_view root);
+    [[nodiscard]] int Create(std::wstring_view root);
     int Close();
 
     // Removes one key, or with no key the whole section with all its keys.
-    virtual bool DeleteValue(std::wstring_view section, std::optional<std::wstring_view> key) = 0;
+    [[nodiscard]] virtual bool DeleteValue(std::wstring_view section,
+                                           std::optional<std::wstring_view> key) = 0;
 
     // ---- plain values -----------------------------------------------------------------
     // The stored byte block (replaces out); false, out untouched, when there is none.
@@ -85,21 +86,24 @@ public:
                                    std::wstring def) = 0;
     virtual double GetDouble(std::wstring_view section, std::wstring_view key, double def) = 0;
 
-    virtual bool WriteBinary(std::wstring_view section, std::wstring_view key,
-                             std::span<const std::uint8_t> bytes) = 0;
-    virtual bool WriteBool(std::wstring_view section, std::wstring_view key, bool value) = 0;
-    virtual bool WriteInt(std::wstring_view section, std::wstring_view key, std::int32_t value) = 0;
-    virtual bool WriteString(std::wstring_view section, std::wstring_view key,
-                             std::wstring_view text) = 0;
-    virtual bool WriteDouble(std::wstring_view section, std::wstring_view key, double value) = 0;
+    [[nodiscard]] virtual bool WriteBinary(std::wstring_view section, std::wstring_view key,
+                                           std::span<const std::uint8_t> bytes) = 0;
+    [[nodiscard]] virtual bool WriteBool(std::wstring_view section, std::wstring_view key,
+                                         bool value) = 0;
+    [[nodiscard]] virtual bool WriteInt(std::wstring_view section, std::wstring_view key,
+                                        std::int32_t value) = 0;
+    [[nodiscard]] virtual bool WriteString(std::wstring_view section, std::wstring_view key,
+                                           std::wstring_view text) = 0;
+    [[nodiscard]] virtual bool WriteDouble(std::wstring_view section, std::wstring_view key,
+                                           double value) = 0;
 
     // Radians in, radians out; stored in degrees. UnknownValue passes unconverted.
     double GetAngle(std::wstring_view section, std::wstring_view key, double def);
-    bool WriteAngle(std::wstring_view section, std::wstring_view key, double radians);
+    [[nodiscard]] bool WriteAngle(std::wstring_view section, std::wstring_view key, double radians);
 
     // A colour is stored as an int (0x00BBGGRR).
     Color GetColor(std::wstring_view section, std::wstring_view key, Color def);
-    bool WriteColor(std::wstring_view section, std::wstring_view key, Color color);
+    [[nodiscard]] bool WriteColor(std::wstring_view section, std::wstring_view key, Color color);
 
     // ---- composite values -------------------------------------------------------------
     // Missing flags are set to true first and cleared when that part was found.
@@ -127,28 +131,33 @@ public:
     // store cannot be read at all.
     virtual bool GetItemList(std::wstring_view section, std::vector<CConfigItem>& out);
 
-    virtual bool WriteFont(std::wstring_view section, std::wstring_view key, const FontValue& font);
-    virtual bool WriteBrush(std::wstring_view section, std::wstring_view key,
-                            const LogBrushValue& brush);
-    virtual bool WritePen(std::wstring_view section, std::wstring_view key, const LogPenValue& pen);
-    virtual bool WriteFill(std::wstring_view section, std::wstring_view key, const FillValue& fill);
-    virtual bool WriteZoomFill(std::wstring_view section, std::wstring_view key, double zoom,
-                               const FillValue& fill);
-    virtual bool WriteZoomFillStyle(std::wstring_view section, std::wstring_view key, double zoom,
-                                    const FillValue& fill, std::int32_t style);
-    virtual bool WriteLabelStyle(std::wstring_view section, std::wstring_view key,
-                                 const LabelStyleValue& label);
-    virtual bool WriteRect(std::wstring_view section, std::wstring_view key,
-                           const ScreenRect& rect);
-    virtual bool WritePolar(std::wstring_view section, std::wstring_view key,
-                            const CGliderPolar& polar);
-    virtual bool WriteColorScheme(std::wstring_view section, std::wstring_view key,
-                                  const ColorSchemeValue& scheme);
+    [[nodiscard]] virtual bool WriteFont(std::wstring_view section, std::wstring_view key,
+                                         const FontValue& font);
+    [[nodiscard]] virtual bool WriteBrush(std::wstring_view section, std::wstring_view key,
+                                          const LogBrushValue& brush);
+    [[nodiscard]] virtual bool WritePen(std::wstring_view section, std::wstring_view key,
+                                        const LogPenValue& pen);
+    [[nodiscard]] virtual bool WriteFill(std::wstring_view section, std::wstring_view key,
+                                         const FillValue& fill);
+    [[nodiscard]] virtual bool WriteZoomFill(std::wstring_view section, std::wstring_view key,
+                                             double zoom, const FillValue& fill);
+    [[nodiscard]] virtual bool WriteZoomFillStyle(std::wstring_view section, std::wstring_view key,
+                                                  double zoom, const FillValue& fill,
+                                                  std::int32_t style);
+    [[nodiscard]] virtual bool WriteLabelStyle(std::wstring_view section, std::wstring_view key,
+                                               const LabelStyleValue& label);
+    [[nodiscard]] virtual bool WriteRect(std::wstring_view section, std::wstring_view key,
+                                         const ScreenRect& rect);
+    [[nodiscard]] virtual bool WritePolar(std::wstring_view section, std::wstring_view key,
+                                          const CGliderPolar& polar);
+    [[nodiscard]] virtual bool WriteColorScheme(std::wstring_view section, std::wstring_view key,
+                                                const ColorSchemeValue& scheme);
     // Replaces the section's list by the entries up to the first one whose index is -1 (or
     // all of them). With textOfResIdOnly set, an entry whose resId is 0 is written with an
     // empty text and every other entry with its text; otherwise every text is written.
-    virtual bool WriteItemList(std::wstring_view section, std::span<const CConfigItem> items,
-                               bool textOfResIdOnly);
+    [[nodiscard]] virtual bool WriteItemList(std::wstring_view section,
+                                             std::span<const CConfigItem> items,
+                                             bool textOfResIdOnly);
 
     // ---- context: a group of named values that belongs to one key ---------------------
     // GetStringIn / WriteStringIn handle the group's main text and make (section, key) the
@@ -156,8 +165,8 @@ public:
     // context, reads return their default and writes store nothing and return false.
     virtual std::wstring GetStringIn(std::wstring_view section, std::wstring_view key,
                                      std::wstring_view name, std::wstring def);
-    virtual bool WriteStringIn(std::wstring_view section, std::wstring_view key,
-                               std::wstring_view name, std::wstring_view text);
+    [[nodiscard]] virtual bool WriteStringIn(std::wstring_view section, std::wstring_view key,
+                                             std::wstring_view name, std::wstring_view text);
     virtual void ResetContext();
     bool HasContext() const { return !m_contextSection.empty(); }
 
@@ -166,11 +175,11 @@ public:
     virtual std::wstring GetContextString(std::wstring_view name, std::wstring def);
     virtual double GetContextDouble(std::wstring_view name, double def);
     virtual ScreenRect GetContextRect(std::wstring_view name, ScreenRect def);
-    virtual bool WriteContextBool(std::wstring_view name, bool value);
-    virtual bool WriteContextInt(std::wstring_view name, std::int32_t value);
-    virtual bool WriteContextString(std::wstring_view name, std::wstring_view text);
-    virtual bool WriteContextDouble(std::wstring_view name, double value);
-    virtual bool WriteContextRect(std::wstring_view name, const ScreenRect& rect);
+    [[nodiscard]] virtual bool WriteContextBool(std::wstring_view name, bool value);
+    [[nodiscard]] virtual bool WriteContextInt(std::wstring_view name, std::int32_t value);
+    [[nodiscard]] virtual bool WriteContextString(std::wstring_view name, std::wstring_view text);
+    [[nodiscard]] virtual bool WriteContextDouble(std::wstring_view name, double value);
+    [[nodiscard]] virtual bool WriteContextRect(std::wstring_view name, const ScreenRect& rect);
 
     // The key of map symbol n: "MapSym%03d".
     static std::wstring MapSymKey(int number);
@@ -204,8 +213,8 @@ protected:
     // The store's own parts of the life cycle. OnOpen and OnCreate run after Close; OnSave
     // and OnClose after the context has ended.
     virtual bool OnOpen(std::wstring_view path) = 0;
-    virtual bool OnSave(std::wstring_view path) = 0;
-    virtual bool OnCreate(std::wstring_view root) = 0;
+    [[nodiscard]] virtual bool OnSave(std::wstring_view path) = 0;
+    [[nodiscard]] virtual bool OnCreate(std::wstring_view root) = 0;
     virtual void OnClose() = 0;
 
     const std::wstring& ContextSection() const { return m_contextSection; }

@@ -43,7 +43,8 @@ public:
     // Through the store's brush value; missing is set when the store had no usable brush
     // (the description is then kept).
     void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key, bool& missing);
-    bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
+    [[nodiscard]] bool Save(CZelConfig& store, std::wstring_view section,
+                            std::wstring_view key) const;
 
     // The drawing brush, made on first use; null for a style without a brush (core/gui).
     std::shared_ptr<const plat::Brush> GetHandle() const;

@@ -44,7 +44,8 @@ public:
     // Through the store's colour scheme value (key + "Name", key + "Relative" and the
     // 200-byte table); true when the table was found.
     bool Load(CZelConfig& store, std::wstring_view section, std::wstring_view key);
-    bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
+    [[nodiscard]] bool Save(CZelConfig& store, std::wstring_view section,
+                            std::wstring_view key) const;
 
 private:
     ColorSchemeValue m_value;

@@ -40,7 +40,8 @@ public:
     // replaces the description's part, the missing flags tell which were missing.
     void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key, bool& penMissing,
               bool& brushMissing);
-    bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
+    [[nodiscard]] bool Save(CZelConfig& store, std::wstring_view section,
+                            std::wstring_view key) const;
 
     // The pen, then the brush (core/gui).
     void Select(plat::DC* dc) const;

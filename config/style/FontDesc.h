@@ -47,7 +47,8 @@ public:
     // Through the store's font value: the 92-byte description and key + "Color"; what the
     // store lacks keeps its current value.
     void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key);
-    bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
+    [[nodiscard]] bool Save(CZelConfig& store, std::wstring_view section,
+                            std::wstring_view key) const;
 
     // The drawing font, made from the description when there is none (core/gui).
     std::shared_ptr<const plat::Font> GetHandle() const;

@@ -41,7 +41,8 @@ public:
     // Through the store's pen value; missing is set when the store had no usable pen (the
     // description is then kept).
     void Load(CZelConfig& store, std::wstring_view section, std::wstring_view key, bool& missing);
-    bool Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const;
+    [[nodiscard]] bool Save(CZelConfig& store, std::wstring_view section,
+                            std::wstring_view key) const;
 
     // The drawing pen, made on first use; null for a style without a pen (core/gui).
     std::shared_ptr<const plat::Pen> GetHandle() const;

@@ -81,7 +81,7 @@ public:
     // was made with.
     virtual void Load(CZelConfig& store, std::wstring_view section);
     // False when the symbol is persistent and a value could not be written.
-    virtual bool Save(CZelConfig& store, std::wstring_view section) const;
+    [[nodiscard]] virtual bool Save(CZelConfig& store, std::wstring_view section) const;
     // Name, id, rectangle, anchor, AutoAnchor, the offsets and the five flags; subclasses
     // add their own fields only when the other object is of their class.
     virtual void CopyFrom(const CMapSym& other);
@@ -136,7 +136,7 @@ protected:
     // The record's values, read and written while the record is the store's context. A
     // subclass reads and writes its own values after its base's.
     virtual void LoadRecord(CZelConfig& store);
-    virtual bool SaveRecord(CZelConfig& store) const;
+    [[nodiscard]] virtual bool SaveRecord(CZelConfig& store) const;
 
     int m_id;
     int m_anchor = kAnchorTopLeft;

@@ -78,7 +78,7 @@ protected:
     // colour sets both its pen and its brush colour. A line count or alignment out of range
     // keeps the current one.
     void LoadRecord(CZelConfig& store) override;
-    bool SaveRecord(CZelConfig& store) const override;
+    [[nodiscard]] bool SaveRecord(CZelConfig& store) const override;
 
 private:
     std::wstring m_description;

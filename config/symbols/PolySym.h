@@ -61,7 +61,7 @@ protected:
     // A stored shape name that names no known shape keeps the current shape; a factor
     // outside kMinFactor .. kMaxFactor keeps the current factor.
     void LoadRecord(CZelConfig& store) override;
-    bool SaveRecord(CZelConfig& store) const override;
+    [[nodiscard]] bool SaveRecord(CZelConfig& store) const override;
 
     const CSymDef* m_symDef = nullptr;
     double m_factor = 1.0;

@@ -27,7 +27,7 @@ protected:
     // After the base's values: "Factor" (double); a factor outside kMinFactor .. kMaxFactor
     // keeps the current one.
     void LoadRecord(CZelConfig& store) override;
-    bool SaveRecord(CZelConfig& store) const override;
+    [[nodiscard]] bool SaveRecord(CZelConfig& store) const override;
 
     // The factor the size was last computed with.
     double m_lastFactor = 1.0;

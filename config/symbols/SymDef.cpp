@@ -1,6 +1,5 @@
 #include "config/symbols/SymDef.h"
 
-#include "core/base/ZelList.h"
 #include "core/text/LoadStr.h"
 #include "core/text/StrList.h"
 
@@ -25,9 +24,9 @@ std::wstring CSymDef::GetDisplayName() const {
     return LoadStr(static_cast<unsigned int>(m_displayNameId), name.c_str());
 }
 
-void DeleteSymDefs(CZelList& set) {
+void DeleteSymDefs(CSymDefSet& set) {
     for (int i = 0; i < set.GetSize(); ++i) {
-        auto* def = set.At<CSymDef>(i);
+        CSymDef* def = set.At(i);
         if (def != nullptr && def->IsOwned()) {
             delete def;
         }
@@ -35,9 +34,9 @@ void DeleteSymDefs(CZelList& set) {
     set.RemoveAll();
 }
 
-CSymDef* FindSymDef(const CZelList& set, std::wstring_view name, bool noFallback) {
+CSymDef* FindSymDef(const CSymDefSet& set, std::wstring_view name, bool noFallback) {
     for (int i = 0; i < set.GetSize(); ++i) {
-        auto* def = set.At<CSymDef>(i);
+        CSymDef* def = set.At(i);
         if (def != nullptr && CStrList::EqualNoCase(def->GetName(), name)) {
             return def;
         }
@@ -45,7 +44,7 @@ CSymDef* FindSymDef(const CZelList& set, std::wstring_view name, bool noFallback
     if (noFallback || set.IsEmpty()) {
         return nullptr;
     }
-    return set.At<CSymDef>(0);
+    return set.At(0);
 }
 
 void SetSymDefFinder(SymDefFinder finder) {

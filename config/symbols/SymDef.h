@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/base/ZelBase.h"
+#include "core/base/ZelTypedList.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class CZelList;
 
 // One point of a shape, in definition units: x to the right, y forward (up on the screen
 // when not rotated). Stored as two signed 16-bit little-endian values.
@@ -49,13 +48,16 @@ private:
     std::vector<SymPoint> m_points;
 };
 
+// A set of shape definitions: built-in ones and loaded ones (owned flag set) side by side.
+using CSymDefSet = CZelTypedList<CSymDef>;
+
 // Deletes every definition of the set whose owned flag is set (the others are only removed)
-// and empties the set. The set holds CSymDef pointers.
-void DeleteSymDefs(CZelList& set);
+// and empties the set.
+void DeleteSymDefs(CSymDefSet& set);
 
 // The first definition of the set whose name equals name, ignoring case; when none matches,
 // none if noFallback is set or the set is empty, otherwise the set's first definition.
-CSymDef* FindSymDef(const CZelList& set, std::wstring_view name, bool noFallback);
+CSymDef* FindSymDef(const CSymDefSet& set, std::wstring_view name, bool noFallback);
 
 // The program-wide look-up of a definition by name in every definition set (the symbol
 // sets install it at start-up); polygon symbols use it when they load their shape by name.

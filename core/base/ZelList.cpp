@@ -17,11 +17,11 @@ bool CZelList::AddUnique(void* p) {
 }
 
 bool CZelList::Remove(const void* p) {
-    int i = Find(p);
+    const int i = Find(p);
     if (i < 0) {
         return false;
     }
-    m_items.erase(m_items.begin() + i);
+    RemoveAt(i);
     return true;
 }
 

@@ -12,8 +12,9 @@
 CBinArchive::~CBinArchive() {
     if (m_write && m_pending) {
         // Items collected after a Reset are a chunk of the incremental log and belong at the
-        // end of the file; items after Open are a whole archive.
-        Close(!m_headerHeld);
+        // end of the file; items after Open are a whole archive. A destructor has no one to
+        // report a failure to: owners that need to know call Close themselves.
+        (void)Close(!m_headerHeld);
     }
 }
 
@@ -27,7 +28,9 @@ bool CBinArchive::Open(const std::filesystem::path& path, bool write) {
         m_headerHeld = true;
         return WriteString(kVersion);
     }
-    SetSize(0);
+    // Shrinking keeps no byte that matters: a block that cannot be made smaller stays as it
+    // is, and the size is set either way.
+    (void)SetSize(0);
     if (path.empty()) {
         m_ok = false;
         return false;
@@ -60,7 +63,7 @@ bool CBinArchive::Close(bool append) {
     if (m_write && !m_path.empty()) {
         std::uint32_t end = Position();
         m_fileSize = end;
-        SetSize(end);
+        (void)SetSize(end); // shrinking, as in Open
         if (!m_ok) {
             // A failed item would make the file unreadable or, worse, wrongly readable.
             result = false;
@@ -105,9 +108,10 @@ bool CBinArchive::AppendToFile(std::uint32_t n) {
         return true;
     }
     if (file.Write(data, n) != static_cast<std::int64_t>(n) || !file.Sync()) {
-        // Leave the file as it was rather than with a torn item at its end.
-        file.Truncate(oldSize);
-        file.Sync();
+        // Leave the file as it was rather than with a torn item at its end. Best effort: the
+        // failure is reported below either way, and there is nothing else to try.
+        (void)file.Truncate(oldSize);
+        (void)file.Sync();
         return false;
     }
     return true;
@@ -121,7 +125,7 @@ void CBinArchive::Rewind() {
 }
 
 void CBinArchive::Reset() {
-    SetSize(0);
+    (void)SetSize(0); // shrinking, as in Open
     m_fileSize = 0;
     m_byteCount = 0;
     m_ok = true;

@@ -35,7 +35,7 @@ public:
     // items to the end of an existing file (never creating one) and cuts any partial
     // addition off again when the write fails. Nothing is written for an archive that is
     // not OK. Then rewinds, in any mode.
-    bool Close(bool append = false);
+    [[nodiscard]] bool Close(bool append = false);
     void Rewind();
     // Drops the contents (not below the position, so callers rewind first).
     void Reset();
@@ -59,6 +59,9 @@ public:
     bool ReadBlob(void* buffer, std::uint32_t size);
     bool ReadBlob(std::vector<std::uint8_t>& value);
 
+    // Item writes: false once the archive is not OK. A failure sticks (the archive stays not
+    // OK) and Close then writes nothing and returns false, so a run of item writes may go
+    // unchecked as long as Close's result is looked at.
     bool Write8(std::uint8_t value);
     bool Write32(std::int32_t value);
     bool Write32(std::uint32_t value);
@@ -77,8 +80,8 @@ private:
     template <class T> bool ReadLe(T& value);
     template <class T> bool WriteLe(T value);
     bool WriteRaw(const void* src, std::uint32_t n);
-    bool ReplaceFile(std::uint32_t n);
-    bool AppendToFile(std::uint32_t n);
+    [[nodiscard]] bool ReplaceFile(std::uint32_t n);
+    [[nodiscard]] bool AppendToFile(std::uint32_t n);
 
     bool m_write = false;
     std::filesystem::path m_path;

@@ -40,7 +40,9 @@ std::uint8_t CByteStream::CopyTo(CByteStream* dest, std::uint32_t n, std::uint32
             break;
         }
         std::uint32_t put = 0;
-        dest->Write(bounce.get(), got, &put);
+        // A stream counts only what it wrote: a failed write leaves put short of got, which
+        // is told below like a short write.
+        (void)dest->Write(bounce.get(), got, &put);
         totalRead += got;
         if (put != got) {
             totalWritten += put;

@@ -24,13 +24,15 @@ public:
     CByteStream& operator=(const CByteStream&) = delete;
 
     virtual std::uint8_t Read(void* buffer, std::uint32_t n, std::uint32_t* count) = 0;
-    virtual std::uint8_t Write(const void* buffer, std::uint32_t n, std::uint32_t* count) = 0;
+    [[nodiscard]] virtual std::uint8_t Write(const void* buffer, std::uint32_t n,
+                                             std::uint32_t* count) = 0;
     // origin: 0 from the start, 1 from the current position, 2 from the end.
     virtual std::uint8_t Seek(std::int32_t offset, int origin, std::uint32_t* newPosition) = 0;
-    virtual std::uint8_t SetSize(std::uint32_t n) = 0;
+    [[nodiscard]] virtual std::uint8_t SetSize(std::uint32_t n) = 0;
     // Copies up to n bytes from this stream's position into dest through a bounce buffer.
-    virtual std::uint8_t CopyTo(CByteStream* dest, std::uint32_t n, std::uint32_t* bytesRead,
-                                std::uint32_t* bytesWritten);
+    [[nodiscard]] virtual std::uint8_t CopyTo(CByteStream* dest, std::uint32_t n,
+                                              std::uint32_t* bytesRead,
+                                              std::uint32_t* bytesWritten);
     // Direct access to the stream's bytes where it holds them in memory.
     virtual std::uint8_t GetBuffer(const std::uint8_t** data, std::uint32_t* size) = 0;
 
@@ -41,7 +43,8 @@ public:
 std::uint32_t GetSize(CByteStream& stream);
 
 // Copies the whole source (from its start) to the destination's position.
-std::uint8_t CopyAllTo(CByteStream* source, CByteStream* dest);
+[[nodiscard]] std::uint8_t CopyAllTo(CByteStream* source, CByteStream* dest);
 
 // Writes the text converted to the converter's code page; true when every byte was written.
-bool WriteText(CByteStream& stream, CTextConverter& converter, std::wstring_view text);
+[[nodiscard]] bool WriteText(CByteStream& stream, CTextConverter& converter,
+                             std::wstring_view text);

@@ -45,7 +45,7 @@ void AppendBackslash(std::wstring& path);
 
 // Creates a folder and its missing parents. True when the folder exists afterwards (an empty
 // path is true, with nothing to create).
-bool CreateFolderPath(std::wstring_view path);
+[[nodiscard]] bool CreateFolderPath(std::wstring_view path);
 
 // A special folder of the user by the shell's folder number, with a trailing delimiter: only
 // the documents folder (kSpecialFolderPersonal) is known here; any other number gives empty.

@@ -13,9 +13,10 @@ public:
     ~CMappedFileStream() override;
 
     std::uint8_t Read(void* buffer, std::uint32_t n, std::uint32_t* count) override;
-    std::uint8_t Write(const void* buffer, std::uint32_t n, std::uint32_t* count) override;
+    [[nodiscard]] std::uint8_t Write(const void* buffer, std::uint32_t n,
+                                     std::uint32_t* count) override;
     std::uint8_t Seek(std::int32_t offset, int origin, std::uint32_t* newPosition) override;
-    std::uint8_t SetSize(std::uint32_t n) override;
+    [[nodiscard]] std::uint8_t SetSize(std::uint32_t n) override;
     std::uint8_t GetBuffer(const std::uint8_t** data, std::uint32_t* size) override;
 
     bool IsOpen() const { return m_view != nullptr; }

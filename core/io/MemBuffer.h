@@ -35,7 +35,7 @@ public:
     // The whole file followed by two zero bytes; size (when given) gets the file's length.
     bool LoadFile(const std::filesystem::path& path, std::int32_t* size = nullptr);
     // Replaces the file with the first min(n, capacity) bytes (n < 0: the whole capacity).
-    bool SaveFile(const std::filesystem::path& path, std::int32_t n = -1) const;
+    [[nodiscard]] bool SaveFile(const std::filesystem::path& path, std::int32_t n = -1) const;
 
 private:
     bool Allocate(std::int64_t bytes);

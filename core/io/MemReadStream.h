@@ -10,9 +10,10 @@ public:
     ~CMemReadStream() override;
 
     std::uint8_t Read(void* buffer, std::uint32_t n, std::uint32_t* count) override;
-    std::uint8_t Write(const void* buffer, std::uint32_t n, std::uint32_t* count) override;
+    [[nodiscard]] std::uint8_t Write(const void* buffer, std::uint32_t n,
+                                     std::uint32_t* count) override;
     std::uint8_t Seek(std::int32_t offset, int origin, std::uint32_t* newPosition) override;
-    std::uint8_t SetSize(std::uint32_t n) override;
+    [[nodiscard]] std::uint8_t SetSize(std::uint32_t n) override;
     std::uint8_t GetBuffer(const std::uint8_t** data, std::uint32_t* size) override;
 
     std::uint32_t Size() const { return m_size; }

@@ -29,7 +29,7 @@ public:
     bool LoadFile(const std::wstring& path);
     // Writes the text the block holds, up to its terminator: narrow text as its bytes,
     // otherwise wide text (wchar_t) as UTF-16LE. The file is replaced atomically.
-    bool SaveFile(const std::wstring& path, bool narrow) const;
+    [[nodiscard]] bool SaveFile(const std::wstring& path, bool narrow) const;
 
 private:
     std::unique_ptr<std::uint8_t[]> m_data;

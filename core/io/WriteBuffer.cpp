@@ -12,7 +12,8 @@
 CWriteBuffer::CWriteBuffer(std::wstring name) : CZelBase(std::move(name)) {}
 
 CWriteBuffer::~CWriteBuffer() {
-    Close();
+    // No one to report a failure to: owners that need to know call Close themselves.
+    (void)Close();
 }
 
 void CWriteBuffer::Fail(int error) {
@@ -45,7 +46,8 @@ bool CWriteBuffer::Allocate() {
 }
 
 bool CWriteBuffer::OpenFile(const std::wstring& path, FileMode mode) {
-    Close();
+    // A writer still open is the caller's to close first when its result matters.
+    (void)Close();
     m_error = 0;
     m_fileMode = true;
     m_mode = mode;
@@ -79,7 +81,8 @@ bool CWriteBuffer::OpenFile(const std::wstring& path, FileMode mode) {
 }
 
 bool CWriteBuffer::OpenMemory() {
-    Close();
+    // As in OpenFile.
+    (void)Close();
     m_error = 0;
     m_fileMode = false;
     if (!Allocate()) {
@@ -129,7 +132,7 @@ bool CWriteBuffer::FlushWide() {
 
 void CWriteBuffer::WriteA(const char* text, int length) {
     if (m_fileMode && !m_narrowPending) {
-        Flush();
+        (void)Flush(); // a failure sticks: Flush and Close report it
         m_narrowPending = true;
     }
     if (length < 0) {
@@ -169,7 +172,7 @@ void CWriteBuffer::WriteA(const char* text, int length) {
 
 void CWriteBuffer::WriteW(const wchar_t* text, int length) {
     if (m_fileMode && m_narrowPending) {
-        Flush();
+        (void)Flush(); // a failure sticks: Flush and Close report it
         m_narrowPending = false;
     }
     if (length < 0) {
@@ -233,7 +236,7 @@ void CWriteBuffer::ReleaseFile() {
 
 bool CWriteBuffer::Close() {
     if (IsOpen()) {
-        Flush();
+        (void)Flush(); // a failure sticks and decides the result below
     }
     if (m_fileMode) {
         if (m_mode == FileMode::Atomic) {

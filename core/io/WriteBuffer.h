@@ -49,11 +49,11 @@ public:
     void WriteW(const std::wstring& text) { WriteW(text.data(), static_cast<int>(text.size())); }
 
     // File mode: writes what the buffer holds. False when not open or after any failure.
-    bool Flush();
+    [[nodiscard]] bool Flush();
     // Flushes, closes (an atomic file is committed only when nothing failed; otherwise the
     // target keeps its old contents) and frees the buffer. False when anything failed since
     // the writer was opened. A writer that was never opened closes with true.
-    bool Close();
+    [[nodiscard]] bool Close();
     // Drops what was written: an atomic file is discarded, a plain one is closed as it is.
     void Abandon();
 
@@ -77,6 +77,8 @@ public:
 private:
     bool Allocate();
     void Fail(int error);
+    // Their failures stick (Fail), so callers inside may go on without looking at the result:
+    // Flush and Close report them.
     bool WriteOut(const void* data, std::size_t n);
     bool FlushWide();
     void ReleaseFile();

@@ -95,7 +95,7 @@ public:
     std::wstring GetText(std::wstring_view prefix = {},
                          std::wstring_view separator = L"\r\n") const;
     // GetText(prefix, CR LF) in the system code page; the file is replaced atomically.
-    bool SaveToFile(const std::wstring& path, std::wstring_view prefix = {}) const;
+    [[nodiscard]] bool SaveToFile(const std::wstring& path, std::wstring_view prefix = {}) const;
     // The lines of an 8-bit file replace the items; false (list empty) when it cannot be
     // opened or mapped.
     bool LoadFromFile(const std::wstring& path);

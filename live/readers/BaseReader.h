@@ -36,7 +36,7 @@ public:
     // True when a complete fix waits in the accumulator; false here.
     virtual bool IsFixReady();
     // Sends bytes to the source's device; false here.
-    virtual bool Write(const std::uint8_t* bytes, int length);
+    [[nodiscard]] virtual bool Write(const std::uint8_t* bytes, int length);
     // A command text of the reader's own (new track and speed, replay commands); nothing here.
     virtual void Command(const std::wstring& text);
     // text := the reader's name, percent := the status percent.

@@ -248,7 +248,7 @@ void CReaderThread::AddConsumer(CReaderConsumer* consumer) {
 void CReaderThread::RemoveAllConsumers() {
     std::lock_guard<CZelCS> lock(m_readerCS);
     for (int i = 0; i < m_consumers.GetSize(); ++i) {
-        m_consumers.At<CReaderConsumer>(i)->SetSource(nullptr);
+        m_consumers.At(i)->SetSource(nullptr);
     }
     m_consumers.RemoveAll();
 }
@@ -256,7 +256,7 @@ void CReaderThread::RemoveAllConsumers() {
 void CReaderThread::WakeConsumers() {
     std::lock_guard<CZelCS> lock(m_readerCS);
     for (int i = 0; i < m_consumers.GetSize(); ++i) {
-        m_consumers.At<CReaderConsumer>(i)->SignalNewData();
+        m_consumers.At(i)->SignalNewData();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/ZelCS.h"
 #include "core/base/ZelList.h"
 #include "core/base/ZelThread.h"
+#include "core/base/ZelTypedList.h"
 #include "live/readers/BaseReader.h"
 #include "live/readers/NotifyPoster.h"
 #include "live/readers/ReaderServices.h"
@@ -148,7 +149,7 @@ private:
     ReaderServices m_services;
     std::unique_ptr<CBaseReader> m_reader;
     std::atomic<int> m_mode{kModeSerial};
-    CZelList m_consumers{L"ReaderThreadList"};
+    CZelTypedList<CReaderConsumer> m_consumers{L"ReaderThreadList"};
     CZelList m_notifyWnds{L"NotifyWndList"};
     CPlaneData m_published;
     CPlaneData m_working;

@@ -69,7 +69,7 @@ public:
     // position.
     bool IsFixReady() override;
     // False when not open; true only when every byte was written.
-    bool Write(const std::uint8_t* bytes, int length) override;
+    [[nodiscard]] bool Write(const std::uint8_t* bytes, int length) override;
     bool PrepareWait() override;
     // Waits for bytes on the port; a port that reports a hang-up or error without bytes is
     // not waited on again before the time is up, so a lost device does not make the reader

@@ -12,19 +12,6 @@ constexpr double k6DegPerS = 0.10471975511965978;
 constexpr double k3DegPerS = 0.05235987755982989;
 constexpr double k2DegPerS = 0.03490658503988659;
 
-// Flight-state memory: one per process, touched by the reader thread only.
-struct FlightMemory {
-    int counter = 0; // -30 (on the ground for long) .. 10 (moving for long)
-    bool flying = false;
-    double turnRate = 0.0;  // smoothed, rad/s
-    double turnAngle = 0.0; // accumulated in the current climb, rad
-};
-
-FlightMemory& Memory() {
-    static FlightMemory memory;
-    return memory;
-}
-
 } // namespace
 
 CPlaneData::CPlaneData(std::wstring name) : CNMEAData(std::move(name)) {
@@ -91,12 +78,8 @@ double CPlaneData::GetStdAltitude(double qnhCorrection) const {
     return IsUnknown(baroAltitude) ? UnknownValue : baroAltitude - qnhCorrection;
 }
 
-void CPlaneData::ResetFlightMemory() {
-    Memory() = FlightMemory{};
-}
-
 void CPlaneData::UpdateFlightState(const FlightStateSample* previous, double step) {
-    FlightMemory& m = Memory();
+    FlightMemory& m = m_flightMemory;
     flags &= static_cast<std::uint16_t>(~0x000F);
 
     // Unknown values take part as UnknownValue (-16384): an unknown airspeed is "slow".

@@ -29,12 +29,13 @@ struct FlightStateSample {
 };
 
 // The aircraft state the whole program reads: the decoded fix completed with derived values and
-// a flag word (flying, circling, which values came from the data). A value object: copied
-// freely; its owners lock around copies.
+// a flag word (flying, circling, which values came from the data). Copied through CopyFrom
+// only; its owners lock around copies.
 class CPlaneData : public CNMEAData {
 public:
     explicit CPlaneData(std::wstring name = L"CPlaneData");
 
+    // Neither touches the name or the flight memory (see UpdateFlightState).
     void Reset();
     void CopyFrom(const CPlaneData& other);
 
@@ -48,11 +49,13 @@ public:
     double GetStdAltitude(double qnhCorrection = 0.0) const;
 
     // Flying and circling detection on a new fix; previous is the newest history sample or
-    // null. Keeps its memory (ground/air counter, turn rate, turn angle) for the process, as
-    // only the reader thread calls it.
+    // null. Its memory (ground/air counter, turn rate, turn angle) belongs to this object: the
+    // state that runs the detection fix after fix (the reader thread's working state, into
+    // which each new fix is copied) keeps it, while a copy published from it starts with none
+    // of its own and two states never share one.
     void UpdateFlightState(const FlightStateSample* previous, double stepTime);
-    // Forgets that memory: for a fresh start in tests.
-    static void ResetFlightMemory();
+    // Forgets that memory: a fresh start.
+    void ResetFlightMemory() { m_flightMemory = FlightMemory{}; }
 
     std::uint16_t flags = 0;
     double terrainElevation = UnknownValue;
@@ -62,4 +65,14 @@ public:
     double altitudeChange = UnknownValue; // metres: vario 0 x step time
     double distance = UnknownValue;       // metres from the previous history sample
     std::int32_t turnCount = UnknownInt;  // full turns in the current climb
+
+private:
+    struct FlightMemory {
+        int counter = 0; // -30 (on the ground for long) .. 10 (moving for long)
+        bool flying = false;
+        double turnRate = 0.0;  // smoothed, rad/s
+        double turnAngle = 0.0; // accumulated in the current climb, rad
+    };
+
+    FlightMemory m_flightMemory;
 };

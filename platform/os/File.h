@@ -40,12 +40,12 @@ public:
     // Read fills the buffer unless the end of the file comes first (it retries short reads and
     // EINTR); when an error follows some bytes, those are returned and the next call fails.
     std::int64_t Read(void* buf, std::size_t n);
-    std::int64_t Write(const void* buf, std::size_t n);
+    [[nodiscard]] std::int64_t Write(const void* buf, std::size_t n);
     bool Seek(std::int64_t offset); // from the start
     std::int64_t Tell() const;
     std::int64_t Size() const; // -1 on error
-    bool Truncate(std::int64_t size);
-    bool Sync();
+    [[nodiscard]] bool Truncate(std::int64_t size);
+    [[nodiscard]] bool Sync();
 
     // errno of the last failing call, 0 when none.
     int LastError() const { return m_error; }
@@ -63,8 +63,10 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::siz
 
 // Replaces the file so that a crash at any moment leaves either the old or the new
 // contents: temporary file in the same folder, write, fsync, rename, fsync of the folder.
-bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::size_t n);
-inline bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes) {
+[[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, const void* data,
+                                   std::size_t n);
+[[nodiscard]] inline bool WriteFileAtomic(const std::filesystem::path& path,
+                                          const std::string& bytes) {
     return WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
@@ -91,8 +93,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool Open(const std::filesystem::path& target);
-    bool Write(const void* data, std::size_t n);
-    bool Commit();
+    [[nodiscard]] bool Write(const void* data, std::size_t n);
+    [[nodiscard]] bool Commit();
     void Discard();
     bool IsOpen() const { return m_file.IsOpen(); }
     bool Failed() const { return m_failed; }

@@ -77,22 +77,24 @@ public:
     std::optional<RegKind> ValueKind(std::wstring_view key, std::wstring_view name);
 
     // Setters create the key (and its parents) when missing and replace a value of any kind.
-    bool SetDword(std::wstring_view key, std::wstring_view name, std::uint32_t value);
-    bool SetString(std::wstring_view key, std::wstring_view name, std::wstring_view value);
-    bool SetBinary(std::wstring_view key, std::wstring_view name, const void* data, std::size_t n);
-    bool SetBinary(std::wstring_view key, std::wstring_view name,
-                   const std::vector<std::uint8_t>& bytes) {
+    [[nodiscard]] bool SetDword(std::wstring_view key, std::wstring_view name, std::uint32_t value);
+    [[nodiscard]] bool SetString(std::wstring_view key, std::wstring_view name,
+                                 std::wstring_view value);
+    [[nodiscard]] bool SetBinary(std::wstring_view key, std::wstring_view name, const void* data,
+                                 std::size_t n);
+    [[nodiscard]] bool SetBinary(std::wstring_view key, std::wstring_view name,
+                                 const std::vector<std::uint8_t>& bytes) {
         return SetBinary(key, name, bytes.data(), bytes.size());
     }
 
     // Creates the key and its parents; true also when it existed.
-    bool CreateKey(std::wstring_view key);
+    [[nodiscard]] bool CreateKey(std::wstring_view key);
     bool KeyExists(std::wstring_view key);
     // False when the value (or key) does not exist.
-    bool DeleteValue(std::wstring_view key, std::wstring_view name);
+    [[nodiscard]] bool DeleteValue(std::wstring_view key, std::wstring_view name);
     // Deletes the key with all its subkeys and values; false when it does not exist and for
     // the root.
-    bool DeleteKey(std::wstring_view key);
+    [[nodiscard]] bool DeleteKey(std::wstring_view key);
 
     // Values and direct subkeys of a key; false (out empty) when the key does not exist.
     // Values come in the order they were created, subkeys ordered by name.

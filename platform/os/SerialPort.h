@@ -98,7 +98,7 @@ public:
 
     // Writes all n bytes, waiting as the write time-outs allow: the count written (below n
     // when the time-out ran out, LastError() == ETIMEDOUT), -1 on an error.
-    std::int64_t Write(const void* buf, std::size_t n);
+    [[nodiscard]] std::int64_t Write(const void* buf, std::size_t n);
 
     // Waits at most timeoutMs program milliseconds until a read would not block (bytes
     // arrived, or the device reports an error or hang-up, which the next read returns).

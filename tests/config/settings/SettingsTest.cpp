@@ -835,7 +835,7 @@ TEST_F(SettingsTest, EveryKeyIsStoredWithItsDefault) {
     CSettings settings(L"Settings");
     settings.SetDefaults();
     RecordingConfig store;
-    settings.WriteGroups(store);
+    ASSERT_TRUE(settings.WriteGroups(store));
 
     const std::vector<Exp> expected = ExpectedAll(m_folders);
     std::set<std::wstring> names;
@@ -907,7 +907,7 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
             input.WriteDouble(s, k, e.num + 1.25 + n);
             break;
         case T::Angle:
-            input.WriteAngle(s, k, 0.5 + 0.01 * n);
+            EXPECT_TRUE(input.WriteAngle(s, k, 0.5 + 0.01 * n));
             break;
         case T::String:
             if (s == L"Units") {
@@ -925,7 +925,7 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
             font.logFont.italic = 1;
             font.logFont.faceName = L"DejaVu Sans";
             font.color = 0x123456;
-            input.WriteFont(s, k, font);
+            EXPECT_TRUE(input.WriteFont(s, k, font));
             break;
         }
         case T::Fill:
@@ -935,16 +935,17 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
             fill.pen = LogPenValue{1, 3, 3, static_cast<Color>(0x010203 + n)};
             fill.brush = LogBrushValue{kBrushNone, static_cast<Color>(0x040506 + n), 0};
             if (e.kind == T::Fill) {
-                input.WriteFill(s, k, fill);
+                EXPECT_TRUE(input.WriteFill(s, k, fill));
             } else if (e.kind == T::ZoomFill) {
-                input.WriteZoomFill(s, k, 1234.5 + n, fill);
+                EXPECT_TRUE(input.WriteZoomFill(s, k, 1234.5 + n, fill));
             } else {
-                input.WriteZoomFillStyle(s, k, 1234.5 + n, fill, 3);
+                EXPECT_TRUE(input.WriteZoomFillStyle(s, k, 1234.5 + n, fill, 3));
             }
             break;
         }
         case T::Label:
-            input.WriteLabelStyle(s, k, LabelStyleValue{1111.0 + n, 2, 3, 4, true, true, true});
+            EXPECT_TRUE(input.WriteLabelStyle(
+                s, k, LabelStyleValue{1111.0 + n, 2, 3, 4, true, true, true}));
             break;
         case T::Scheme: {
             ColorSchemeValue scheme;
@@ -953,7 +954,7 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
                 scheme.colors[static_cast<std::size_t>(i)] = static_cast<Color>(i * 3 + n);
             }
             scheme.relative = true;
-            input.WriteColorScheme(s, k, scheme);
+            EXPECT_TRUE(input.WriteColorScheme(s, k, scheme));
             break;
         }
         case T::Polar: {
@@ -962,7 +963,7 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
             polar.a = 0.003;
             polar.loadmin = 35;
             polar.flags = 1;
-            input.WritePolar(s, k, polar);
+            EXPECT_TRUE(input.WritePolar(s, k, polar));
             break;
         }
         case T::Bytes: {
@@ -996,7 +997,7 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
             ColorSchemeValue scheme;
             scheme.name = L"Stored";
             scheme.colors.fill(0x00112233);
-            input.WriteColorScheme(s, k + L"0", scheme);
+            EXPECT_TRUE(input.WriteColorScheme(s, k + L"0", scheme));
             break;
         }
         }
@@ -1005,7 +1006,7 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
     CSettings settings(L"Settings");
     settings.ReadGroups(input, true);
     RecordingConfig output;
-    settings.WriteGroups(output);
+    ASSERT_TRUE(settings.WriteGroups(output));
 
     for (const Exp& e : expected) {
         SCOPED_TRACE(testing::Message() << std::string(e.section.begin(), e.section.end()) << "/"
@@ -1127,7 +1128,7 @@ TEST_F(SettingsTest, SymbolRoutinesBuildAndStoreTheSymbolLists) {
     // Each symbol keeps its own record in the profile's section.
     settings.profiles[0].GetSymbol(1)->SetRect(ScreenRect{10, 20, 60, 40});
     test::MemConfig store;
-    settings.WriteGroups(store);
+    ASSERT_TRUE(settings.WriteGroups(store));
     EXPECT_TRUE(store.Has(L"Symbols1", L"MapSym010_Rect"));
     EXPECT_TRUE(store.Has(L"Symbols1", L"MapSym020_Rect"));
     EXPECT_TRUE(store.Has(L"Symbols2", L"MapSym021_Rect"));
@@ -1172,7 +1173,7 @@ TEST_F(SettingsTest, DefaultSymbolSetOfEachProfile) {
     // The symbols go through the store with their profile.
     settings.profiles[1].FindSymbol(37)->SetRect(ScreenRect{1, 2, 41, 22});
     test::MemConfig store;
-    settings.WriteGroups(store);
+    ASSERT_TRUE(settings.WriteGroups(store));
     EXPECT_TRUE(store.Has(L"Symbols2", L"MapSym037_Rect"));
     CSettings loaded(L"DlgSettings");
     loaded.ReadGroups(store, true);
@@ -1442,7 +1443,7 @@ TEST_F(SettingsTest, SimulatorPositionInDegreesOnlyWhenMarked) {
 
     // Saved in degrees with the marker.
     test::MemConfig out;
-    settings.WriteGroups(out);
+    ASSERT_TRUE(settings.WriteGroups(out));
     EXPECT_DOUBLE_EQ(out.GetDouble(L"SimReader", L"Lat", 0.0), 45.8);
     EXPECT_EQ(out.GetString(L"SimReader", L"LaLoUnit", L""), L"deg");
 }
@@ -1460,7 +1461,7 @@ TEST_F(SettingsTest, HistoryListsReadTenAndWriteAll) {
     EXPECT_EQ(settings.loger.pilot.GetAt(0), L"A");
     EXPECT_EQ(settings.loger.pilot.GetAt(10), L"P9");
 
-    settings.WriteGroups(store);
+    ASSERT_TRUE(settings.WriteGroups(store));
     EXPECT_FALSE(store.Has(L"Loger", L"Pilot"));
     EXPECT_EQ(store.GetInt(L"Loger", L"PilotCnt", 0), 11);
     EXPECT_EQ(store.GetString(L"Loger", L"Pilot10", L""), L"P9");
@@ -1528,11 +1529,11 @@ TEST_F(SettingsTest, ColorSchemesAreReadOnceEach) {
     CSettings source(L"Settings");
     source.SetDefaults();
     test::MemConfig store;
-    source.WriteGroups(store);
+    ASSERT_TRUE(source.WriteGroups(store));
     // A fourth scheme with another name but the colours of the first.
     ColorSchemeValue copy = source.colorSchemes.GetAt(0)->GetValue();
     copy.name = L"Copy";
-    store.WriteColorScheme(L"AltClrSchemes", L"AltClr3", copy);
+    EXPECT_TRUE(store.WriteColorScheme(L"AltClrSchemes", L"AltClr3", copy));
 
     CSettings loaded(L"Settings");
     loaded.ReadGroups(store, true);
@@ -1545,7 +1546,7 @@ TEST_F(SettingsTest, ColorSchemesAreReadOnceEach) {
 
     // A list that shrank leaves no old scheme behind in a store that keeps its keys.
     loaded.colorSchemes.RemoveAt(2);
-    loaded.WriteGroups(store);
+    ASSERT_TRUE(loaded.WriteGroups(store));
     CSettings again(L"Settings");
     again.ReadGroups(store, true);
     EXPECT_EQ(again.colorSchemes.GetSize(), 2);

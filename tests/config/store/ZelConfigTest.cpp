@@ -92,7 +92,7 @@ TEST(ZelConfigAngle, WriteConvertsToDegreesAndKeepsTheMarker) {
     }
     // Radians survive the round trip.
     test::MemConfig store;
-    store.WriteAngle(L"S", L"K", 0.123456789);
+    EXPECT_TRUE(store.WriteAngle(L"S", L"K", 0.123456789));
     EXPECT_NEAR(store.GetAngle(L"S", L"K", 0.0), 0.123456789, 1e-15);
 }
 
@@ -159,12 +159,12 @@ TEST(ZelConfigLifeCycle, CreateStartsEmptyWithTheVersionStampAndCloseEndsTheCont
     EXPECT_FALSE(store.Has(L"Old", L"Value"));
     EXPECT_EQ(store.GetString(L"Version", L"Version", L""), L"2.3");
 
-    store.WriteStringIn(L"Sym", L"MapSym001", L"Name", L"x");
+    EXPECT_TRUE(store.WriteStringIn(L"Sym", L"MapSym001", L"Name", L"x"));
     EXPECT_TRUE(store.HasContext());
     EXPECT_EQ(store.Close(), 1);
     EXPECT_FALSE(store.HasContext());
 
-    store.WriteStringIn(L"Sym", L"MapSym001", L"Name", L"x");
+    EXPECT_TRUE(store.WriteStringIn(L"Sym", L"MapSym001", L"Name", L"x"));
     EXPECT_NE(store.Save(L"ignored"), 0);
     EXPECT_FALSE(store.HasContext());
     EXPECT_EQ(store.SaveCount(), 1);
@@ -266,10 +266,10 @@ TEST(ZelConfigComposite, EveryKindRoundTrips) {
 TEST(ZelConfigComposite, LaidOutAsPlainValuesUnderDerivedNames) {
     test::MemConfig store;
     const FillValue fill = SampleFill();
-    store.WriteFont(L"F", L"Font", SampleFont());
-    store.WriteZoomFillStyle(L"M", L"Z", 1.0, fill, 2);
-    store.WriteLabelStyle(L"M", L"L", {});
-    store.WriteColorScheme(L"C", L"S", {});
+    EXPECT_TRUE(store.WriteFont(L"F", L"Font", SampleFont()));
+    EXPECT_TRUE(store.WriteZoomFillStyle(L"M", L"Z", 1.0, fill, 2));
+    EXPECT_TRUE(store.WriteLabelStyle(L"M", L"L", {}));
+    EXPECT_TRUE(store.WriteColorScheme(L"C", L"S", {}));
 
     EXPECT_EQ(store.Keys(L"F"), (std::vector<std::wstring>{L"Font", L"FontColor"}));
     EXPECT_EQ(store.Keys(L"M"),
@@ -307,7 +307,7 @@ TEST(ZelConfigComposite, LongFaceNamesAreCutAtThirtyOneUnitsWithoutSplittingAPai
     test::MemConfig store;
     FontValue font;
     font.logFont.faceName = std::wstring(30, L'x') + L"\U0001F600"; // 32 units: does not fit
-    store.WriteFont(L"F", L"Font", font);
+    EXPECT_TRUE(store.WriteFont(L"F", L"Font", font));
     FontValue got;
     store.GetFont(L"F", L"Font", got);
     EXPECT_EQ(got.logFont.faceName, std::wstring(30, L'x'));
@@ -331,7 +331,7 @@ TEST(ZelConfigComposite, MissingOrMisshapenPartsKeepTheirValuesAndSetTheFlags) {
     store.PutBinary(L"M", L"ShortFont", Bytes(91, 0xAA));
     store.PutDword(L"M", L"ShortFontColor", 0x00ABCDEF);
     store.PutBinary(L"M", L"ShortRect", Bytes(15, 0xAA));
-    store.WritePen(L"M", L"HalfPen", {1, 2, 2, 3});
+    EXPECT_TRUE(store.WritePen(L"M", L"HalfPen", {1, 2, 2, 3}));
 
     const FillValue fill = SampleFill();
     LogBrushValue brush = fill.brush;
@@ -465,8 +465,8 @@ TEST(ZelConfigItemList, AShorterListReplacesALongerOne) {
     for (int i = 0; i < 5; ++i) {
         five.push_back({i, 0, L"e" + std::to_wstring(i), i * 1.5});
     }
-    store.WriteItemList(L"List", five, false);
-    store.WriteItemList(L"List", std::span(five).first(3), false);
+    EXPECT_TRUE(store.WriteItemList(L"List", five, false));
+    EXPECT_TRUE(store.WriteItemList(L"List", std::span(five).first(3), false));
     std::vector<CConfigItem> got;
     store.GetItemList(L"List", got);
     EXPECT_EQ(got.size(), 3u);

@@ -16,7 +16,7 @@
 #include "config/symbols/WarnSym.h"
 #include "config/symbols/WindSym.h"
 #include "config/symbols/ZoomSym.h"
-#include "core/base/ZelList.h"
+#include "core/base/ZelTypedList.h"
 #include "support/MemConfig.h"
 
 #include <gtest/gtest.h>
@@ -384,7 +384,7 @@ TEST(MapSymStore, BadStoredValuesKeepTheCurrentOnes) {
     store.WriteInt(L"Symbols2", L"MapSym023_AnchorX", std::numeric_limits<int>::min());
     store.WriteInt(L"Symbols2", L"MapSym023_NumLines", 0);
     store.WriteInt(L"Symbols2", L"MapSym023_Alignment", -1);
-    store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(50, 50, 10, 10)); // inverted
+    EXPECT_TRUE(store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(50, 50, 10, 10))); // inverted
 
     CNavBoxSym loaded(L"Alt", 23, L"", 0, true);
     loaded.SetRect(Rect(7, 8, 9, 10));
@@ -396,7 +396,7 @@ TEST(MapSymStore, BadStoredValuesKeepTheCurrentOnes) {
     EXPECT_EQ(loaded.GetNumLines(), 3);
     EXPECT_EQ(loaded.GetAlignment(), 1);
 
-    store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(0, 0, 40000, 10));
+    EXPECT_TRUE(store.WriteRect(L"Symbols2", L"MapSym023_Rect", Rect(0, 0, 40000, 10)));
     loaded.Load(store, L"Symbols2");
     EXPECT_TRUE(SameRect(loaded.GetRect(), Rect(7, 8, 9, 10)));
 }
@@ -765,7 +765,7 @@ TEST(OtherSyms, DragFrameRemembersItsOrigin) {
 // ---- shape definitions ----------------------------------------------------------------------
 
 TEST(SymDefs, FindIgnoresCaseAndFallsBackToTheFirst) {
-    CZelList set(L"Airplanes");
+    CSymDefSet set(L"Airplanes");
     EXPECT_EQ(FindSymDef(set, L"Glider 1", false), nullptr); // empty set
     set.Add(const_cast<CSymDef*>(&Glider1()));
     set.Add(new CSymDef(L"Big", 0, true, 0.5, kMarker));
@@ -774,7 +774,7 @@ TEST(SymDefs, FindIgnoresCaseAndFallsBackToTheFirst) {
     EXPECT_EQ(FindSymDef(set, L"Unknown", true), nullptr);
     EXPECT_EQ(FindSymDef(set, L"Unknown", false), &Glider1());
     EXPECT_EQ(Glider1().GetDisplayName(), L"Glider 1");
-    EXPECT_EQ(set.At<CSymDef>(1)->GetNumPoints(), 5);
+    EXPECT_EQ(set.At(1)->GetNumPoints(), 5);
 
     // The owned definition is deleted (the sanitizer run would see a leak otherwise), the
     // built-in one only removed.

@@ -54,9 +54,9 @@ TEST(ZelList, SortOrdersByTheCompareFunctionAndSkipsAnEmptyList) {
     list.Add(&b);
     list.Add(&c);
     list.Sort(ByValue);
-    EXPECT_EQ(list.At<Named>(0)->value, 1);
-    EXPECT_EQ(list.At<Named>(1)->value, 2);
-    EXPECT_EQ(list.At<Named>(2)->value, 3);
+    EXPECT_EQ(static_cast<Named*>(list.GetAt(0))->value, 1);
+    EXPECT_EQ(static_cast<Named*>(list.GetAt(1))->value, 2);
+    EXPECT_EQ(static_cast<Named*>(list.GetAt(2))->value, 3);
 }
 
 TEST(ZelList, DestroyingTheListLeavesItsObjectsAlive) {

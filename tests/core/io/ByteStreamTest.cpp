@@ -95,7 +95,7 @@ TEST(HeapStream, BadArguments) {
 TEST(HeapStream, SeekFromEndAndCurrent) {
     CHeapStream s;
     auto data = Pattern(100);
-    s.Write(data.data(), 100, nullptr);
+    ASSERT_EQ(s.Write(data.data(), 100, nullptr), kOk);
     std::uint32_t pos = 0;
     EXPECT_EQ(s.Seek(-10, 2, &pos), kOk);
     EXPECT_EQ(pos, 90u);
@@ -271,7 +271,7 @@ public:
 TEST(StreamCopy, CopiesInBouncePieces) {
     auto data = Pattern(25000);
     SpyStream src;
-    src.Write(data.data(), 25000, nullptr);
+    ASSERT_EQ(src.Write(data.data(), 25000, nullptr), kOk);
     CHeapStream dst;
     std::uint32_t read = 0, written = 0;
     EXPECT_EQ(src.CopyTo(&dst, 25000, &read, &written), kOk);
@@ -285,7 +285,7 @@ TEST(StreamCopy, CopiesInBouncePieces) {
 
     // Asking for more than there is stops at the end of the source.
     SpyStream shortSrc;
-    shortSrc.Write(data.data(), 100, nullptr);
+    ASSERT_EQ(shortSrc.Write(data.data(), 100, nullptr), kOk);
     CHeapStream dst2;
     EXPECT_EQ(shortSrc.CopyTo(&dst2, 50000, &read, &written), kOk);
     EXPECT_EQ(read, 100u);
@@ -295,7 +295,7 @@ TEST(StreamCopy, CopiesInBouncePieces) {
 TEST(StreamCopy, ShortWriteAndFailingSource) {
     auto data = Pattern(300);
     CMemReadStream src;
-    src.Write(data.data(), 300, nullptr);
+    ASSERT_EQ(src.Write(data.data(), 300, nullptr), kOk);
     test::TempDir dir;
     test::WriteFileBytes(dir / "f", "x");
     CMappedFileStream readOnlyDest(dir / "f"); // refuses writes
@@ -315,7 +315,7 @@ TEST(StreamCopy, ShortWriteAndFailingSource) {
 TEST(StreamCopy, GetSizeAndCopyAll) {
     auto data = Pattern(5000);
     CHeapStream src;
-    src.Write(data.data(), 5000, nullptr);
+    ASSERT_EQ(src.Write(data.data(), 5000, nullptr), kOk);
     src.Seek(1234, 0, nullptr);
     EXPECT_EQ(GetSize(src), 5000u);
     EXPECT_EQ(src.Position(), 1234u); // left where it was

@@ -23,10 +23,12 @@ void Feed(CNMEAData& data, const std::vector<std::string>& lines) {
     }
 }
 
-CNMEAData Block(const std::vector<std::string>& lines) {
-    CNMEAData data;
-    Feed(data, lines);
-    return data;
+// A new block fed with the lines, taken into data by CopyFrom (the only way a block is
+// copied).
+void Block(CNMEAData& data, const std::vector<std::string>& lines) {
+    CNMEAData block;
+    Feed(block, lines);
+    data.CopyFrom(block);
 }
 
 TEST(NMEAData, StartsUnknown) {
@@ -101,7 +103,8 @@ TEST(NMEAData, HandlerTable) {
         {"$VMVABD,1000,M,3000,F,,,90", &CNMEAData::airspeed, 90 * 0.2777777777},
     };
     for (const Case& c : cases) {
-        const CNMEAData d = Block({c.line});
+        CNMEAData d;
+        Block(d, {c.line});
         EXPECT_NEAR(d.*c.member, c.expected, 1e-9) << c.line;
     }
 }
@@ -123,7 +126,8 @@ TEST(NMEAData, Varios) {
         {"$PBB50,50,", 0, {}},
     };
     for (const Case& c : cases) {
-        const CNMEAData d = Block({c.line});
+        CNMEAData d;
+        Block(d, {c.line});
         EXPECT_EQ(d.varioCount, c.count) << c.line;
         for (std::size_t i = 0; i < c.varios.size(); ++i) {
             EXPECT_NEAR(d.vario[i], c.varios[i], 1e-9) << c.line << " vario " << i;
@@ -163,7 +167,8 @@ TEST(NMEAData, FixStatusTable) {
         {{"$GPGSV,3,1,11", "$LXWP1,x", "$PBSER,1"}, kFixNone},
     };
     for (const Case& c : cases) {
-        const CNMEAData d = Block(c.lines);
+        CNMEAData d;
+        Block(d, c.lines);
         std::string all;
         for (const std::string& l : c.lines) {
             all += l + " | ";
@@ -174,7 +179,8 @@ TEST(NMEAData, FixStatusTable) {
 
 TEST(NMEAData, OrderInsideABlock) {
     // "$GPRMC" with "V" and empty fields leaves the position unknown.
-    CNMEAData d = Block({"$GPRMC,123519,V,,,,,,,230394,,"});
+    CNMEAData d;
+    Block(d, {"$GPRMC,123519,V,,,,,,,230394,,"});
     EXPECT_EQ(d.fixStatus, kFixBad);
     EXPECT_UNKNOWN(d.latitude);
     EXPECT_UNKNOWN(d.longitude);
@@ -182,38 +188,40 @@ TEST(NMEAData, OrderInsideABlock) {
     EXPECT_UNKNOWN(d.track);
 
     // GGA fills only what an earlier sentence left unknown; RMC always replaces.
-    d = Block({"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
-               "$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,,,,"});
+    Block(d, {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
+              "$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,,,,"});
     EXPECT_NEAR(d.latitude, (48 + 7.038 / 60) * kDeg, 1e-12);
     EXPECT_DOUBLE_EQ(d.time, DateFromYmd(1994, 3, 23) + TimeFromHms(12, 35, 19, 0));
     EXPECT_EQ(d.satellites, 8);
     EXPECT_EQ(d.quality, L'1');
-    d = Block({"$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,,,,",
-               "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"});
+    Block(d, {"$GPGGA,123520,4900.000,N,01200.000,E,1,08,0.9,545.4,M,,,,",
+              "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"});
     EXPECT_NEAR(d.latitude, (48 + 7.038 / 60) * kDeg, 1e-12);
 
     // VTG fills speed and track only when still unknown.
-    d = Block({"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
-               "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"});
+    Block(d, {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
+              "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"});
     EXPECT_NEAR(d.groundSpeed, 22.4 * 0.5147724242, 1e-12);
     EXPECT_NEAR(d.track, 84.4 * kDeg, 1e-12);
 
     // PGRMZ type 3 only stands in for a missing GPS altitude.
-    d = Block({"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,", "$PGRMZ,1234,f,3"});
+    Block(d, {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,", "$PGRMZ,1234,f,3"});
     EXPECT_DOUBLE_EQ(d.gpsAltitude, 545.4);
-    d = Block({"$PGRMZ,1234,f,3"});
+    Block(d, {"$PGRMZ,1234,f,3"});
     EXPECT_NEAR(d.gpsAltitude, 376.1232, 1e-9);
 }
 
 TEST(NMEAData, GgaTakesTheTimeOfDayOnTodaysDate) {
     const double before = NowUtc();
-    const CNMEAData d = Block({"$GPGGA,123519.5,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"});
+    CNMEAData d;
+    Block(d, {"$GPGGA,123519.5,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"});
     const double after = NowUtc();
     EXPECT_NEAR(d.time - std::trunc(d.time), TimeFromHms(12, 35, 19, 500), 1e-9);
     EXPECT_GE(std::trunc(d.time), std::trunc(before));
     EXPECT_LE(std::trunc(d.time), std::trunc(after));
     // A GGA without a time still says when it came.
-    const CNMEAData e = Block({"$GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"});
+    CNMEAData e;
+    Block(e, {"$GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"});
     EXPECT_GE(e.time, before);
     EXPECT_LE(e.time, NowUtc());
 }
@@ -296,7 +304,8 @@ TEST(NMEAData, SignedCoordinatesAndSixtyMinutesAreNotTaken) {
         {"$GPGLL,4807.038,N,01199.000,E,225444,A", lat, UnknownValue},
     };
     for (const Case& c : cases) {
-        const CNMEAData d = Block({c.line});
+        CNMEAData d;
+        Block(d, {c.line});
         EXPECT_NEAR(d.latitude, c.latitude, 1e-12) << c.line;
         EXPECT_NEAR(d.longitude, c.longitude, 1e-12) << c.line;
     }
@@ -304,13 +313,14 @@ TEST(NMEAData, SignedCoordinatesAndSixtyMinutesAreNotTaken) {
 
 TEST(NMEAData, GarbageLeavesValuesAlone) {
     // Positions off the globe, words in number fields, kinds without a handler.
-    CNMEAData d = Block({"$GPRMC,123519,A,9130.000,N,18130.000,E,x,y,230394,,"});
+    CNMEAData d;
+    Block(d, {"$GPRMC,123519,A,9130.000,N,18130.000,E,x,y,230394,,"});
     EXPECT_UNKNOWN(d.latitude);
     EXPECT_UNKNOWN(d.longitude);
     EXPECT_EQ(d.groundSpeed, 0.0); // a word in a number field reads as 0
     EXPECT_EQ(d.fixStatus, kFixValid);
 
-    d = Block({"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"});
+    Block(d, {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"});
     const double lat = d.latitude;
     Feed(d, {"$GPRMC,123519,A,99999,N,,E,,,,,"});
     EXPECT_EQ(d.latitude, lat);
@@ -336,9 +346,10 @@ TEST(NMEAData, GarbageLeavesValuesAlone) {
 }
 
 TEST(NMEAData, CopyAndReset) {
-    CNMEAData a = Block({"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
-                         "$GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,,,,", "$GPGSA,A,3",
-                         "$LXWP0,Y,120,1500,1.1,1.2,1.3,1.4,1.5,1.6,,270,36"});
+    CNMEAData a;
+    Block(a, {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
+              "$GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,,,,", "$GPGSA,A,3",
+              "$LXWP0,Y,120,1500,1.1,1.2,1.3,1.4,1.5,1.6,,270,36"});
     CNMEAData b(L"copy");
     b.CopyFrom(a);
     EXPECT_EQ(b.fixStatus, kFixDiff3D);

@@ -13,8 +13,7 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-CPlaneData Located() {
-    CPlaneData p;
+void Locate(CPlaneData& p) {
     p.time = 45000.5;
     p.latitude = 47.5 * kDeg;
     p.longitude = 11.5 * kDeg;
@@ -24,7 +23,6 @@ CPlaneData Located() {
     p.glideAltitude = 900.0;
     p.vario[0] = 2.0;
     p.varioCount = 1;
-    return p;
 }
 
 TEST(PlaneData, FreshStateAndDerivedAltitudes) {
@@ -52,7 +50,8 @@ TEST(PlaneData, FreshStateAndDerivedAltitudes) {
 }
 
 TEST(PlaneData, PredictZeroIsACopy) {
-    CPlaneData p = Located();
+    CPlaneData p;
+    Locate(p);
     p.flags = kPlaneFlying | kPlaneCirclingLeft;
     p.turnCount = 3;
     p.distance = 12.0;
@@ -73,7 +72,8 @@ TEST(PlaneData, PredictZeroIsACopy) {
 }
 
 TEST(PlaneData, PredictMovesAlongTrackOrDriftsWithTheWind) {
-    CPlaneData p = Located();
+    CPlaneData p;
+    Locate(p);
     CPlaneData out;
     double dist = 0.0, bearing = 0.0;
 
@@ -107,7 +107,8 @@ TEST(PlaneData, PredictMovesAlongTrackOrDriftsWithTheWind) {
     EXPECT_NEAR(bearing, std::numbers::pi, 1e-3);
 
     // No vario: heights stay; unknown values stay unknown.
-    CPlaneData q = Located();
+    CPlaneData q;
+    Locate(q);
     q.varioCount = 0;
     q.glideAltitude = UnknownValue;
     q.time = UnknownValue;
@@ -117,24 +118,23 @@ TEST(PlaneData, PredictMovesAlongTrackOrDriftsWithTheWind) {
     EXPECT_UNKNOWN(out.time);
 }
 
-// Runs fixes through the detection the way the per-fix chain does: each state's values become
-// the next one's previous sample.
+// Runs fixes through the detection the way the per-fix chain does: each fix is a new block
+// copied into one working state, and each state's values become the next one's previous sample.
 class FlightState : public ::testing::Test {
 protected:
-    void SetUp() override { CPlaneData::ResetFlightMemory(); }
-
-    CPlaneData Step(double groundSpeed, double track, double vario = 0.0, double step = 1.0,
-                    double airspeed = UnknownValue) {
-        CPlaneData p;
-        p.groundSpeed = groundSpeed;
-        p.airspeed = airspeed;
-        p.track = track;
-        p.baroAltitude = 600.0;
-        p.vario[0] = vario;
-        p.varioCount = 1;
-        p.UpdateFlightState(m_previous ? &*m_previous : nullptr, step);
-        m_previous = FlightStateSample{p.flags, p.track, p.vario[0]};
-        return p;
+    const CPlaneData& Step(double groundSpeed, double track, double vario = 0.0, double step = 1.0,
+                           double airspeed = UnknownValue) {
+        CPlaneData block;
+        block.groundSpeed = groundSpeed;
+        block.airspeed = airspeed;
+        block.track = track;
+        block.baroAltitude = 600.0;
+        block.vario[0] = vario;
+        block.varioCount = 1;
+        m_state.CopyFrom(block);
+        m_state.UpdateFlightState(m_previous ? &*m_previous : nullptr, step);
+        m_previous = FlightStateSample{m_state.flags, m_state.track, m_state.vario[0]};
+        return m_state;
     }
 
     void TakeOff() {
@@ -144,16 +144,17 @@ protected:
         ASSERT_TRUE(m_previous->flags & kPlaneFlying);
     }
 
+    CPlaneData m_state;
     std::optional<FlightStateSample> m_previous;
 };
 
 TEST_F(FlightState, FliesOnTheTenthMovingFixAndLandsOnTheFortiethOnTheGround) {
     for (int i = 1; i <= 10; ++i) {
-        const CPlaneData p = Step(25.0, 0.0);
+        const CPlaneData& p = Step(25.0, 0.0);
         EXPECT_EQ((p.flags & kPlaneFlying) != 0, i == 10) << i;
     }
     for (int i = 1; i <= 40; ++i) {
-        const CPlaneData p = Step(0.0, 0.0);
+        const CPlaneData& p = Step(0.0, 0.0);
         EXPECT_EQ((p.flags & kPlaneFlying) != 0, i < 40) << i;
         EXPECT_EQ(p.flags & kPlaneCircling, 0);
     }
@@ -184,7 +185,7 @@ TEST_F(FlightState, CirclingFromTheSmoothedTurnRate) {
     int firstCircling = 0;
     for (int i = 1; i <= 10 && firstCircling == 0; ++i) {
         track = ModFloor(track + 10.0 * kDeg, 2 * std::numbers::pi);
-        const CPlaneData p = Step(20.0, track, 1.5);
+        const CPlaneData& p = Step(20.0, track, 1.5);
         if (p.flags & kPlaneCircling) {
             EXPECT_EQ(p.flags & kPlaneCircling, kPlaneCirclingRight);
             firstCircling = i;
@@ -202,7 +203,7 @@ TEST_F(FlightState, CirclingFromTheSmoothedTurnRate) {
     track += 4.0 * kDeg;
     EXPECT_TRUE(Step(20.0, track, -0.5).flags & kPlaneCircling);
     track += 4.0 * kDeg;
-    const CPlaneData after = Step(20.0, track, -0.5);
+    const CPlaneData& after = Step(20.0, track, -0.5);
     EXPECT_EQ(after.flags & kPlaneCircling, 0);
     EXPECT_EQ(after.turnCount, 0);
 }
@@ -214,7 +215,7 @@ TEST_F(FlightState, LeftTurnsAndTurnCount) {
     int turns = 0;
     for (int i = 0; i < 200 && circlingFixes < 75; ++i) {
         track = ModFloor(track - 10.0 * kDeg, 2 * std::numbers::pi);
-        const CPlaneData p = Step(20.0, track, 1.0);
+        const CPlaneData& p = Step(20.0, track, 1.0);
         if (p.flags & kPlaneCircling) {
             EXPECT_EQ(p.flags & kPlaneCircling, kPlaneCirclingLeft);
             ++circlingFixes;
@@ -236,10 +237,10 @@ TEST_F(FlightState, LongStepsKeepThePreviousDirection) {
     }
     ASSERT_EQ(m_previous->flags & kPlaneCircling, kPlaneCirclingRight);
     // 15 s later, a slightly smaller track: slow, and the previous sample climbed.
-    const CPlaneData p = Step(20.0, track - 5.0 * kDeg, 1.0, 15.0);
+    const CPlaneData& p = Step(20.0, track - 5.0 * kDeg, 1.0, 15.0);
     EXPECT_EQ(p.flags & kPlaneCircling, kPlaneCirclingRight);
     // Fast and straight after a long step: no longer circling.
-    const CPlaneData q = Step(40.0, track - 5.0 * kDeg, 1.0, 15.0);
+    const CPlaneData& q = Step(40.0, track - 5.0 * kDeg, 1.0, 15.0);
     EXPECT_EQ(q.flags & kPlaneCircling, 0);
 }
 
@@ -247,10 +248,12 @@ TEST_F(FlightState, StopsEarlyWithoutWhatItNeeds) {
     // Without a previous sample, with an unknown track or a step of 0 the flags only say
     // flying, and the turn count is left as it came.
     TakeOff();
-    CPlaneData p;
-    p.groundSpeed = 25.0;
-    p.track = 1.0;
-    p.flags = kPlaneCirclingLeft | kPlaneFlightStarted | kPlaneNoAirspeed;
+    CPlaneData block;
+    block.groundSpeed = 25.0;
+    block.track = 1.0;
+    block.flags = kPlaneCirclingLeft | kPlaneFlightStarted | kPlaneNoAirspeed;
+    CPlaneData& p = m_state;
+    p.CopyFrom(block);
     p.UpdateFlightState(nullptr, 1.0);
     EXPECT_EQ(p.flags, kPlaneFlying | kPlaneNoAirspeed);
     EXPECT_UNKNOWN(p.turnCount);
@@ -260,6 +263,43 @@ TEST_F(FlightState, StopsEarlyWithoutWhatItNeeds) {
     const FlightStateSample known{kPlaneFlying, 0.5, 1.0};
     p.UpdateFlightState(&known, 0.0);
     EXPECT_UNKNOWN(p.turnCount);
+}
+
+TEST_F(FlightState, TwoStatesKeepTheirOwnMemory) {
+    // Moving fixes into this fixture's state, fixes on the ground into another: with one memory
+    // between them the two would cancel out and neither would ever fly.
+    CPlaneData other(L"other");
+    std::optional<FlightStateSample> otherPrevious;
+    for (int i = 1; i <= 10; ++i) {
+        const CPlaneData& p = Step(25.0, 0.0);
+        EXPECT_EQ((p.flags & kPlaneFlying) != 0, i == 10) << i;
+
+        other.Reset();
+        other.baroAltitude = 600.0;
+        other.groundSpeed = 0.0;
+        other.vario[0] = 0.0;
+        other.varioCount = 1;
+        other.UpdateFlightState(otherPrevious ? &*otherPrevious : nullptr, 1.0);
+        otherPrevious = FlightStateSample{other.flags, other.track, other.vario[0]};
+        EXPECT_FALSE(other.flags & kPlaneFlying) << i;
+    }
+
+    // A copy takes the values, not the memory: its own first moving fix is not yet flying,
+    // while the state it was copied from flies on.
+    CPlaneData copy(L"copy");
+    copy.CopyFrom(m_state);
+    EXPECT_TRUE(copy.flags & kPlaneFlying);
+    copy.UpdateFlightState(nullptr, 1.0);
+    EXPECT_FALSE(copy.flags & kPlaneFlying);
+    EXPECT_TRUE(Step(25.0, 0.0).flags & kPlaneFlying);
+
+    // Forgetting the memory of one state leaves the other's alone.
+    copy.ResetFlightMemory();
+    other.ResetFlightMemory();
+    EXPECT_TRUE(Step(25.0, 0.0).flags & kPlaneFlying);
+    m_state.ResetFlightMemory();
+    m_previous.reset();
+    EXPECT_FALSE(Step(25.0, 0.0).flags & kPlaneFlying);
 }
 
 } // namespace
