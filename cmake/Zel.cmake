@@ -77,7 +77,8 @@ function(zel_test_program folder)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARGN} zel_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
-    ZEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" ZEL_BIN_DIR="${ZEL_BIN_DIR}")
+    ZEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" ZEL_BIN_DIR="${ZEL_BIN_DIR}"
+    ZEL_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots")
 
   # Tests are discovered by suite: the suites of the labelled files get their labels, all
   # other suites none. A parameterised suite runs as Instance/Suite, hence the second pattern.

@@ -1,5 +1,6 @@
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/Surface.h"
+#include "support/Snapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,8 +195,7 @@ TEST_P(DCFormatTest, PixelsFollowTheOldPlatformsRules) {
     EXPECT_EQ(outside, 0) << GetParam().name;
 
     if (GetParam().format == Surface::Format::Rgb32) {
-        const QString path = QCoreApplication::applicationDirPath() + "/DCTest-scene.png";
-        EXPECT_TRUE(surface.Image().save(path));
+        EXPECT_TRUE(test::WriteSnapshot(surface.Image(), "DCTest-scene"));
     }
 }
 
