@@ -7,8 +7,8 @@
 #include "core/base/ZelTime.h"
 #include "core/geo/DisplayMetrics.h"
 #include "core/io/BinArchive.h"
+#include "core/io/WidePath.h"
 #include "core/text/TextConverter.h"
-#include "core/text/WideBytes.h"
 
 #include <algorithm>
 #include <filesystem>

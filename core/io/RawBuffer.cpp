@@ -1,6 +1,6 @@
 #include "core/io/RawBuffer.h"
 
-#include "core/text/WideBytes.h"
+#include "core/io/WidePath.h"
 #include "platform/os/File.h"
 
 #include <climits>

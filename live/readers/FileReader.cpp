@@ -1,7 +1,7 @@
 #include "live/readers/FileReader.h"
 
 #include "core/base/ZelTime.h"
-#include "core/text/WideBytes.h"
+#include "core/io/WidePath.h"
 #include "live/nmea/ScanNumber.h"
 #include "navdata/igc/Flight.h"
 #include "platform/os/Clock.h"
