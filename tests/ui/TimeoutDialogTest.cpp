@@ -3,6 +3,8 @@
 #include "core/gui/AppLinks.h"
 #include "platform/gui/dialog/DialogTemplate.h"
 #include "platform/gui/dialog/SoftKeyBar.h"
+#include "platform/gui/services/InstalledHelp.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
 #include "platform/gui/services/ScriptedHelp.h"
 #include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/services/ShellTitle.h"
