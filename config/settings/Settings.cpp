@@ -1,7 +1,6 @@
 #include "config/settings/Settings.h"
 
 #include "config/settings/SettingsHooks.h"
-#include "config/settings/SettingsKeys.h"
 #include "config/symbols/MapProfileSymbols.h"
 #include "config/symbols/MapSym.h"
 #include "core/base/ZelTime.h"
@@ -95,36 +94,6 @@ void ResolveDataFile(std::wstring& path, const std::wstring& programFolder) {
     }
 }
 
-// The plain defaults of a key table.
-template <class Owner>
-void ApplyKeyDefaults(std::span<const SettingKey> table, Owner& owner, bool second, bool us) {
-    for (const SettingKey& k : table) {
-        void* p = k.Field(owner);
-        if (p == nullptr || k.Is(kSettingProgramWide)) {
-            continue;
-        }
-        const double number = second && k.Is(kSettingProfile2Default) ? k.number2 : k.number;
-        switch (k.kind) {
-        case SettingKind::Int:
-            *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number);
-            break;
-        case SettingKind::Bool:
-            *static_cast<bool*>(p) = number != 0.0;
-            break;
-        case SettingKind::Double:
-        case SettingKind::Angle:
-            *static_cast<double*>(p) = number;
-            break;
-        case SettingKind::String:
-            *static_cast<std::wstring*>(p) =
-                std::wstring(us && k.Is(kSettingUsDefault) ? k.text2 : k.text);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 } // namespace
 
 // ---- symbol routines ----
@@ -152,7 +121,7 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
 
     // The units follow the measurement system of the user's locale.
     const bool us = services.measurementSystem && services.measurementSystem() == L'1';
-    ApplyKeyDefaults(SettingsKeyTable(), *this, false, us);
+    ApplyKeyDefaults(us);
 
     // ---- System ----
     system.dragLimit = ScaleY(12);
@@ -199,7 +168,7 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
 
 void CSettings::InitProfileDefaults(CMapProfile& profile, int index) {
     const bool second = index == 1;
-    ApplyKeyDefaults(MapProfileKeyTable(), profile, second, false);
+    ApplyProfileKeyDefaults(profile, second);
 
     // Fonts: Map, Airspace, Waypoints, Task, NavBoxTitle, NavBoxLine1, NavBoxLine2, Symbols.
     constexpr double kFactors[CMapProfile::kFontCount] = {0.75, 0.75, 0.75, 0.75,
