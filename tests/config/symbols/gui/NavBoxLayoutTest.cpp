@@ -1,7 +1,9 @@
 #include "config/symbols/gui/NavBoxLayout.h"
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsServices.h"
 #include "config/symbols/NavBoxSym.h"
 #include "config/symbols/WindSym.h"
+#include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Window.h"
@@ -10,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -26,25 +29,61 @@ Rect RectOf(const CMapSym& symbol) {
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
+// The program's links as the tests set them.
+class TestLinks : public AppLinks {
+public:
+    plat::Window* frame = nullptr;
+    plat::Window* map = nullptr;
+    int readerKind = 0;
+    std::wstring* sent = nullptr;
+    const std::optional<double>* elevation = nullptr;
+
+    plat::Window* MainFrame() override { return frame; }
+    plat::Window* MapWindow() override { return map; }
+    int ReaderKind() override { return readerKind; }
+    void SendReaderCommand(std::wstring_view command) override {
+        if (sent != nullptr) {
+            *sent = command;
+        }
+    }
+    std::optional<double> EditTaskLastElevation() override {
+        return elevation != nullptr ? *elevation : std::nullopt;
+    }
+};
+
+// The program's live settings as the tests set them.
+class LiveSettingsServices : public SettingsServices {
+public:
+    CSettings* live = nullptr;
+    CSettings* LiveSettings() override { return live; }
+};
+
 class NavBoxLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_frame.Create(nullptr, Rect{0, 0, 240, 320}, 0, false));
         ASSERT_TRUE(m_map.Create(&m_frame, Rect{0, 0, 240, 300}, 1, false));
     }
-    void TearDown() override { SetAppLinks({}); }
+    void TearDown() override {
+        m_useLinks.reset();
+        m_useServices.reset();
+    }
     void Link(bool withSettings) {
-        AppLinks links;
-        links.mainFrame = [this] { return &m_frame; };
-        links.mapWindow = [this] { return &m_map; };
+        m_links.frame = &m_frame;
+        m_links.map = &m_map;
+        m_useLinks.emplace(m_links);
         if (withSettings) {
-            links.settings = [this] { return &m_settings; };
+            m_services.live = &m_settings;
+            m_useServices.emplace(m_services);
         }
-        SetAppLinks(std::move(links));
     }
     plat::Window m_frame;
     plat::Window m_map;
     CSettings m_settings{L"Settings"};
+    TestLinks m_links;
+    LiveSettingsServices m_services;
+    std::optional<ScopedInstall<AppLinks>> m_useLinks;
+    std::optional<ScopedInstall<SettingsServices>> m_useServices;
 };
 
 TEST_F(NavBoxLayoutTest, RowsFillFromTheBottomLeftToRight) {
@@ -138,11 +177,10 @@ TEST_F(NavBoxLayoutTest, ApplicationLinks) {
     SendReaderCommand(L"Rate=2"); // no reader: nothing
 
     std::wstring sent;
-    AppLinks links;
-    links.mapWindow = [this] { return &m_map; }; // a map window without frame is not reached
-    links.readerKind = [] { return 2; };
-    links.sendReaderCommand = [&sent](std::wstring_view command) { sent = command; };
-    SetAppLinks(links);
+    m_links.map = &m_map; // a map window without frame is not reached
+    m_links.readerKind = 2;
+    m_links.sent = &sent;
+    m_useLinks.emplace(m_links);
     EXPECT_EQ(GetMapWnd(), nullptr);
     EXPECT_EQ(GetReaderKind(), 2);
     SendReaderCommand(L"Pause=");
@@ -152,9 +190,7 @@ TEST_F(NavBoxLayoutTest, ApplicationLinks) {
 TEST_F(NavBoxLayoutTest, TaskChangeNoticeOnlyForAZeroLastElevation) {
     std::optional<double> elevation;
     Link(false);
-    AppLinks links = GetAppLinks();
-    links.editTaskLastElevation = [&elevation] { return elevation; };
-    SetAppLinks(links);
+    m_links.elevation = &elevation;
     plat::MessageQueue& queue = plat::MessageQueue::Instance();
     queue.RemoveAll(m_map.Handle());
 
