@@ -4,7 +4,8 @@
 // the settings must read, derive their units and polar, write themselves out and read that
 // back without harm.
 #include "config/settings/Settings.h"
-#include "config/settings/SettingsHooks.h"
+#include "config/settings/SettingsServices.h"
+#include "core/base/Installed.h"
 #include "support/FuzzInput.h"
 #include "support/MemConfig.h"
 
@@ -70,21 +71,26 @@ private:
     std::string_view m_rest;
 };
 
-void InstallServices() {
-    SettingsServices s;
-    s.measurementSystem = [] { return L'0'; };
-    s.doubleClickLimits = [](int& w, int& h, int& t) { w = h = t = 0; };
-    s.screenFont = [](LogFontValue& font) {
-        font = LogFontValue{};
+// Fixed answers, so a run never depends on the machine's locale, folders or registry.
+class FuzzServices : public SettingsServices {
+public:
+    wchar_t MeasurementSystem() override { return L'0'; }
+    void DoubleClickLimits(int& w, int& h, int& t) override { w = h = t = 0; }
+    LogFontValue ScreenFont() override {
+        LogFontValue font;
         font.height = 12;
         font.weight = 400;
         font.faceName = L"Tahoma";
-        return true;
-    };
-    s.documentsFolder = [] { return fuzz::TempFolder(); };
-    s.programFolder = [] { return fuzz::TempFolder(); };
-    s.deviceOwner = [] { return std::wstring(L"Owner"); };
-    SetSettingsServices(std::move(s));
+        return font;
+    }
+    std::filesystem::path DocumentsFolder() override { return fuzz::TempFolder(); }
+    std::filesystem::path ProgramFolder() override { return fuzz::TempFolder(); }
+    std::wstring DeviceOwner() override { return L"Owner"; }
+};
+
+void InstallServices() {
+    static FuzzServices services;
+    Installed<SettingsServices>::Install(&services);
 }
 
 } // namespace

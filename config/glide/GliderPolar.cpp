@@ -1,6 +1,6 @@
 #include "config/glide/GliderPolar.h"
 
-#include "config/store/ZelConfig.h"
+#include "config/store/StoredBytes.h"
 #include "core/geo/Units.h" // UnknownValue
 
 #include <algorithm>
@@ -18,13 +18,13 @@ constexpr std::size_t kOffFlags = 65;
 constexpr std::size_t kOffReserved = 66;
 
 void PutDouble(std::uint8_t* p, double v) {
-    const auto bytes = CZelConfig::DoubleBytes(v);
+    const auto bytes = CStoredBytes::DoubleBytes(v);
     std::copy(bytes.begin(), bytes.end(), p);
 }
 
 double GetDouble(const std::uint8_t* p) {
     double v = 0.0;
-    CZelConfig::DoubleFromBytes(std::span(p, CZelConfig::kDoubleBytes), v);
+    CStoredBytes::DoubleFromBytes(std::span(p, CStoredBytes::kDoubleBytes), v);
     return v;
 }
 
@@ -56,7 +56,7 @@ CGliderPolar CGliderPolar::Default() {
 
 std::array<std::uint8_t, CGliderPolar::kRecordBytes> CGliderPolar::ToBytes() const {
     std::array<std::uint8_t, kRecordBytes> bytes{};
-    CZelConfig::PutUtf16Field(name, bytes.data(), kNameUnits);
+    CStoredBytes::PutUtf16Field(name, bytes.data(), kNameUnits);
     PutDouble(&bytes[kOffA], a);
     PutDouble(&bytes[kOffB], b);
     PutDouble(&bytes[kOffC], c);
@@ -72,7 +72,7 @@ void CGliderPolar::ApplyBytes(std::span<const std::uint8_t> source) {
     // short record holds.
     auto bytes = ToBytes();
     std::copy_n(source.begin(), std::min(source.size(), bytes.size()), bytes.begin());
-    name = CZelConfig::GetUtf16Field(bytes.data(), kNameUnits);
+    name = CStoredBytes::GetUtf16Field(bytes.data(), kNameUnits);
     a = GetDouble(&bytes[kOffA]);
     b = GetDouble(&bytes[kOffB]);
     c = GetDouble(&bytes[kOffC]);
@@ -119,22 +119,6 @@ std::vector<std::uint8_t> CGliderPolar::SetUserPolars(std::span<const CGliderPol
         }
     }
     return block;
-}
-
-void CGliderPolar::GetUserPolars(CZelConfig& store, std::vector<CGliderPolar>& out) {
-    const std::int32_t polarLen =
-        store.GetInt(kUserSection, kPolarLenKey, static_cast<std::int32_t>(kRecordBytes));
-    std::vector<std::uint8_t> block;
-    if (!store.GetBinary(kUserSection, kPolarsKey, block)) {
-        block.clear();
-    }
-    out = GetUserPolars(polarLen, block);
-}
-
-bool CGliderPolar::SetUserPolars(CZelConfig& store, std::span<const CGliderPolar> polars) {
-    const std::vector<std::uint8_t> block = SetUserPolars(polars);
-    return store.WriteInt(kUserSection, kPolarLenKey, static_cast<std::int32_t>(kRecordBytes)) &&
-           store.WriteBinary(kUserSection, kPolarsKey, block);
 }
 
 // ---- the working polar --------------------------------------------------------------------

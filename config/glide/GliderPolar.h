@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-class CZelConfig;
-
 // The glider's performance: a parabolic polar giving the sink rate (m/s, positive downwards)
 // at airspeed v (m/s) as a v v + b v + c, valid at the minimum wing loading with clean wings.
 //
@@ -61,12 +59,6 @@ public:
                                                    std::span<const std::uint8_t> block);
     // The block of the storable user polars in array order (72 bytes each; polarLen is 72).
     static std::vector<std::uint8_t> SetUserPolars(std::span<const CGliderPolar> polars);
-
-    // The same through a store: group "UserPolars", keys "PolarLen" (default 72) and
-    // "Polars". Reading replaces out (empty when nothing is stored).
-    static void GetUserPolars(CZelConfig& store, std::vector<CGliderPolar>& out);
-    [[nodiscard]] static bool SetUserPolars(CZelConfig& store,
-                                            std::span<const CGliderPolar> polars);
 
     friend bool operator==(const CGliderPolar&, const CGliderPolar&) = default;
 };

@@ -1,14 +1,15 @@
 #include "config/settings/Settings.h"
 
-#include "config/settings/SettingsHooks.h"
-#include "config/settings/SettingsKeys.h"
+#include "config/settings/SettingsServices.h"
 #include "config/symbols/MapProfileSymbols.h"
 #include "config/symbols/MapSym.h"
+#include "core/base/Globals.h"
+#include "core/base/Installed.h"
 #include "core/base/ZelTime.h"
 #include "core/geo/DisplayMetrics.h"
 #include "core/io/BinArchive.h"
+#include "core/io/WidePath.h"
 #include "core/text/TextConverter.h"
-#include "core/text/WideBytes.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,27 +22,13 @@ constexpr wchar_t kSeparator = L'/';
 // Where the program is taken to live when the folder of its file cannot be found.
 constexpr std::wstring_view kFallbackProgramFolder = L"/opt/mZelmar/";
 
-MapProfileSymbolHooks& SymbolHooks() {
-    static MapProfileSymbolHooks hooks;
-    return hooks;
-}
-
 CFillDesc MakeFill(Color color, int penWidth = 1) {
     return CFillDesc(color, penWidth);
 }
 
-// The screen's font when no platform service tells it: the default face, 12 pixels on the
-// 240 x 320 reference screen.
+// The screen's font, from which every font default derives.
 LogFontValue ScreenFont() {
-    LogFontValue font;
-    const SettingsServices& services = GetSettingsServices();
-    if (services.screenFont && services.screenFont(font)) {
-        return font;
-    }
-    font = LogFontValue{};
-    font.height = -ScaleY(12);
-    font.weight = 400;
-    return font;
+    return Installed<SettingsServices>::Get().ScreenFont();
 }
 
 // ---- paths ----
@@ -72,75 +59,20 @@ bool Exists(std::wstring_view path) {
     return !path.empty() && std::filesystem::exists(WidePath(path), ec);
 }
 
-// The text after the last separator.
-std::wstring FileNameOf(std::wstring_view path) {
-    const std::size_t slash = path.find_last_of(kSeparator);
-    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
-}
-
-// A data file that is not where the settings say: the installed search, or else the file of
-// the same name directly in the program folder.
+// A data file that is not where the settings say: the services look for it (by default the
+// file of the same name directly in the program folder).
 void ResolveDataFile(std::wstring& path, const std::wstring& programFolder) {
-    if (Exists(path)) {
-        return;
-    }
-    const SettingsServices& services = GetSettingsServices();
-    if (services.resolveDataFile) {
-        services.resolveDataFile(path);
-        return;
-    }
-    const std::wstring name = FileNameOf(path);
-    if (!name.empty() && !programFolder.empty() && Exists(programFolder + name)) {
-        path = programFolder + name;
-    }
-}
-
-// The plain defaults of a key table.
-template <class Owner>
-void ApplyKeyDefaults(std::span<const SettingKey> table, Owner& owner, bool second, bool us) {
-    for (const SettingKey& k : table) {
-        void* p = k.Field(owner);
-        if (p == nullptr || k.Is(kSettingProgramWide)) {
-            continue;
-        }
-        const double number = second && k.Is(kSettingProfile2Default) ? k.number2 : k.number;
-        switch (k.kind) {
-        case SettingKind::Int:
-            *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number);
-            break;
-        case SettingKind::Bool:
-            *static_cast<bool*>(p) = number != 0.0;
-            break;
-        case SettingKind::Double:
-        case SettingKind::Angle:
-            *static_cast<double*>(p) = number;
-            break;
-        case SettingKind::String:
-            *static_cast<std::wstring*>(p) =
-                std::wstring(us && k.Is(kSettingUsDefault) ? k.text2 : k.text);
-            break;
-        default:
-            break;
-        }
+    if (!Exists(path)) {
+        Installed<SettingsServices>::Get().ResolveDataFile(path, programFolder);
     }
 }
 
 } // namespace
 
-// ---- symbol routines ----
-
-void SetMapProfileSymbolHooks(const MapProfileSymbolHooks& hooks) {
-    SymbolHooks() = hooks;
-}
-
-const MapProfileSymbolHooks& GetMapProfileSymbolHooks() {
-    return SymbolHooks();
-}
-
 // ---- construction ----
 
 CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
-    const SettingsServices& services = GetSettingsServices();
+    SettingsServices& services = Installed<SettingsServices>::Get();
 
     baseFont.SetValue(FontValue{ScreenFont(), 0});
     drawFills = {
@@ -151,8 +83,8 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
     };
 
     // The units follow the measurement system of the user's locale.
-    const bool us = services.measurementSystem && services.measurementSystem() == L'1';
-    ApplyKeyDefaults(SettingsKeyTable(), *this, false, us);
+    const bool us = services.MeasurementSystem() == L'1';
+    ApplyKeyDefaults(us);
 
     // ---- System ----
     system.dragLimit = ScaleY(12);
@@ -191,15 +123,14 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
     hardware.lx1600Setting = DefaultLx1600Setting();
 
     // The symbols last: they take their unit texts from the settings.
-    if (const auto init = GetMapProfileSymbolHooks().initSymbols) {
-        init(*this, profiles[0], 0);
-        init(*this, profiles[1], 1);
-    }
+    MapProfileSymbols& symbols = Installed<MapProfileSymbols>::Get();
+    symbols.InitSymbols(*this, profiles[0], 0);
+    symbols.InitSymbols(*this, profiles[1], 1);
 }
 
 void CSettings::InitProfileDefaults(CMapProfile& profile, int index) {
     const bool second = index == 1;
-    ApplyKeyDefaults(MapProfileKeyTable(), profile, second, false);
+    ApplyProfileKeyDefaults(profile, second);
 
     // Fonts: Map, Airspace, Waypoints, Task, NavBoxTitle, NavBoxLine1, NavBoxLine2, Symbols.
     constexpr double kFactors[CMapProfile::kFontCount] = {0.75, 0.75, 0.75, 0.75,
@@ -331,16 +262,12 @@ double CSettings::UpdateUtcOffset() {
 }
 
 void CSettings::SetDefaults() {
-    const SettingsServices& services = GetSettingsServices();
+    SettingsServices& services = Installed<SettingsServices>::Get();
 
     // 1. Units, the flight history's capacity, the command table.
     UpdateUnits();
-    if (services.setHistoryCapacity) {
-        services.setHistoryCapacity(GetHistSize());
-    }
-    if (services.buildCommandTable) {
-        services.buildCommandTable(*this);
-    }
+    services.SetHistoryCapacity(GetHistSize());
+    services.BuildCommandTable(*this);
 
     // 2. Menus stored before the entries "Add waypoint" and "Team" existed gain them.
     if (menuVersion < kMenuVersionWithTeam) {
@@ -352,9 +279,7 @@ void CSettings::SetDefaults() {
     int clickWidth = 0;
     int clickHeight = 0;
     int clickTime = 0;
-    if (services.doubleClickLimits) {
-        services.doubleClickLimits(clickWidth, clickHeight, clickTime);
-    }
+    services.DoubleClickLimits(clickWidth, clickHeight, clickTime);
     if (system.dblClickX < 1) {
         system.dblClickX = clickWidth < 1 ? 4 : clickWidth;
     }
@@ -369,17 +294,11 @@ void CSettings::SetDefaults() {
     UpdatePolar();
 
     // The folders every default below starts from.
-    std::wstring documents;
-    if (services.documentsFolder) {
-        documents = ToWide(services.documentsFolder());
-        if (!documents.empty()) {
-            documents = WithSeparator(documents);
-        }
+    std::wstring documents = ToWide(services.DocumentsFolder());
+    if (!documents.empty()) {
+        documents = WithSeparator(documents);
     }
-    std::wstring ownFolder;
-    if (services.programFolder) {
-        ownFolder = ToWide(services.programFolder());
-    }
+    const std::wstring ownFolder = ToWide(services.ProgramFolder());
     const bool programFolderKnown = !ownFolder.empty();
     programFolder =
         WithSeparator(programFolderKnown ? ownFolder : std::wstring(kFallbackProgramFolder));
@@ -438,19 +357,17 @@ void CSettings::SetDefaults() {
     }
 
     // 11., 12. Help file, Today item.
-    if (services.setupHelpFile) {
-        services.setupHelpFile(helpFile);
-    }
-    if (system.registerToday && programFolderKnown && services.registerToday) {
-        services.registerToday(programFolder);
+    services.SetupHelpFile(helpFile);
+    if (system.registerToday && programFolderKnown) {
+        services.RegisterToday(programFolder);
     }
 
     // 13. UTC offset.
     UpdateUtcOffset();
 
     // 14. The device owner as the first pilot.
-    if (loger.pilot.IsEmpty() && services.deviceOwner) {
-        const std::wstring owner = services.deviceOwner();
+    if (loger.pilot.IsEmpty()) {
+        const std::wstring owner = services.DeviceOwner();
         if (!owner.empty()) {
             loger.pilot.Add(owner);
         }
@@ -459,9 +376,7 @@ void CSettings::SetDefaults() {
     // 15. Altitude fills and the shapes of the polygon symbols.
     for (CMapProfile& profile : profiles) {
         profile.UpdateAltitudeFills();
-        if (const auto apply = GetMapProfileSymbolHooks().applySymDefs) {
-            apply(profile);
-        }
+        Installed<MapProfileSymbols>::Get().ApplySymDefs(profile);
     }
 
     // 16. The built-in colour schemes when none were loaded.
@@ -472,7 +387,9 @@ void CSettings::SetDefaults() {
     }
 
     // 17. The global task.
-    if (services.recalculateTask) {
-        services.recalculateTask();
-    }
+    services.RecalculateTask();
+}
+
+CSettings* GetAppSettings() {
+    return FindGlobal<CSettings>(L"Settings");
 }

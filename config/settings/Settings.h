@@ -182,7 +182,9 @@ public:
 // the configuration store is one member struct named after it (group "System" is `system`,
 // "SerialReader" `serialReader`, ...), each key one field named after the key. Which group
 // and key each field is stored under, with its kind and default, is the key table of
-// SettingsKeys.h; ReadGroups and WriteGroups move the whole table through a store.
+// SettingsKeys.h; ReadGroups and WriteGroups move the whole table through a store. The table
+// describes this class, so the members that walk it live in the sources above it
+// (SettingsIo.cpp, SettingsDefaults.cpp), never in Settings.cpp.
 class CSettings : public CZelBase {
 public:
     // The menu version the built-in menu belongs to, and the one from which the menu knows
@@ -452,6 +454,10 @@ public:
 private:
     // The constructor's defaults of one profile (index 0 or 1), symbols excepted.
     void InitProfileDefaults(CMapProfile& profile, int index);
+    // The plain defaults of the key table (numbers, flags, texts; in US units with `us`), and
+    // those of a profile's keys (the second profile's with `second`).
+    void ApplyKeyDefaults(bool us);
+    static void ApplyProfileKeyDefaults(CMapProfile& profile, bool second);
 
     CZelConfig* m_config = nullptr;
     std::unique_ptr<CBinArchive> m_archive;
@@ -461,3 +467,7 @@ private:
 // not in a settings object.
 std::int32_t GetHistSize();
 void SetHistSize(std::int32_t size);
+
+// The live settings, the process-wide object "Settings" (core/base/Globals.h); null before they
+// exist.
+CSettings* GetAppSettings();

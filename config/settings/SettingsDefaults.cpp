@@ -1,7 +1,8 @@
 // The built-in tables of the settings: the user menu, the terrain colour schemes and the
-// LX1600 settings block.
+// LX1600 settings block; and the plain defaults of the key table.
 
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsKeys.h"
 #include "core/codec/LittleEndian.h"
 #include "core/text/LoadStr.h"
 
@@ -79,6 +80,36 @@ void Put(std::array<std::uint8_t, CSettings::kLx1600Bytes>& block, std::size_t o
     codec::PutLe(block.data() + offset, value);
 }
 
+// The plain defaults of a key table.
+template <class Owner>
+void ApplyTableDefaults(std::span<const SettingKey> table, Owner& owner, bool second, bool us) {
+    for (const SettingKey& k : table) {
+        void* p = k.Field(owner);
+        if (p == nullptr || k.Is(kSettingProgramWide)) {
+            continue;
+        }
+        const double number = second && k.Is(kSettingProfile2Default) ? k.number2 : k.number;
+        switch (k.kind) {
+        case SettingKind::Int:
+            *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number);
+            break;
+        case SettingKind::Bool:
+            *static_cast<bool*>(p) = number != 0.0;
+            break;
+        case SettingKind::Double:
+        case SettingKind::Angle:
+            *static_cast<double*>(p) = number;
+            break;
+        case SettingKind::String:
+            *static_cast<std::wstring*>(p) =
+                std::wstring(us && k.Is(kSettingUsDefault) ? k.text2 : k.text);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 std::span<const std::int32_t> CSettings::DefaultMenu() {
@@ -114,4 +145,12 @@ std::array<std::uint8_t, CSettings::kLx1600Bytes> CSettings::DefaultLx1600Settin
     Put(block, 80, 3.0);
     Put(block, 88, 4.0);
     return block;
+}
+
+void CSettings::ApplyKeyDefaults(bool us) {
+    ApplyTableDefaults(SettingsKeyTable(), *this, false, us);
+}
+
+void CSettings::ApplyProfileKeyDefaults(CMapProfile& profile, bool second) {
+    ApplyTableDefaults(MapProfileKeyTable(), profile, second, false);
 }

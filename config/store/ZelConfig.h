@@ -4,7 +4,6 @@
 #include "core/base/ZelBase.h"
 #include "core/types/ScreenRect.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,7 +37,8 @@ struct CConfigItem {
 // names derived from its key (font: key and key + "Color"; fill: key + "Pen" and
 // key + "Brush"; zoom fill: key + "Zoom" and the fill key + "Fill"; ...), and a context
 // value is the plain value key + "_" + name. The XML profile store, which keeps composites
-// as attributes of one element, overrides the composite and context operations.
+// as attributes of one element, overrides the composite and context operations. Values kept
+// as byte blocks take the forms of CStoredBytes.
 //
 // Angles are held in radians and stored in degrees; the unknown marker UnknownValue is stored
 // and returned as it is.
@@ -48,13 +48,6 @@ public:
     static constexpr std::wstring_view kVersionSection = L"Version";
     static constexpr std::wstring_view kVersionKey = L"Version";
     static constexpr std::wstring_view kVersionStamp = L"2.3";
-
-    // Sizes of the stored byte forms.
-    static constexpr std::size_t kLogFontBytes = 92;
-    static constexpr std::size_t kLogBrushBytes = 12;
-    static constexpr std::size_t kLogPenBytes = 16;
-    static constexpr std::size_t kRectBytes = 16;
-    static constexpr std::size_t kDoubleBytes = 8;
 
     explicit CZelConfig(std::wstring name);
     ~CZelConfig() override;
@@ -183,31 +176,6 @@ public:
 
     // The key of map symbol n: "MapSym%03d".
     static std::wstring MapSymKey(int number);
-
-    // ---- stored byte forms (little-endian), shared by the stores ----------------------
-    static std::array<std::uint8_t, kLogFontBytes> LogFontBytes(const LogFontValue& font);
-    // False (font unchanged) unless bytes holds exactly kLogFontBytes.
-    static bool LogFontFromBytes(std::span<const std::uint8_t> bytes, LogFontValue& font);
-    static std::array<std::uint8_t, kLogBrushBytes> LogBrushBytes(const LogBrushValue& brush);
-    static bool LogBrushFromBytes(std::span<const std::uint8_t> bytes, LogBrushValue& brush);
-    static std::array<std::uint8_t, kLogPenBytes> LogPenBytes(const LogPenValue& pen);
-    static bool LogPenFromBytes(std::span<const std::uint8_t> bytes, LogPenValue& pen);
-    static std::array<std::uint8_t, kRectBytes> RectBytes(const ScreenRect& rect);
-    static bool RectFromBytes(std::span<const std::uint8_t> bytes, ScreenRect& rect);
-    static std::array<std::uint8_t, kDoubleBytes> DoubleBytes(double value);
-    static bool DoubleFromBytes(std::span<const std::uint8_t> bytes, double& value);
-    static std::array<std::uint8_t, ColorSchemeValue::kTableBytes>
-    ColorTableBytes(const ColorSchemeValue& scheme);
-    // Replaces the first min(size, 200) bytes of the colour table; the rest stays.
-    static void ApplyColorTable(std::span<const std::uint8_t> bytes, ColorSchemeValue& scheme);
-
-    // A text in a fixed field of `units` UTF-16LE units (2 x units bytes): at most units - 1
-    // units, never a split surrogate pair, zero-filled. Characters outside Unicode become
-    // U+FFFD.
-    static void PutUtf16Field(std::wstring_view text, std::uint8_t* field, std::size_t units);
-    // The text of such a field up to its first zero unit (or the whole field); unpaired
-    // surrogates become U+FFFD.
-    static std::wstring GetUtf16Field(const std::uint8_t* field, std::size_t units);
 
 protected:
     // The store's own parts of the life cycle. OnOpen and OnCreate run after Close; OnSave

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-class CMapProfile;
-class CSettings;
-
 // The unit names that the navigation boxes of a new map profile show in their unit line.
 struct NavBoxUnitNames {
     std::wstring vertSpeed;
@@ -27,11 +24,3 @@ inline constexpr int kDefaultMapSymbolCount = 11;
 inline constexpr int kDefaultNavBoxCount = 41;
 std::vector<std::unique_ptr<CMapSym>> MakeDefaultMapSymbols(int profileIndex,
                                                             const NavBoxUnitNames& units);
-
-// The settings' hook: appends the default set to the profile (AddSymbol, in order) and
-// records the number of map symbols, with the unit names of the settings.
-void InitMapProfileSymbols(const CSettings& settings, CMapProfile& profile, int index);
-
-// Installs InitMapProfileSymbols as the settings' symbol hook (once at start-up, before the
-// first settings object is made).
-void InstallMapProfileSymbolHooks();

@@ -1,7 +1,6 @@
 #include "core/geo/Geometry.h"
 
 #include "core/base/ZelTime.h"
-#include "core/geo/MapProjection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,27 +175,6 @@ void MakeGeoRect(GeoRect& rect, double west, double north, double east, double s
 
 bool GeoRectsOverlap(const GeoRect& a, const GeoRect& b) {
     return a.east >= b.west && a.west <= b.east && a.south <= b.north && a.north >= b.south;
-}
-
-void GeoBoundsOfScreenRect(const ScreenRect& screen, const CMapProjection& projection,
-                           GeoRect& bounds) {
-    const ScreenPoint corners[4] = {{screen.left, screen.top},
-                                    {screen.right, screen.top},
-                                    {screen.right, screen.bottom},
-                                    {screen.left, screen.bottom}};
-    for (int i = 0; i < 4; ++i) {
-        double lon = 0.0;
-        double lat = 0.0;
-        projection.ToLatLon(corners[i].x, corners[i].y, lon, lat);
-        if (i == 0) {
-            MakeGeoRect(bounds, lon, lat, lon, lat);
-            continue;
-        }
-        bounds.north = std::max(bounds.north, lat);
-        bounds.south = std::min(bounds.south, lat);
-        bounds.west = std::min(bounds.west, lon);
-        bounds.east = std::max(bounds.east, lon);
-    }
 }
 
 void ScreenDelta(const ScreenPoint& p1, const ScreenPoint& p2, double& dx, double& dy) {

@@ -8,8 +8,6 @@
 // longitude in radians, core/types/GeoPoint.h); courses are radians clockwise from true north.
 // All functions are free functions and keep no state.
 
-class CMapProjection;
-
 // Radius of the sphere every distance and the map projection use, in metres, and its inverse
 // that turns metres into radians of arc.
 inline constexpr double EarthRadius = 6370775.019839136;
@@ -60,10 +58,6 @@ void MakeGeoRect(GeoRect& rect, double west, double north, double east, double s
 
 // True when the rectangles overlap; rectangles that only touch overlap.
 bool GeoRectsOverlap(const GeoRect& a, const GeoRect& b);
-
-// Bounds of the positions of the four corners of a screen rectangle.
-void GeoBoundsOfScreenRect(const ScreenRect& screen, const CMapProjection& projection,
-                           GeoRect& bounds);
 
 // dx = p2.x - p1.x, dy = p1.y - p2.y: an east/north vector with y up.
 void ScreenDelta(const ScreenPoint& p1, const ScreenPoint& p2, double& dx, double& dy);

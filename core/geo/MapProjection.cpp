@@ -248,3 +248,24 @@ void CMapProjectionInt::GridToScreen(std::int32_t u, std::int32_t v, int& x, int
     x = Saturate((sumX >> 10) + xOffset);
     y = Saturate((sumY >> 10) + yOffset);
 }
+
+void GeoBoundsOfScreenRect(const ScreenRect& screen, const CMapProjection& projection,
+                           GeoRect& bounds) {
+    const ScreenPoint corners[4] = {{screen.left, screen.top},
+                                    {screen.right, screen.top},
+                                    {screen.right, screen.bottom},
+                                    {screen.left, screen.bottom}};
+    for (int i = 0; i < 4; ++i) {
+        double lon = 0.0;
+        double lat = 0.0;
+        projection.ToLatLon(corners[i].x, corners[i].y, lon, lat);
+        if (i == 0) {
+            MakeGeoRect(bounds, lon, lat, lon, lat);
+            continue;
+        }
+        bounds.north = std::max(bounds.north, lat);
+        bounds.south = std::min(bounds.south, lat);
+        bounds.west = std::min(bounds.west, lon);
+        bounds.east = std::max(bounds.east, lon);
+    }
+}

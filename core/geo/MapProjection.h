@@ -102,3 +102,8 @@ public:
     std::int32_t xOffset = 0;
     std::int32_t yOffset = 0;
 };
+
+// Bounds of the positions of the four corners of a screen rectangle under a projection: the
+// part of the earth the screen shows.
+void GeoBoundsOfScreenRect(const ScreenRect& screen, const CMapProjection& projection,
+                           GeoRect& bounds);

@@ -1,60 +1,37 @@
 #include "core/gui/AppLinks.h"
 
+#include "core/base/Installed.h"
 #include "core/gui/WindowHelpers.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Window.h"
 
 #include <cmath>
-#include <utility>
-
-namespace {
-
-AppLinks& Links() {
-    static AppLinks links;
-    return links;
-}
-
-} // namespace
-
-void SetAppLinks(AppLinks links) {
-    Links() = std::move(links);
-}
-
-const AppLinks& GetAppLinks() {
-    return Links();
-}
 
 plat::Window* GetMainFrame() {
-    return Links().mainFrame ? Links().mainFrame() : nullptr;
+    return Installed<AppLinks>::Get().MainFrame();
 }
 
 plat::Window* GetMapWnd() {
-    if (GetMainFrame() == nullptr || !Links().mapWindow) {
+    if (GetMainFrame() == nullptr) {
         return nullptr;
     }
-    return Links().mapWindow();
-}
-
-CSettings* GetAppSettings() {
-    return Links().settings ? Links().settings() : nullptr;
+    return Installed<AppLinks>::Get().MapWindow();
 }
 
 int GetReaderKind() {
-    return Links().readerKind ? Links().readerKind() : 0;
+    return Installed<AppLinks>::Get().ReaderKind();
 }
 
 void SendReaderCommand(std::wstring_view command) {
-    if (Links().sendReaderCommand) {
-        Links().sendReaderCommand(command);
-    }
+    Installed<AppLinks>::Get().SendReaderCommand(command);
 }
 
 bool NotifyMapOfTaskChange() {
     plat::Window* map = GetMapWnd();
-    if (map == nullptr || !IsWindowAlive(map->Handle()) || !Links().editTaskLastElevation) {
+    if (map == nullptr || !IsWindowAlive(map->Handle())) {
         return false;
     }
-    const std::optional<double> elevation = Links().editTaskLastElevation();
+    const std::optional<double> elevation = Installed<AppLinks>::Get().EditTaskLastElevation();
     if (!elevation || !(std::fabs(*elevation) < 1e-8)) {
         return false;
     }

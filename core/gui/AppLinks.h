@@ -3,51 +3,53 @@
 #include "platform/gui/window/Messages.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
-class CSettings;
 namespace plat {
+class DC;
 class Window;
-}
+} // namespace plat
 
 // What the core's helpers reach of the program above them: the main frame with its map window,
-// the live settings "Settings", the position reader, the dialog the frame marks as current and
-// the edited task "EditTask". Those objects belong to the application and the navigation data,
-// which the core cannot name; the application installs these links once at start-up (tests
-// install their own). A link left empty means the object does not exist (yet).
+// the position reader, the dialog the frame marks as current, the edited task "EditTask", and
+// what the core needs of the live settings (the help file reference, the caption font). Those
+// belong to the application, the navigation data and the configuration, which the core cannot
+// name. This is the core's upward interface (see core/base/Installed.h): the bodies here are
+// the fall-backs, as when the object does not exist (yet); the application installs its
+// implementation once at start-up, tests install their own.
 //
 // Installed and used on the user-interface thread.
-struct AppLinks {
+class AppLinks {
+public:
+    virtual ~AppLinks() = default;
+
     // The application's main window; null before it exists.
-    std::function<plat::Window*()> mainFrame;
+    virtual plat::Window* MainFrame() { return nullptr; }
     // The map window held by the main frame; null while there is none.
-    std::function<plat::Window*()> mapWindow;
-    // The live settings "Settings".
-    std::function<CSettings*()> settings;
+    virtual plat::Window* MapWindow() { return nullptr; }
     // The current position source of the reader thread: 1 serial, 2 simulation, 3 file; 0
     // without a reader thread.
-    std::function<int()> readerKind;
+    virtual int ReaderKind() { return 0; }
     // Passes a text command to the current position source through the reader thread.
-    std::function<void(std::wstring_view command)> sendReaderCommand;
+    virtual void SendReaderCommand(std::wstring_view /*command*/) {}
     // Sets the inactivity time-out of the dialog the main frame marks as current to 0; nothing
     // when no dialog is current.
-    std::function<void()> disableDialogTimeout;
+    virtual void DisableDialogTimeout() {}
     // The elevation (metres) of the last point of the edited task; none when it has no point.
-    std::function<std::optional<double>()> editTaskLastElevation;
+    virtual std::optional<double> EditTaskLastElevation() { return std::nullopt; }
+    // The live settings' help file reference ("file:mZelmar.htm"); empty without settings.
+    virtual std::wstring HelpFileReference() { return {}; }
+    // Selects the live settings' font for the captions of the info pages (StatSmall) into dc,
+    // with its colour as the text colour; false, dc untouched, without settings.
+    virtual bool SelectCaptionFont(plat::DC& /*dc*/) { return false; }
 };
-
-// Installs the links (replacing the earlier ones; a default-constructed value removes them).
-void SetAppLinks(AppLinks links);
-const AppLinks& GetAppLinks();
 
 // The main frame; null before it exists.
 plat::Window* GetMainFrame();
 // The map window held by the main frame; null without a frame or map window.
 plat::Window* GetMapWnd();
-// The live settings; null before they exist.
-CSettings* GetAppSettings();
 // 1 serial, 2 simulation, 3 file; 0 without application or reader thread.
 int GetReaderKind();
 // Passes a text command ("Rate=2", "Repeat=1", "Pause=", "Position=...") to the current

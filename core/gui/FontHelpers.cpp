@@ -1,6 +1,6 @@
 #include "core/gui/FontHelpers.h"
 
-#include "config/settings/Settings.h"
+#include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
 #include "core/text/LocaleFreeFormat.h"
 #include "platform/gui/dialog/ControlText.h"
@@ -62,9 +62,7 @@ void FitTextWithEllipsis(QWidget* window, std::wstring_view text) {
 }
 
 void DrawCaption(plat::DC& dc, ScreenRect& rect, std::wstring_view text) {
-    if (const CSettings* settings = GetAppSettings()) {
-        settings->fonts.statSmall.Select(&dc);
-    } else {
+    if (!Installed<AppLinks>::Get().SelectCaptionFont(dc)) {
         dc.SelectFont(plat::Font());
     }
     dc.SetBkMode(plat::BkMode::Transparent);

@@ -31,10 +31,11 @@ void ShortenTextToFit(std::wstring& text, const plat::DC& dc, const ScreenRect& 
 void FitTextWithEllipsis(QWidget* window, std::wstring_view text);
 
 // The caption of an info page at the top of `rect`: in the settings' StatSmall font and its
-// colour (the default font without settings), a non-empty text on one line without prefix
-// processing, the rectangle's top moved down by the line height ("Hg") + 1; then a one-pixel black
-// line across the rectangle at its top and the top moved down 3 more pixels. The font stays
-// selected and the background mode is transparent; the caller draws the rest below the new top.
+// colour (AppLinks::SelectCaptionFont; the default font without settings), a non-empty text on
+// one line without prefix processing, the rectangle's top moved down by the line height ("Hg")
+// + 1; then a one-pixel black line across the rectangle at its top and the top moved down 3 more
+// pixels. The font stays selected and the background mode is transparent; the caller draws the
+// rest below the new top.
 void DrawCaption(plat::DC& dc, ScreenRect& rect, std::wstring_view text);
 
 // The font-name enumeration step: adds a face name to the combo unless the combo holds that

@@ -1,13 +1,13 @@
 #include "core/gui/ShellHelpers.h"
 
-#include "config/settings/Settings.h"
+#include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
 #include "core/gui/WindowHelpers.h"
 #include "core/text/LoadStr.h"
 #include "platform/gui/dialog/Dialog.h"
 #include "platform/gui/dialog/DialogIds.h"
-#include "platform/gui/services/HelpService.h"
-#include "platform/gui/services/MessageBoxService.h"
+#include "platform/gui/services/InstalledHelp.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
 #include "platform/gui/services/QtHelp.h"
 #include "platform/gui/window/Window.h"
 #include "platform/os/Folders.h"
@@ -71,8 +71,7 @@ plat::Window* AppKeyWindow(unsigned virtualKey) {
 }
 
 bool ShowHelp(std::wstring_view topic) {
-    const CSettings* settings = GetAppSettings();
-    const std::wstring reference = settings != nullptr ? settings->helpFile : std::wstring();
+    const std::wstring reference = Installed<AppLinks>::Get().HelpFileReference();
     if (reference.empty()) {
         NoHelpFound();
         return false;
@@ -94,8 +93,8 @@ bool ShowHelp(std::wstring_view topic) {
 }
 
 void DisableDialogTimeout(bool flag) {
-    if (flag && GetAppLinks().disableDialogTimeout) {
-        GetAppLinks().disableDialogTimeout();
+    if (flag) {
+        Installed<AppLinks>::Get().DisableDialogTimeout();
     }
 }
 

@@ -44,7 +44,7 @@ plat::WindowHandle GetAppKeysHolder();
 plat::Window* AppKeyWindow(unsigned virtualKey);
 
 // Help at a topic ("wind"; empty for the start of the help file) from the settings' help file
-// reference ("file:mZelmar.htm"):
+// reference ("file:mZelmar.htm", AppLinks::HelpFileReference):
 // - without settings or with an empty reference the dialog time-out is switched off and
 //   "No help found!" (string 45154) is shown; false;
 // - a help file that is not a regular file inside the program folder, or a topic of other

@@ -1,6 +1,6 @@
 #include "core/io/FileHelpers.h"
 
-#include "core/text/WideBytes.h"
+#include "core/io/WidePath.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/File.h"
 #include "platform/os/Folders.h"

@@ -1,5 +1,6 @@
 #include "core/io/FileParser.h"
 
+#include "core/io/WidePath.h"
 #include "core/text/WideBytes.h"
 #include "platform/os/File.h"
 

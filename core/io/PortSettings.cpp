@@ -1,5 +1,6 @@
 #include "core/io/PortSettings.h"
 
+#include "core/base/Installed.h"
 #include "core/codec/TextBasics.h"
 #include "core/text/StrList.h"
 #include "platform/os/CodePage.h"
@@ -9,25 +10,11 @@
 
 namespace {
 
-std::mutex g_markerMutex;
-PortOpeningMarker g_marker;
-
-void Mark(bool opening) {
-    PortOpeningMarker marker;
-    {
-        std::lock_guard<std::mutex> lock(g_markerMutex);
-        marker = g_marker;
-    }
-    if (marker) {
-        marker(opening);
-    }
-}
-
 // Writes the marker's "opening" on construction and clears it however the attempt ends.
 class MarkerScope {
 public:
-    MarkerScope() { Mark(true); }
-    ~MarkerScope() { Mark(false); }
+    MarkerScope() { Installed<PortOpeningMarker>::Get().Mark(true); }
+    ~MarkerScope() { Installed<PortOpeningMarker>::Get().Mark(false); }
     MarkerScope(const MarkerScope&) = delete;
     MarkerScope& operator=(const MarkerScope&) = delete;
 };
@@ -77,11 +64,6 @@ plat::SerialPort::StopBits StopBitsOf(std::wstring_view stop) {
 }
 
 } // namespace
-
-void SetPortOpeningMarker(PortOpeningMarker marker) {
-    std::lock_guard<std::mutex> lock(g_markerMutex);
-    g_marker = std::move(marker);
-}
 
 std::uint32_t PortDecimalValue(std::wstring_view text) {
     std::size_t p = 0;

@@ -3,7 +3,6 @@
 #include "platform/os/SerialPort.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,12 +68,17 @@ std::unique_ptr<plat::SerialPort> OpenSerialPort(std::wstring_view port, std::ws
                                                  std::wstring_view stopBits, int flags,
                                                  PortOpenError* error = nullptr);
 
-// The crash marker around OpenSerialPort: called with true before the port is touched and
-// with false after the attempt, whatever its outcome, so that a start after a hang inside
-// the port driver can tell. The settings install it (they write the current profile's file
-// name into "Flags"/"OpeningPortProfile" and empty it again); none by default.
-using PortOpeningMarker = std::function<void(bool opening)>;
-void SetPortOpeningMarker(PortOpeningMarker marker);
+// The crash marker around OpenSerialPort, so that a start after a hang inside the port driver
+// can tell. The settings install it (they write the current profile's file name into
+// "Flags"/"OpeningPortProfile" and empty it again): an upward interface, see
+// core/base/Installed.h. The fall-back marks nothing. Called on the thread that opens the port.
+class PortOpeningMarker {
+public:
+    virtual ~PortOpeningMarker() = default;
+    // Called with true before the port is touched and with false after the attempt, whatever
+    // its outcome.
+    virtual void Mark(bool /*opening*/) {}
+};
 
 // The leading decimal number of a text as the port code reads it: blanks skipped, digits
 // up to the first other character, 0 when there are none or the text is negative.

@@ -1,7 +1,7 @@
 #include "core/io/RawBuffer.h"
 
 #include "core/codec/Unicode.h"
-#include "core/text/WideBytes.h"
+#include "core/io/WidePath.h"
 #include "platform/os/File.h"
 
 #include <algorithm>

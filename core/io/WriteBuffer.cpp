@@ -1,5 +1,6 @@
 #include "core/io/WriteBuffer.h"
 
+#include "core/io/WidePath.h"
 #include "core/text/WideBytes.h"
 
 #include <algorithm>

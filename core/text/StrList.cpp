@@ -1,6 +1,7 @@
 #include "core/text/StrList.h"
 
 #include "core/codec/TextBasics.h"
+#include "core/io/WidePath.h"
 #include "core/text/WideBytes.h"
 
 #include <algorithm>

@@ -142,9 +142,3 @@ const char* WideToLowBytes(const wchar_t* text, int length, CRawBuffer& scratch)
     out[n] = 0;
     return reinterpret_cast<const char*>(out);
 }
-
-std::filesystem::path WidePath(std::wstring_view path) {
-    std::string utf8;
-    plat::FromWide(path, "UTF-8", utf8);
-    return std::filesystem::path(utf8);
-}

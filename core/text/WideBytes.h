@@ -2,7 +2,6 @@
 
 #include "core/io/RawBuffer.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -30,7 +29,3 @@ const char* WideToLowBytes(const wchar_t* text, int length, CRawBuffer& scratch)
 // std::string forms of the same conversions.
 std::string WideToAnsiBytes(std::wstring_view text);
 std::wstring AnsiBytesToWide(std::string_view bytes);
-
-// A file system path from a wide path text (UTF-8 on disk), without the locale-dependent
-// conversion of std::filesystem::path, which fails on non-ASCII text under the "C" locale.
-std::filesystem::path WidePath(std::wstring_view path);

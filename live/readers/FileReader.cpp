@@ -2,6 +2,7 @@
 
 #include "core/base/ZelTime.h"
 #include "core/codec/TextBasics.h"
+#include "core/io/WidePath.h"
 #include "core/text/WideBytes.h"
 #include "live/nmea/ScanNumber.h"
 #include "navdata/igc/Flight.h"

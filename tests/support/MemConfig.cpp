@@ -1,5 +1,7 @@
 #include "support/MemConfig.h"
 
+#include "config/store/StoredBytes.h"
+
 #include <algorithm>
 
 namespace test {
@@ -126,7 +128,7 @@ std::wstring MemConfig::GetString(std::wstring_view section, std::wstring_view k
 double MemConfig::GetDouble(std::wstring_view section, std::wstring_view key, double def) {
     const Value* v = Find(section, key);
     if (v != nullptr && v->kind == Kind::Binary) {
-        DoubleFromBytes(v->bytes, def); // any other length leaves the default
+        CStoredBytes::DoubleFromBytes(v->bytes, def); // any other length leaves the default
     }
     return def;
 }
@@ -169,7 +171,7 @@ bool MemConfig::WriteDouble(std::wstring_view section, std::wstring_view key, do
     if (!TakeWrite()) {
         return false;
     }
-    const auto bytes = DoubleBytes(value);
+    const auto bytes = CStoredBytes::DoubleBytes(value);
     PutBinary(section, key, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return true;
 }

@@ -1,8 +1,10 @@
 #include "ui/TimeoutDialog.h"
-#include "config/settings/Settings.h"
+#include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
 #include "platform/gui/dialog/DialogTemplate.h"
 #include "platform/gui/dialog/SoftKeyBar.h"
+#include "platform/gui/services/InstalledHelp.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
 #include "platform/gui/services/ScriptedHelp.h"
 #include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/services/ShellTitle.h"
@@ -103,6 +105,13 @@ public:
     }
 };
 
+// The program's links as far as help needs them: the settings' help file reference.
+class HelpFileLinks : public AppLinks {
+public:
+    std::wstring helpFile;
+    std::wstring HelpFileReference() override { return helpFile; }
+};
+
 class TimeoutDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,20 +124,17 @@ protected:
         helpFile = plat::ProgramFolder() / name;
         test::WriteFileBytes(helpFile, "<html></html>");
         const std::string reference = helpFile.string();
-        settings.helpFile = std::wstring(reference.begin(), reference.end());
-        AppLinks links;
-        links.settings = [this] { return &settings; };
-        SetAppLinks(std::move(links));
+        links.helpFile = std::wstring(reference.begin(), reference.end());
     }
     void TearDown() override {
-        SetAppLinks({});
         std::error_code ec;
         std::filesystem::remove(helpFile, ec);
         CTimeoutDialog::SetDialogSettings(std::nullopt);
         CTimeoutDialog::SetMainFrame(plat::kNoWindow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    CSettings settings{L"Settings"};
+    HelpFileLinks links;
+    ScopedInstall<AppLinks> useLinks{links};
     std::filesystem::path helpFile;
     plat::ScriptedMessageBoxService boxes;
     plat::ScopedMessageBoxService useBoxes{boxes};
@@ -292,7 +298,7 @@ TEST_F(TimeoutDialogTest, HelpKeyOpensHelpAndStopsTheTimeoutForGood) {
     EXPECT_TRUE(boxes.ShownBoxes().empty());
 
     // Without a help file there is no help: it says so, and still stops the time-out.
-    settings.helpFile.clear();
+    links.helpFile.clear();
     TestDialog other;
     other.onInit = [](TestDialog& d) {
         d.Send(plat::WM_HELP, 0, 0);

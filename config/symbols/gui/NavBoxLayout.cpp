@@ -1,6 +1,7 @@
 #include "config/symbols/gui/NavBoxLayout.h"
 
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsServices.h"
 #include "config/symbols/MapSym.h"
 #include "config/symbols/NavBoxSym.h"
 #include "core/gui/AppLinks.h"

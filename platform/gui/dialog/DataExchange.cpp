@@ -1,6 +1,6 @@
 #include "platform/gui/dialog/DataExchange.h"
 
-#include "platform/gui/dialog/Dialog.h"
+#include "platform/gui/dialog/DialogItems.h"
 
 namespace plat {
 

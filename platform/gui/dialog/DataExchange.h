@@ -5,22 +5,23 @@
 
 namespace plat {
 
-class Dialog;
+class DialogItems;
 
 // One pass of data exchange between a dialog's controls and the members they edit, in one
 // direction: saving reads the controls into the members, otherwise the members are shown.
 // When saving and a field does not parse, the pass stops there: that control is remembered
 // (FailedId), the member keeps its value and the remaining calls of the pass do nothing.
 //
-// Numbers go through the locale-free readers and writers of Dialog.
+// Numbers go through the locale-free readers and writers of Dialog, which it reaches through
+// the dialog's controls by id (DialogItems).
 class DataExchange {
 public:
-    DataExchange(Dialog& dialog, bool save) : m_dialog(dialog), m_save(save) {}
+    DataExchange(DialogItems& dialog, bool save) : m_dialog(dialog), m_save(save) {}
 
     bool Saving() const { return m_save; }
     bool Failed() const { return m_failedId != kNone; }
     int FailedId() const { return m_failedId; }
-    Dialog& GetDialog() const { return m_dialog; }
+    DialogItems& GetDialog() const { return m_dialog; }
 
     void Text(int id, std::wstring& value);
     void Int(int id, int& value);
@@ -43,7 +44,7 @@ private:
     static constexpr int kNone = -0x7FFFFFFF;
     bool Skip() const { return Failed(); }
 
-    Dialog& m_dialog;
+    DialogItems& m_dialog;
     bool m_save;
     int m_failedId = kNone;
 };

@@ -3,6 +3,7 @@
 #include "platform/gui/dialog/ComboBox.h"
 #include "platform/gui/dialog/DialogBuilder.h"
 #include "platform/gui/dialog/DialogIds.h"
+#include "platform/gui/dialog/DialogItems.h"
 #include "platform/gui/window/ModalLoop.h"
 #include "platform/gui/window/Window.h"
 
@@ -48,7 +49,7 @@ class SoftKeyBar;
 // soft-key bar), centred on the parent window (or the screen). Positions are on the virtual
 // screen. A dialog object must outlive its modal loop (it is destroyed after DoModal returns).
 // All members: user-interface thread only.
-class Dialog : public Window {
+class Dialog : public Window, public DialogItems {
 public:
     // The template is looked up by id when the window is made (a template registered later
     // than the constructor still counts). The parent is remembered by handle: a parent that is
@@ -81,7 +82,7 @@ public:
     // Controls by id: null for an unknown id or before the window exists.
     QWidget* GetDlgItem(int id) const;
     template <class T> T* GetItem(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
-    ComboBox GetCombo(int id) const;
+    ComboBox GetCombo(int id) const override;
     // The id of a control widget (or of the control a widget belongs to); -1 when none.
     int ItemId(const QWidget* widget) const;
     // A control's rectangle in the dialog's client pixels (empty for an unknown id).
@@ -97,21 +98,21 @@ public:
     // Data exchange by id. Numbers are written and read without the process locale: '.' is the
     // decimal point whatever the user's language, and the readers take the whole text (blanks
     // around it allowed) or fail.
-    std::wstring GetItemText(int id) const;
-    bool SetItemText(int id, std::wstring_view text);
-    bool GetItemInt(int id, int& value) const;
-    bool SetItemInt(int id, int value);
-    bool GetItemDouble(int id, double& value) const;
-    bool SetItemDouble(int id, double value, int decimals);
+    std::wstring GetItemText(int id) const override;
+    bool SetItemText(int id, std::wstring_view text) override;
+    bool GetItemInt(int id, int& value) const override;
+    bool SetItemInt(int id, int value) override;
+    bool GetItemDouble(int id, double& value) const override;
+    bool SetItemDouble(int id, double value, int decimals) override;
     // 0 unchecked, 1 checked, 2 indeterminate; -1 for a control that has no check.
-    int GetCheck(int id) const;
-    bool SetCheck(int id, int state);
+    int GetCheck(int id) const override;
+    bool SetCheck(int id, int state) override;
     // Checks `id` and clears the other radios (and check boxes) with ids first..last.
-    void CheckRadioButton(int first, int last, int id);
+    void CheckRadioButton(int first, int last, int id) override;
     // The checked one of first..last, 0 when none.
-    int GetCheckedRadioButton(int first, int last) const;
-    int GetComboIndex(int id) const;
-    bool SetComboIndex(int id, int index);
+    int GetCheckedRadioButton(int first, int last) const override;
+    int GetComboIndex(int id) const override;
+    bool SetComboIndex(int id, int index) override;
 
     // Calls DoDataExchange: save = controls to members. A field that fails to parse takes the
     // focus and the result is false.

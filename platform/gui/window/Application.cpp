@@ -4,7 +4,6 @@
 #include "platform/os/Screen.h"
 
 #include <QApplication>
-#include <QThread>
 #include <string_view>
 
 namespace plat {
@@ -37,11 +36,6 @@ Application::~Application() = default;
 
 int Application::Run() {
     return QCoreApplication::exec();
-}
-
-bool IsUiThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
 }
 
 } // namespace plat

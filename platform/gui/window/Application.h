@@ -37,8 +37,4 @@ private:
     std::vector<std::string> m_badOptions;
 };
 
-// True on the thread that runs the Qt application (the user-interface thread). False when no
-// Qt application exists.
-bool IsUiThread();
-
 } // namespace plat

@@ -1,7 +1,7 @@
 #include "platform/gui/window/MessageQueue.h"
 
-#include "platform/gui/window/Application.h"
-#include "platform/gui/window/Window.h"
+#include "platform/gui/window/MessageTarget.h"
+#include "platform/gui/window/UiThread.h"
 #include "platform/gui/window/WindowTable.h"
 
 #include <QCoreApplication>
@@ -111,7 +111,7 @@ std::size_t MessageQueue::Dispatch(std::size_t max) {
             m = m_queue.front();
             m_queue.pop_front();
         }
-        Window* window = WindowTable::Instance().Find(m.window);
+        MessageTarget* window = WindowTable::Instance().Find(m.window);
         if (window == nullptr) {
             continue; // destroyed since it was posted
         }
@@ -178,7 +178,7 @@ LResult SendMessage(WindowHandle window, std::uint32_t msg, WParam wParam, LPara
     if (!IsUiThread()) {
         return 0;
     }
-    Window* target = WindowTable::Instance().Find(window);
+    MessageTarget* target = WindowTable::Instance().Find(window);
     if (target == nullptr) {
         return 0;
     }

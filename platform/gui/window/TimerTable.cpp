@@ -1,7 +1,8 @@
 #include "platform/gui/window/TimerTable.h"
 
-#include "platform/gui/window/Application.h"
-#include "platform/gui/window/Window.h"
+#include "platform/gui/window/MessageTarget.h"
+#include "platform/gui/window/UiThread.h"
+#include "platform/gui/window/WindowTable.h"
 #include "platform/os/Clock.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ TimerTable& TimerTable::Instance() {
 }
 
 bool TimerTable::Set(WindowHandle window, std::uintptr_t id, std::uint32_t ms) {
-    if (!IsUiThread() || !Window::IsWindow(window)) {
+    if (!IsUiThread() || !WindowTable::Instance().IsValid(window)) {
         return false;
     }
     Kill(window, id);
@@ -73,7 +74,7 @@ void TimerTable::timerEvent(QTimerEvent* event) {
         return;
     }
     const Key key = it->second;
-    Window* window = Window::FromHandle(key.first);
+    MessageTarget* window = WindowTable::Instance().Find(key.first);
     if (window == nullptr) {
         Kill(key.first, key.second);
         return;

@@ -202,7 +202,8 @@ bool Window::Post(std::uint32_t msg, WParam wParam, LParam lParam) {
 }
 
 Window* Window::FromHandle(WindowHandle handle) {
-    return WindowTable::Instance().Find(handle);
+    // Only windows take handles; the table knows them by what it delivers to.
+    return dynamic_cast<Window*>(WindowTable::Instance().Find(handle));
 }
 
 bool Window::IsWindow(WindowHandle handle) {

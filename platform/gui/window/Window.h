@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/window/Messages.h"
+#include "platform/gui/window/MessageTarget.h"
 #include "platform/os/Screen.h"
 
 #include <QPointer>
@@ -25,10 +25,10 @@ class DC;
 // (paint, size, mouse, keys); a window class for a Qt control makes its own in CreateWidget.
 //
 // All members: user-interface thread only, except Handle().
-class Window {
+class Window : public MessageTarget {
 public:
     Window();
-    virtual ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -83,7 +83,7 @@ public:
     // The one message handler. The base handles WM_ERASEBKGND (fills the area white through
     // the DC in wParam and returns 1) and WM_CLOSE (destroys the window); everything else
     // returns 0.
-    virtual LResult OnMessage(std::uint32_t msg, WParam wParam, LParam lParam);
+    LResult OnMessage(std::uint32_t msg, WParam wParam, LParam lParam) override;
 
     // The DC of a WM_PAINT or WM_ERASEBKGND message.
     static DC* PaintDC(WParam wParam) { return reinterpret_cast<DC*>(wParam); }
@@ -93,7 +93,7 @@ public:
     }
 
     // Called by the widget when Qt resized it; sends WM_SIZE when the size really changed.
-    void NotifySize(int width, int height);
+    void NotifySize(int width, int height) override;
 
 protected:
     // Builds the widget of this window. The default widget turns Qt events into messages.

@@ -7,7 +7,7 @@ WindowTable& WindowTable::Instance() {
     return table;
 }
 
-WindowHandle WindowTable::Add(Window* window) {
+WindowHandle WindowTable::Add(MessageTarget* window) {
     if (window == nullptr) {
         return kNoWindow;
     }
@@ -59,7 +59,7 @@ void WindowTable::Remove(WindowHandle handle) {
     m_free.push_back(static_cast<std::uint16_t>(index));
 }
 
-Window* WindowTable::Find(WindowHandle handle) const {
+MessageTarget* WindowTable::Find(WindowHandle handle) const {
     std::lock_guard lock(m_mutex);
     const Slot* slot = Lookup(handle);
     return slot != nullptr ? slot->window : nullptr;

@@ -1,8 +1,8 @@
 #include "platform/gui/window/WindowWidget.h"
 
 #include "platform/gui/draw/DC.h"
+#include "platform/gui/window/MessageTarget.h"
 #include "platform/gui/window/Messages.h"
-#include "platform/gui/window/Window.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -16,7 +16,8 @@ namespace plat {
 
 int WindowWidget::s_eventDepth = 0;
 
-WindowWidget::WindowWidget(Window* owner, QWidget* parent) : QWidget(parent), m_owner(owner) {
+WindowWidget::WindowWidget(MessageTarget* owner, QWidget* parent)
+    : QWidget(parent), m_owner(owner) {
     setFocusPolicy(Qt::StrongFocus);
 }
 

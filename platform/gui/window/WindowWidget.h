@@ -4,14 +4,14 @@
 
 namespace plat {
 
-class Window;
+class MessageTarget;
 
 // The default widget of a Window: turns Qt's events into the window's messages.
 // WM_PAINT carries a DC over the widget's painter; the mouse gives WM_LBUTTON* and WM_MOUSEMOVE
 // with client coordinates, the keyboard WM_KEYDOWN / WM_KEYUP with virtual keys and WM_CHAR.
 class WindowWidget : public QWidget {
 public:
-    WindowWidget(Window* owner, QWidget* parent);
+    WindowWidget(MessageTarget* owner, QWidget* parent);
     ~WindowWidget() override;
 
     // The window stops receiving events (it is being destroyed).
@@ -44,7 +44,7 @@ protected:
 private:
     void Mouse(unsigned msg, QMouseEvent* event);
     static int s_eventDepth;
-    Window* m_owner;
+    MessageTarget* m_owner;
 };
 
 } // namespace plat

@@ -1,4 +1,5 @@
 #include "config/glide/GliderPolar.h"
+#include "config/glide/UserPolars.h"
 #include "support/MemConfig.h"
 #include "support/Unknown.h"
 
@@ -391,25 +392,25 @@ TEST(GliderPolarUser, RecordLengthsOtherThanSeventyTwo) {
 TEST(GliderPolarUser, ThroughTheStore) {
     test::MemConfig store;
     std::vector<CGliderPolar> got = {UserPolar(L"stale", 1)};
-    CGliderPolar::GetUserPolars(store, got);
+    GetUserPolars(store, got);
     EXPECT_TRUE(got.empty());
 
     const std::vector<CGliderPolar> polars = {UserPolar(L"One", 1), UserPolar(L"Skip", 0x81),
                                               UserPolar(L"Two", 1)};
-    ASSERT_TRUE(CGliderPolar::SetUserPolars(store, polars));
+    ASSERT_TRUE(SetUserPolars(store, polars));
     EXPECT_EQ(store.GetInt(L"UserPolars", L"PolarLen", 0), 72);
-    CGliderPolar::GetUserPolars(store, got);
+    GetUserPolars(store, got);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].name, L"One");
     EXPECT_EQ(got[1].name, L"Two");
 
     // A stored record length of 0 is ignored rather than divided by.
     store.WriteInt(L"UserPolars", L"PolarLen", 0);
-    CGliderPolar::GetUserPolars(store, got);
+    GetUserPolars(store, got);
     EXPECT_TRUE(got.empty());
 
     // Storing none empties the block.
-    ASSERT_TRUE(CGliderPolar::SetUserPolars(store, std::vector<CGliderPolar>{}));
+    ASSERT_TRUE(SetUserPolars(store, std::vector<CGliderPolar>{}));
     EXPECT_EQ(store.Find(L"UserPolars", L"Polars")->bytes.size(), 0u);
     EXPECT_EQ(store.GetInt(L"UserPolars", L"PolarLen", 0), 72);
 }

@@ -2,13 +2,16 @@
 #include "config/settings/Settings.h"
 
 #include "config/glide/GliderPolar.h"
-#include "config/settings/SettingsHooks.h"
 #include "config/settings/SettingsKeys.h"
+#include "config/settings/SettingsServices.h"
 #include "config/store/ZelConfig.h"
-#include "config/symbols/DefaultSymbols.h"
+#include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/MapProfileSymbols.h"
 #include "config/symbols/MapSym.h"
+#include "core/base/Installed.h"
 #include "core/base/ZelTime.h"
+#include "platform/os/Folders.h"
+#include "platform/os/Registry.h"
 #include "support/MemConfig.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
@@ -632,6 +635,29 @@ constexpr std::int32_t kBaseFontHeight = -13;
 
 // ---- fixture: the machine's locale, folders, registry and screen font stay out ----------
 
+// The services of the tests: a set locale, screen font, folders and owner name; the program's
+// parts keep their fall-backs.
+class TestServices : public SettingsServices {
+public:
+    wchar_t measurement = L'0';
+    std::filesystem::path documents;
+    std::filesystem::path program;
+    std::wstring owner = L"Owner Name";
+
+    wchar_t MeasurementSystem() override { return measurement; }
+    void DoubleClickLimits(int& w, int& h, int& t) override { w = h = t = 0; }
+    LogFontValue ScreenFont() override {
+        LogFontValue font;
+        font.height = kBaseFontHeight;
+        font.weight = 400;
+        font.faceName = L"Tahoma";
+        return font;
+    }
+    std::filesystem::path DocumentsFolder() override { return documents; }
+    std::filesystem::path ProgramFolder() override { return program; }
+    std::wstring DeviceOwner() override { return owner; }
+};
+
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -639,13 +665,13 @@ protected:
         m_folders.program = Wide(m_temp.path() / "prog") + L"/";
         std::filesystem::create_directories(m_temp.path() / "docs");
         std::filesystem::create_directories(m_temp.path() / "prog");
-        InstallServices(L'0');
-        SetMapProfileSymbolHooks({});
+        m_services.documents = m_temp.path() / "docs";
+        m_services.program = m_temp.path() / "prog";
+        UseMeasurement(L'0');
+        ASSERT_FALSE(Installed<MapProfileSymbols>::IsInstalled());
     }
 
     void TearDown() override {
-        SetSettingsServices(PlatformSettingsServices());
-        SetMapProfileSymbolHooks({});
         SetUnits(UnitConfig::Metric());
         SetHistSize(21600);
     }
@@ -655,27 +681,12 @@ protected:
         return std::wstring(s.begin(), s.end()); // temporary folders are ASCII
     }
 
-    void InstallServices(wchar_t measurement) {
-        SettingsServices s;
-        s.measurementSystem = [measurement] { return measurement; };
-        s.doubleClickLimits = [](int& w, int& h, int& t) { w = h = t = 0; };
-        s.screenFont = [](LogFontValue& font) {
-            font = LogFontValue{};
-            font.height = kBaseFontHeight;
-            font.weight = 400;
-            font.faceName = L"Tahoma";
-            return true;
-        };
-        const std::filesystem::path docs = m_temp.path() / "docs";
-        const std::filesystem::path prog = m_temp.path() / "prog";
-        s.documentsFolder = [docs] { return docs; };
-        s.programFolder = [prog] { return prog; };
-        s.deviceOwner = [] { return std::wstring(L"Owner Name"); };
-        SetSettingsServices(std::move(s));
-    }
+    void UseMeasurement(wchar_t measurement) { m_services.measurement = measurement; }
 
     test::TempDir m_temp;
     Folders m_folders;
+    TestServices m_services;
+    ScopedInstall<SettingsServices> m_useServices{m_services};
 };
 
 // Compares the value a store holds for one expected key with the description.
@@ -1105,12 +1116,19 @@ void TwoSymbols(const CSettings& settings, CMapProfile& profile, int index) {
 
 int g_shapeCalls = 0;
 
+// The stand-in as the settings' symbol side, counting the calls for the shapes.
+class TwoSymbolSide : public MapProfileSymbols {
+public:
+    void InitSymbols(const CSettings& settings, CMapProfile& profile, int index) override {
+        TwoSymbols(settings, profile, index);
+    }
+    void ApplySymDefs(CMapProfile& /*profile*/) override { ++g_shapeCalls; }
+};
+
 TEST_F(SettingsTest, SymbolRoutinesBuildAndStoreTheSymbolLists) {
     g_shapeCalls = 0;
-    MapProfileSymbolHooks hooks;
-    hooks.initSymbols = TwoSymbols;
-    hooks.applySymDefs = [](CMapProfile&) { ++g_shapeCalls; };
-    SetMapProfileSymbolHooks(hooks);
+    TwoSymbolSide symbols;
+    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
 
     CSettings settings(L"Settings");
     const CMapProfile& p1 = settings.profiles[0];
@@ -1147,7 +1165,8 @@ TEST_F(SettingsTest, SymbolRoutinesBuildAndStoreTheSymbolLists) {
 // With the symbol side's default set plugged in, each profile holds the eleven map symbols
 // and the forty-one navigation boxes, every one in the drawing order.
 TEST_F(SettingsTest, DefaultSymbolSetOfEachProfile) {
-    InstallMapProfileSymbolHooks();
+    DefaultMapProfileSymbols symbols;
+    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
     CSettings settings(L"Settings");
     for (const CMapProfile& profile : settings.profiles) {
         ASSERT_EQ(profile.GetSymbolCount(), 52);
@@ -1184,7 +1203,7 @@ TEST_F(SettingsTest, DefaultSymbolSetOfEachProfile) {
 // ---- construction and SetDefaults -----------------------------------------------------
 
 TEST_F(SettingsTest, UsLocaleSelectsUsUnits) {
-    InstallServices(L'1');
+    UseMeasurement(L'1');
     CSettings settings(L"Settings");
     EXPECT_EQ(settings.units.distance.name, L"ml");
     EXPECT_EQ(settings.units.altitude.name, L"ft");
@@ -1201,9 +1220,9 @@ TEST_F(SettingsTest, UsLocaleSelectsUsUnits) {
     EXPECT_EQ(Units()->distance.name, L"ml");
 
     // Anything else, and an unreadable locale, is metric.
-    InstallServices(0);
+    UseMeasurement(0);
     EXPECT_EQ(CSettings(L"Settings").units.distance.name, L"km");
-    InstallServices(L'2');
+    UseMeasurement(L'2');
     EXPECT_EQ(CSettings(L"Settings").units.distance.name, L"km");
 }
 
@@ -1290,25 +1309,33 @@ TEST_F(SettingsTest, SetDefaultsCompletesTheSettings) {
     EXPECT_EQ(settings.loger.pilot.GetCount(), 1);
 }
 
-TEST_F(SettingsTest, SetDefaultsUsesThePlatformAndTheServices) {
-    SettingsServices s = GetSettingsServices();
-    s.doubleClickLimits = [](int& w, int& h, int& t) {
+// The fixture's services with the program's parts, which record their calls.
+class RecordingServices : public TestServices {
+public:
+    explicit RecordingServices(const TestServices& base) : TestServices(base) {}
+    std::vector<std::wstring> calls;
+
+    void DoubleClickLimits(int& w, int& h, int& t) override {
         w = 6;
         h = 0;
         t = 350;
-    };
-    std::vector<std::wstring> calls;
-    s.setHistoryCapacity = [&](std::int32_t size) {
+    }
+    void SetHistoryCapacity(std::int32_t size) override {
         calls.push_back(L"hist" + std::to_wstring(size));
-    };
-    s.buildCommandTable = [&](const CSettings&) { calls.push_back(L"commands"); };
-    s.setupHelpFile = [&](std::wstring_view ref) { calls.push_back(std::wstring(ref)); };
-    s.registerToday = [&](std::wstring_view folder) {
+    }
+    void BuildCommandTable(const CSettings& /*settings*/) override { calls.push_back(L"commands"); }
+    void SetupHelpFile(std::wstring_view ref) override { calls.push_back(std::wstring(ref)); }
+    void RegisterToday(std::wstring_view folder) override {
         calls.push_back(L"today " + std::wstring(folder));
-    };
-    s.recalculateTask = [&] { calls.push_back(L"task"); };
-    s.deviceOwner = [] { return std::wstring(); };
-    SetSettingsServices(s);
+    }
+    void RecalculateTask() override { calls.push_back(L"task"); }
+};
+
+TEST_F(SettingsTest, SetDefaultsUsesThePlatformAndTheServices) {
+    RecordingServices s(m_services);
+    s.owner.clear();
+    ScopedInstall<SettingsServices> useRecording{s};
+    std::vector<std::wstring>& calls = s.calls;
 
     CSettings settings(L"Settings");
     settings.SetDefaults();
@@ -1362,9 +1389,7 @@ TEST_F(SettingsTest, MissingRecoveryFolderFallsBackToDocuments) {
     EXPECT_EQ(settings.system.recoverFolder, m_folders.documents);
 
     // Without a documents folder either, the root.
-    SettingsServices s = GetSettingsServices();
-    s.documentsFolder = [this] { return m_temp.path() / "nodocs"; };
-    SetSettingsServices(s);
+    m_services.documents = m_temp.path() / "nodocs";
     CSettings second(L"Settings");
     second.system.recoverFolder = Wide(m_temp.path() / "gone");
     second.SetDefaults();
@@ -1476,7 +1501,8 @@ TEST_F(SettingsTest, HistoryListsReadTenAndWriteAll) {
 }
 
 TEST_F(SettingsTest, FailedWritesAreReported) {
-    InstallMapProfileSymbolHooks(); // the symbols' own records are written too
+    DefaultMapProfileSymbols symbols; // the symbols' own records are written too
+    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
     CSettings settings(L"Settings");
     settings.SetDefaults();
     ASSERT_GT(settings.profiles[0].GetSymbolCount(), 0);
@@ -1597,20 +1623,35 @@ TEST_F(SettingsTest, AltitudeColors) {
 TEST(SettingsPlatform, MetricLocalesReadAsMetric) {
     const char* old = std::getenv("LC_ALL");
     const std::string saved = old != nullptr ? old : "";
-    const SettingsServices services = PlatformSettingsServices();
-    ASSERT_TRUE(services.measurementSystem);
+    // Without services of the program's, the fall-back answers from the platform.
+    ASSERT_FALSE(Installed<SettingsServices>::IsInstalled());
+    SettingsServices& services = Installed<SettingsServices>::Get();
     for (const char* locale : {"de_DE.UTF-8", "C"}) {
         setenv("LC_ALL", locale, 1);
-        EXPECT_EQ(services.measurementSystem(), L'0') << locale;
+        EXPECT_EQ(services.MeasurementSystem(), L'0') << locale;
     }
     if (old != nullptr) {
         setenv("LC_ALL", saved.c_str(), 1);
     } else {
         unsetenv("LC_ALL");
     }
-    // The parts above the core are installed by the program, not by the platform.
-    EXPECT_TRUE(services.documentsFolder && services.programFolder && services.deviceOwner);
-    EXPECT_FALSE(services.buildCommandTable || services.recalculateTask || services.registerToday);
+    // The platform's own parts come from the platform; the parts above the core are
+    // installed by the program, not by the platform: without it there are no live settings.
+    test::TempDir temp;
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", (temp.path() / "config").string().c_str(), 1);
+    ASSERT_TRUE(plat::Registry::Root(plat::RegRoot::CurrentUser)
+                    .SetString(L"ControlPanel\\Owner", L"Owner", L"Platform Owner"));
+    EXPECT_EQ(services.DeviceOwner(), L"Platform Owner");
+    if (oldConfig != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(services.DocumentsFolder(), plat::DocumentsFolder());
+    EXPECT_EQ(services.ProgramFolder(), plat::ProgramFolder());
+    EXPECT_EQ(GetAppSettings(), nullptr);
 }
 
 // ---- default zones ---------------------------------------------------------------------

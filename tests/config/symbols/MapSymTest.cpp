@@ -1,6 +1,7 @@
 #include "config/symbols/MapSym.h"
 #include "config/settings/Settings.h"
 #include "config/symbols/AirplaneSym.h"
+#include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/DefaultSymbols.h"
 #include "config/symbols/DragSym.h"
 #include "config/symbols/FileSym.h"
@@ -16,6 +17,8 @@
 #include "config/symbols/WarnSym.h"
 #include "config/symbols/WindSym.h"
 #include "config/symbols/ZoomSym.h"
+#include "core/base/Installed.h"
+#include "core/base/ZelList.h"
 #include "core/base/ZelTypedList.h"
 #include "support/MemConfig.h"
 
@@ -191,8 +194,9 @@ TEST(DefaultMapSymbols, FortyOneNavBoxesPerProfile) {
 }
 
 TEST(DefaultMapSymbols, SettingsHookFillsBothProfiles) {
-    InstallMapProfileSymbolHooks();
+    DefaultMapProfileSymbols symbols;
     {
+        ScopedInstall<MapProfileSymbols> useSymbols{symbols};
         CSettings settings(L"Settings");
         for (int index : {0, 1}) {
             SCOPED_TRACE(index);
@@ -214,7 +218,7 @@ TEST(DefaultMapSymbols, SettingsHookFillsBothProfiles) {
             EXPECT_EQ(ld->IsVisible(), index == 1);
         }
     }
-    SetMapProfileSymbolHooks(MapProfileSymbolHooks{});
+    EXPECT_FALSE(Installed<MapProfileSymbols>::IsInstalled());
 }
 
 // ---- placement ------------------------------------------------------------------------------

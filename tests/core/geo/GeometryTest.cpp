@@ -1,7 +1,6 @@
 #include "core/geo/Geometry.h"
 
 #include "core/base/ZelTime.h"
-#include "core/geo/MapProjection.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
 
@@ -403,35 +402,6 @@ TEST(Geometry, GeoRects) {
         EXPECT_EQ(GeoRectsOverlap(r, o), c.overlaps) << c.west << " " << c.north;
         EXPECT_EQ(GeoRectsOverlap(o, r), c.overlaps);
     }
-}
-
-TEST(Geometry, GeoBoundsOfScreenRectCoversTheTurnedScreen) {
-    CMapProjection p;
-    const double lat0 = 47.0 * kDeg;
-    const double lon0 = 8.0 * kDeg;
-    ASSERT_TRUE(p.Setup(lat0, lon0, 24000.0, 240, 120, 160, 30.0 * kDeg));
-    GeoRect box;
-    GeoBoundsOfScreenRect(ScreenRect{0, 0, 240, 320}, p, box);
-    EXPECT_LT(box.south, lat0);
-    EXPECT_GT(box.north, lat0);
-    EXPECT_LT(box.west, lon0);
-    EXPECT_GT(box.east, lon0);
-    // Every pixel of the screen lies within the box, and each side is reached by a corner.
-    for (int x = 0; x <= 240; x += 8) {
-        for (int y = 0; y <= 320; y += 8) {
-            double lon = 0.0;
-            double lat = 0.0;
-            p.ToLatLon(x, y, lon, lat);
-            EXPECT_LE(lat, box.north + 1e-15);
-            EXPECT_GE(lat, box.south - 1e-15);
-            EXPECT_GE(lon, box.west - 1e-15);
-            EXPECT_LE(lon, box.east + 1e-15);
-        }
-    }
-    double lon = 0.0;
-    double lat = 0.0;
-    p.ToLatLon(0, 0, lon, lat); // turned 30 degrees right: the top left corner is the northmost
-    EXPECT_EQ(lat, box.north);
 }
 
 TEST(Geometry, ScreenVectors) {

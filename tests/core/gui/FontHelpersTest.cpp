@@ -1,7 +1,8 @@
 #include "core/gui/FontHelpers.h"
-#include "config/settings/Settings.h"
+#include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
 #include "platform/gui/draw/DC.h"
+#include "platform/gui/draw/Font.h"
 #include "platform/gui/draw/Surface.h"
 
 #include <QComboBox>
@@ -97,23 +98,29 @@ TEST(FontHelpersTest, DrawCaptionDrawsTextThenALine) {
     EXPECT_EQ(dc.GetPixel(50, 30), 0x000000u);
 }
 
-TEST(FontHelpersTest, DrawCaptionTakesTheSettingsStatSmallFont) {
-    CSettings settings(L"Settings");
-    LogFontValue font = settings.fonts.statSmall.GetLogFont();
-    font.height = -30;
-    settings.fonts.statSmall.SetLogFont(font);
-    settings.fonts.statSmall.SetColor(Rgb(0, 0, 255));
-    AppLinks links;
-    links.settings = [&settings] { return &settings; };
-    SetAppLinks(std::move(links));
+// The program's caption font as a test gives it: 30 pixels high, blue.
+class CaptionFontLinks : public AppLinks {
+public:
+    plat::Font font{plat::FontDesc{L"", -30}};
+    bool SelectCaptionFont(plat::DC& dc) override {
+        dc.SelectFont(font);
+        dc.SetTextColor(0xFF0000); // blue, as 0x00BBGGRR
+        return true;
+    }
+};
 
+// (That the program's links give the settings' StatSmall font is tested with them, in app.)
+TEST(FontHelpersTest, DrawCaptionTakesTheProgramsCaptionFont) {
+    CaptionFontLinks links;
     plat::Surface surface(200, 80, plat::Surface::Format::Rgb32);
     plat::DC dc(surface);
     dc.FillRect(ScreenRect{0, 0, 200, 80}, 0xFFFFFF);
     ScreenRect rect{0, 0, 200, 80};
-    DrawCaption(dc, rect, L"Wind");
-    SetAppLinks({});
-    const int line = settings.fonts.statSmall.GetHandle()->LineHeight();
+    {
+        ScopedInstall<AppLinks> useLinks{links};
+        DrawCaption(dc, rect, L"Wind");
+    }
+    const int line = links.font.LineHeight();
     EXPECT_GE(line, 30);
     EXPECT_EQ(dc.GetTextExtent(L"Hg").cy, line);
     EXPECT_EQ(rect.top, line + 1 + 3);

@@ -1,10 +1,11 @@
 #include "core/gui/ShellHelpers.h"
-#include "config/settings/Settings.h"
+#include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
 #include "platform/gui/dialog/Dialog.h"
 #include "platform/gui/dialog/DialogTemplate.h"
 #include "platform/gui/dialog/SoftKeyBar.h"
-#include "platform/gui/services/HelpService.h"
+#include "platform/gui/services/InstalledHelp.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
 #include "platform/gui/services/ScriptedHelp.h"
 #include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/Window.h"
@@ -21,22 +22,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program's links as the help tests set them: the settings' help file reference (none
+// without settings) and a count of the dialog time-outs switched off.
+class HelpLinks : public AppLinks {
+public:
+    std::wstring reference;
+    bool withSettings = true;
+    int timeoutsDisabled = 0;
+
+    std::wstring HelpFileReference() override { return withSettings ? reference : L""; }
+    void DisableDialogTimeout() override { ++timeoutsDisabled; }
+};
+
 // Help through the scripted service: nothing is ever opened or started, and the test sees
 // what reached the service.
 class ShowHelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppLinks links;
-        links.settings = [this] { return m_withSettings ? &m_settings : nullptr; };
-        links.disableDialogTimeout = [this] { ++m_timeoutsDisabled; };
-        SetAppLinks(std::move(links));
         // A help file of this test program's own, in the program folder.
         m_name = "help-" + std::to_string(::getpid()) + ".htm";
         m_helpFile = plat::ProgramFolder() / m_name;
         test::WriteFileBytes(m_helpFile, "<html></html>");
     }
     void TearDown() override {
-        SetAppLinks({});
         std::error_code ec;
         fs::remove(m_helpFile, ec);
         fs::remove(m_link, ec);
@@ -45,12 +53,13 @@ protected:
         }
     }
     void Reference(const std::string& reference) {
-        m_settings.helpFile = std::wstring(reference.begin(), reference.end());
+        m_links.reference = std::wstring(reference.begin(), reference.end());
     }
 
-    CSettings m_settings{L"Settings"};
-    bool m_withSettings = true;
-    int m_timeoutsDisabled = 0;
+    HelpLinks m_links;
+    ScopedInstall<AppLinks> m_useLinks{m_links};
+    bool& m_withSettings = m_links.withSettings;
+    int& m_timeoutsDisabled = m_links.timeoutsDisabled;
     std::string m_name;
     fs::path m_helpFile;
     fs::path m_link;
@@ -130,16 +139,17 @@ TEST_F(ShowHelpTest, AFailingViewerKeepsTheTimeout) {
 }
 
 TEST(ShellHelpersTest, DialogTimeoutSwitch) {
-    int calls = 0;
-    AppLinks links;
-    links.disableDialogTimeout = [&calls] { ++calls; };
-    SetAppLinks(std::move(links));
-    DisableDialogTimeout(false);
-    EXPECT_EQ(calls, 0);
-    DisableDialogTimeout(true);
-    EXPECT_EQ(calls, 1);
-    SetAppLinks({});
+    HelpLinks links;
+    const int& calls = links.timeoutsDisabled;
+    {
+        ScopedInstall<AppLinks> useLinks{links};
+        DisableDialogTimeout(false);
+        EXPECT_EQ(calls, 0);
+        DisableDialogTimeout(true);
+        EXPECT_EQ(calls, 1);
+    }
     DisableDialogTimeout(true); // no frame: nothing
+    EXPECT_EQ(calls, 1);
     EXPECT_FALSE(IsTimeoutSuspended());
 }
 

@@ -1,4 +1,5 @@
 #include "core/io/PortSettings.h"
+#include "core/base/Installed.h"
 #include "core/text/WideBytes.h"
 #include "platform/os/CodePage.h"
 
@@ -152,7 +153,6 @@ protected:
         ASSERT_TRUE(plat::SerialPort::SetPortPath("COM8", slave));
     }
     void TearDown() override {
-        SetPortOpeningMarker(nullptr);
         plat::SerialPort::ResetPortTable();
         if (master >= 0) {
             close(master);
@@ -162,9 +162,21 @@ protected:
     std::string slave;
 };
 
-TEST_F(PtyPort, OpensAndConfiguresFromASettingsText) {
+// The settings' crash marker as a test sees it: every mark in order, and the balance.
+class RecordingMarker : public PortOpeningMarker {
+public:
     std::vector<bool> marks;
-    SetPortOpeningMarker([&marks](bool opening) { marks.push_back(opening); });
+    int open = 0;
+    void Mark(bool opening) override {
+        marks.push_back(opening);
+        open += opening ? 1 : -1;
+    }
+};
+
+TEST_F(PtyPort, OpensAndConfiguresFromASettingsText) {
+    RecordingMarker marker;
+    ScopedInstall<PortOpeningMarker> useMarker{marker};
+    const std::vector<bool>& marks = marker.marks;
 
     std::wstring port, baud, parity, data, stop;
     int flags = 0;
@@ -218,8 +230,9 @@ TEST_F(PtyPort, OpensAndConfiguresFromASettingsText) {
 }
 
 TEST_F(PtyPort, FailuresGiveNoPortAndClearTheMarker) {
-    int open = 0;
-    SetPortOpeningMarker([&open](bool opening) { open += opening ? 1 : -1; });
+    RecordingMarker marker;
+    ScopedInstall<PortOpeningMarker> useMarker{marker};
+    const int& open = marker.open;
     EXPECT_FALSE(OpenSerialPort(L"", L"4800", L"N", L"8", L"1", 0));
     EXPECT_FALSE(OpenSerialPort(L"COM8", L"fast", L"N", L"8", L"1", 0));  // baud 0
     EXPECT_FALSE(OpenSerialPort(L"COM8", L"12345", L"N", L"8", L"1", 0)); // no such rate

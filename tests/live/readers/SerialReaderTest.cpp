@@ -1,6 +1,8 @@
 // ctest-labels: threads
 #include "live/readers/SerialReader.h"
 
+#include "core/base/Installed.h"
+
 #include "core/io/PortSettings.h"
 #include "live/readers/ReaderTestSupport.h"
 #include "platform/os/SerialPort.h"
@@ -28,18 +30,15 @@ std::wstring Wide(const std::string& text) {
 }
 
 // Counts the tries to open a port (each passes through the crash marker) while it lives.
-class TryCounter {
+class TryCounter : public PortOpeningMarker {
 public:
-    TryCounter() {
-        SetPortOpeningMarker([this](bool opening) { m_tries += opening ? 1 : 0; });
-    }
-    ~TryCounter() { SetPortOpeningMarker(nullptr); }
-    TryCounter(const TryCounter&) = delete;
-    TryCounter& operator=(const TryCounter&) = delete;
+    TryCounter() : m_install(*this) {}
+    void Mark(bool opening) override { m_tries += opening ? 1 : 0; }
     int Tries() const { return m_tries; }
 
 private:
     int m_tries = 0;
+    ScopedInstall<PortOpeningMarker> m_install;
 };
 
 class SerialReaderTest : public ::testing::Test {

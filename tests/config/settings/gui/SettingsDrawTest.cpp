@@ -1,5 +1,6 @@
 #include "config/settings/Settings.h"
-#include "config/settings/SettingsHooks.h"
+#include "config/settings/SettingsServices.h"
+#include "core/base/Installed.h"
 #include "platform/gui/draw/DC.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,19 @@
 
 namespace {
 
+// The machine's locale and folders play no part here: metric, and no folders or owner.
+class MetricServices : public SettingsServices {
+public:
+    wchar_t MeasurementSystem() override { return L'0'; }
+    std::filesystem::path DocumentsFolder() override { return {}; }
+    std::filesystem::path ProgramFolder() override { return {}; }
+    std::wstring DeviceOwner() override { return {}; }
+};
+
 class SettingsDraw : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The machine's locale and folders play no part here.
-        SettingsServices services;
-        services.measurementSystem = [] { return L'0'; };
-        SetSettingsServices(services);
-    }
-    void TearDown() override { SetSettingsServices(PlatformSettingsServices()); }
+    MetricServices m_services;
+    ScopedInstall<SettingsServices> m_useServices{m_services};
 };
 
 TEST_F(SettingsDraw, AltitudeFillIsSelectedUnlessItsBandIsWhite) {

@@ -1,7 +1,10 @@
 #include "config/symbols/gui/NavBoxLayout.h"
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsServices.h"
 #include "config/symbols/NavBoxSym.h"
 #include "config/symbols/WindSym.h"
+#include "core/base/Globals.h"
+#include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Window.h"
@@ -10,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -23,25 +27,52 @@ ScreenRect RectOf(const CMapSym& symbol) {
     return symbol.GetRect();
 }
 
+// The program's links as the tests set them.
+class TestLinks : public AppLinks {
+public:
+    plat::Window* frame = nullptr;
+    plat::Window* map = nullptr;
+    int readerKind = 0;
+    std::wstring* sent = nullptr;
+    const std::optional<double>* elevation = nullptr;
+
+    plat::Window* MainFrame() override { return frame; }
+    plat::Window* MapWindow() override { return map; }
+    int ReaderKind() override { return readerKind; }
+    void SendReaderCommand(std::wstring_view command) override {
+        if (sent != nullptr) {
+            *sent = command;
+        }
+    }
+    std::optional<double> EditTaskLastElevation() override {
+        return elevation != nullptr ? *elevation : std::nullopt;
+    }
+};
+
 class NavBoxLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_frame.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, false));
         ASSERT_TRUE(m_map.Create(&m_frame, ScreenRect{0, 0, 240, 300}, 1, false));
     }
-    void TearDown() override { SetAppLinks({}); }
+    void TearDown() override {
+        m_useLinks.reset();
+        m_useSettings.reset();
+    }
     void Link(bool withSettings) {
-        AppLinks links;
-        links.mainFrame = [this] { return &m_frame; };
-        links.mapWindow = [this] { return &m_map; };
+        m_links.frame = &m_frame;
+        m_links.map = &m_map;
+        m_useLinks.emplace(m_links);
         if (withSettings) {
-            links.settings = [this] { return &m_settings; };
+            m_useSettings.emplace(m_settings);
         }
-        SetAppLinks(std::move(links));
     }
     plat::Window m_frame;
     plat::Window m_map;
     CSettings m_settings{L"Settings"};
+    TestLinks m_links;
+    std::optional<ScopedInstall<AppLinks>> m_useLinks;
+    std::optional<ScopedGlobal> m_useSettings;
 };
 
 TEST_F(NavBoxLayoutTest, RowsFillFromTheBottomLeftToRight) {
@@ -135,11 +166,10 @@ TEST_F(NavBoxLayoutTest, ApplicationLinks) {
     SendReaderCommand(L"Rate=2"); // no reader: nothing
 
     std::wstring sent;
-    AppLinks links;
-    links.mapWindow = [this] { return &m_map; }; // a map window without frame is not reached
-    links.readerKind = [] { return 2; };
-    links.sendReaderCommand = [&sent](std::wstring_view command) { sent = command; };
-    SetAppLinks(links);
+    m_links.map = &m_map; // a map window without frame is not reached
+    m_links.readerKind = 2;
+    m_links.sent = &sent;
+    m_useLinks.emplace(m_links);
     EXPECT_EQ(GetMapWnd(), nullptr);
     EXPECT_EQ(GetReaderKind(), 2);
     SendReaderCommand(L"Pause=");
@@ -149,9 +179,7 @@ TEST_F(NavBoxLayoutTest, ApplicationLinks) {
 TEST_F(NavBoxLayoutTest, TaskChangeNoticeOnlyForAZeroLastElevation) {
     std::optional<double> elevation;
     Link(false);
-    AppLinks links = GetAppLinks();
-    links.editTaskLastElevation = [&elevation] { return elevation; };
-    SetAppLinks(links);
+    m_links.elevation = &elevation;
     plat::MessageQueue& queue = plat::MessageQueue::Instance();
     queue.RemoveAll(m_map.Handle());
 

@@ -1,4 +1,5 @@
 #include "platform/gui/window/Application.h"
+#include "platform/gui/window/UiThread.h"
 #include "platform/os/Screen.h"
 
 #include <QApplication>

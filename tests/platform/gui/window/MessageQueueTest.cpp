@@ -1,6 +1,7 @@
 // ctest-labels: threads
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Application.h"
+#include "platform/gui/window/UiThread.h"
 #include "platform/gui/window/Window.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/gui/services/HelpService.h"
+#include "platform/gui/services/InstalledHelp.h"
 
 #include "platform/gui/services/QtHelp.h"
 

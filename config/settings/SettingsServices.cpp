@@ -1,0 +1,97 @@
+#include "config/settings/SettingsServices.h"
+
+#include "core/base/Installed.h"
+#include "core/geo/DisplayMetrics.h"
+#include "core/io/WidePath.h"
+#include "platform/os/Folders.h"
+#include "platform/os/Registry.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <system_error>
+
+namespace {
+
+// The measurement system of the user's locale (LC_MEASUREMENT): glibc answers 1 for metric
+// and 2 for US units.
+wchar_t LocaleMeasurementSystem() {
+    locale_t locale = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) {
+        return 0;
+    }
+    const char* value = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, locale);
+    wchar_t answer = 0;
+    if (value != nullptr) {
+        answer = value[0] == 2 ? L'1' : L'0';
+    }
+    freelocale(locale);
+    return answer;
+}
+
+// The owner's name as the platform keeps it: HKEY_CURRENT_USER "ControlPanel\Owner", value
+// "Owner", taken up to its first NUL and at most as long as the platform's 2000-byte buffer.
+std::wstring RegistryDeviceOwner() {
+    std::wstring owner;
+    if (!plat::Registry::Root(plat::RegRoot::CurrentUser)
+             .GetString(L"ControlPanel\\Owner", L"Owner", owner)) {
+        return {};
+    }
+    const std::size_t nul = owner.find(L'\0');
+    if (nul != std::wstring::npos) {
+        owner.resize(nul);
+    }
+    constexpr std::size_t kMaxChars = 999;
+    if (owner.size() > kMaxChars) {
+        owner.resize(kMaxChars);
+    }
+    return owner;
+}
+
+} // namespace
+
+wchar_t SettingsServices::MeasurementSystem() {
+    return LocaleMeasurementSystem();
+}
+
+void SettingsServices::DoubleClickLimits(int& /*width*/, int& /*height*/, int& /*timeMs*/) {}
+
+LogFontValue SettingsServices::ScreenFont() {
+    LogFontValue font;
+    font.height = -ScaleY(12);
+    font.weight = 400;
+    return font;
+}
+
+std::filesystem::path SettingsServices::DocumentsFolder() {
+    return plat::DocumentsFolder();
+}
+
+std::filesystem::path SettingsServices::ProgramFolder() {
+    return plat::ProgramFolder();
+}
+
+std::wstring SettingsServices::DeviceOwner() {
+    return RegistryDeviceOwner();
+}
+
+void SettingsServices::SetHistoryCapacity(std::int32_t /*histSize*/) {}
+
+void SettingsServices::BuildCommandTable(const CSettings& /*settings*/) {}
+
+void SettingsServices::ResolveDataFile(std::wstring& path, const std::wstring& programFolder) {
+    const std::size_t slash = path.find_last_of(L'/');
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (name.empty() || programFolder.empty()) {
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(WidePath(programFolder + name), ec)) {
+        path = programFolder + name;
+    }
+}
+
+void SettingsServices::SetupHelpFile(std::wstring_view /*reference*/) {}
+
+void SettingsServices::RegisterToday(std::wstring_view /*programFolder*/) {}
+
+void SettingsServices::RecalculateTask() {}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "config/style/StyleValues.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class CSettings;
+
+// What the configuration asks of the platform and of the program above it: the settings while
+// they set their defaults, the navigation boxes for the live settings. This is the
+// configuration's upward interface (see core/base/Installed.h): each function's body here is
+// the fall-back, the platform's own answer where the platform has one and otherwise nothing.
+// The program installs its implementation once at start-up, before the first CSettings is
+// made; tests install their own to stay independent of the machine's locale, folders and
+// registry.
+class SettingsServices {
+public:
+    virtual ~SettingsServices() = default;
+
+    // The measurement system of the user's locale: '1' for US units, any other character for
+    // metric, 0 when it cannot be read (metric). Fall-back: the locale's (LC_MEASUREMENT).
+    virtual wchar_t MeasurementSystem();
+    // The platform's double-click width and height (pixels) and time (ms); values below 1
+    // stand for unknown (4, 4 and 500 ms are then taken). Fall-back: all unknown.
+    virtual void DoubleClickLimits(int& width, int& height, int& timeMs);
+    // The description of the screen's font, from which every font default derives.
+    // Fall-back: the default face, 12 pixels on the 240 x 320 reference screen, scaled to the
+    // display.
+    virtual LogFontValue ScreenFont();
+    // The user's documents folder (created when missing); empty for none (the data-file
+    // defaults then stay relative). Fall-back: the platform's documents folder.
+    virtual std::filesystem::path DocumentsFolder();
+    // The folder of the program file; empty when unknown. Fall-back: the platform's.
+    virtual std::filesystem::path ProgramFolder();
+    // The device owner's name; empty when none is set. Fall-back: the owner name the
+    // platform keeps in the registry.
+    virtual std::wstring DeviceOwner();
+    // Gives the flight history its capacity (System/HistSize). Fall-back: nothing.
+    virtual void SetHistoryCapacity(std::int32_t histSize);
+    // Rebuilds the command and key table from the settings. Fall-back: nothing.
+    virtual void BuildCommandTable(const CSettings& settings);
+    // Finds a data file that does not exist at its configured path elsewhere in the program
+    // folder (given with its trailing separator); the path is left as it is when none is
+    // found. Fall-back: the file of the same name directly in the program folder, when that
+    // exists.
+    virtual void ResolveDataFile(std::wstring& path, const std::wstring& programFolder);
+    // Makes the help file of a help reference ("file:mZelmar.htm") available. Fall-back:
+    // nothing.
+    virtual void SetupHelpFile(std::wstring_view reference);
+    // Registers the Today-screen item with the program folder. Fall-back: nothing.
+    virtual void RegisterToday(std::wstring_view programFolder);
+    // Recalculates the global task after the settings it depends on are complete.
+    // Fall-back: nothing.
+    virtual void RecalculateTask();
+};
