@@ -2,6 +2,7 @@
 // over) and as wide text, then every field reader on every index, in and out of range.
 #include "live/nmea/NMEAString.h"
 #include "support/FuzzInput.h"
+#include "support/NmeaFieldReads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,38 +10,8 @@
 namespace {
 
 void ReadEverything(const CNMEAString& s) {
-    FUZZ_CHECK(s.GetFieldCount() >= 0 && s.GetFieldCount() < CNMEAString::kMaxFields);
-    FUZZ_CHECK(s.GetLength() >= 0 && s.GetLength() < CNMEAString::kMaxText);
-    s.IsChecksumValid();
-    s.IsChecksumValid(true);
-    for (int i = -1; i <= CNMEAString::kMaxFields; ++i) {
-        const wchar_t* start = nullptr;
-        int length = 0;
-        if (s.GetField(i, start, length)) {
-            FUZZ_CHECK(start >= s.GetText() && length > 0);
-            FUZZ_CHECK(start + length <= s.GetText() + s.GetLength());
-        }
-        wchar_t buffer[CNMEAString::kMaxText];
-        s.GetFieldText(i, buffer);
-        wchar_t c = 0;
-        s.GetFieldChar(i, c);
-        std::wstring text;
-        s.GetFieldString(i, text);
-        std::int32_t n = 0;
-        s.GetFieldInt(i, n);
-        std::uint32_t hex = 0;
-        s.GetFieldHex(i, hex);
-        std::uint16_t shortHex = 0;
-        s.GetFieldHexShort(i, shortHex);
-        double d = 0.0;
-        if (s.GetFieldDouble(i, d)) {
-            FUZZ_CHECK(std::isfinite(d));
-        }
-        double dateTime = 45000.25;
-        s.GetFieldDateTime(i, i + 1, dateTime);
-        s.GetFieldDateTime(-1, i, dateTime);
-        FUZZ_CHECK(std::isfinite(dateTime));
-    }
+    const char* broken = test::ReadEveryField(s, -1, CNMEAString::kMaxFields);
+    FUZZ_CHECK(broken == nullptr);
 }
 
 } // namespace

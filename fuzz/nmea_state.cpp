@@ -30,7 +30,6 @@ void CheckSane(const CPlaneData& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes = fuzz::Bytes(data, size);
-    CPlaneData::ResetFlightMemory();
     CPlaneData plane;
     // A fixed clock: the same input always gives the same state.
     plane.SetUtcClock([] { return 45123.5; });

@@ -1,5 +1,6 @@
 #include "live/nmea/NMEAString.h"
 #include "live/state/PlaneData.h"
+#include "support/NmeaFieldReads.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -63,37 +64,8 @@ void ExpectSane(const CPlaneData& p) {
 
 // Every reader on every index, in and out of range.
 void ReadEverything(const CNMEAString& s) {
-    ASSERT_GE(s.GetFieldCount(), 0);
-    ASSERT_LT(s.GetFieldCount(), CNMEAString::kMaxFields);
-    ASSERT_LT(s.GetLength(), CNMEAString::kMaxText);
-    s.IsChecksumValid();
-    s.IsChecksumValid(true);
-    for (int i = -2; i <= CNMEAString::kMaxFields + 1; ++i) {
-        const wchar_t* start = nullptr;
-        int length = 0;
-        if (s.GetField(i, start, length)) {
-            ASSERT_GE(start, s.GetText());
-            ASSERT_LE(start + length, s.GetText() + s.GetLength());
-        }
-        wchar_t buffer[CNMEAString::kMaxText];
-        s.GetFieldText(i, buffer);
-        wchar_t c = 0;
-        s.GetFieldChar(i, c);
-        std::wstring text;
-        s.GetFieldString(i, text);
-        std::int32_t n = 0;
-        s.GetFieldInt(i, n);
-        std::uint32_t hex = 0;
-        s.GetFieldHex(i, hex);
-        double d = 0.0;
-        if (s.GetFieldDouble(i, d)) {
-            ASSERT_TRUE(std::isfinite(d));
-        }
-        double dt = 45000.25;
-        s.GetFieldDateTime(i, i + 1, dt);
-        s.GetFieldDateTime(-1, i, dt);
-        ASSERT_TRUE(std::isfinite(dt));
-    }
+    const char* broken = test::ReadEveryField(s, -2, CNMEAString::kMaxFields + 1);
+    ASSERT_EQ(broken, nullptr) << broken;
 }
 
 class NmeaRobustness : public ::testing::Test {
