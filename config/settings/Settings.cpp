@@ -113,7 +113,7 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
     taskOptions.ozStart.style = 2;
     taskOptions.ozPoint.style = 1;
     taskOptions.ozFinish.style = 3;
-    for (CSettingsZone* zone :
+    for (CObsZone* zone :
          {&taskOptions.ozStart, &taskOptions.ozPoint, &taskOptions.ozFinish}) {
         zone->r1 = 3000;
         zone->a1 = kPi / 4.0;

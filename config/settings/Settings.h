@@ -1,7 +1,6 @@
 #pragma once
 
 #include "config/glide/GliderPolar.h"
-#include "config/settings/SettingsZone.h"
 #include "config/style/ColorScheme.h"
 #include "config/style/ColorSchemeList.h"
 #include "config/style/FillDesc.h"
@@ -12,6 +11,7 @@
 #include "core/geo/Units.h"
 #include "core/text/StrList.h"
 #include "core/types/Unknown.h"
+#include "navdata/task/ObsZone.h"
 
 #include <array>
 #include <cstdint>
@@ -319,9 +319,9 @@ public:
         double fac25 = 0.0;
         double fac45 = 0.0;
         bool openMapTaskEdit = false;
-        CSettingsZone ozStart;
-        CSettingsZone ozPoint;
-        CSettingsZone ozFinish;
+        CObsZone ozStart;
+        CObsZone ozPoint;
+        CObsZone ozFinish;
     };
 
     struct LogerGroup {

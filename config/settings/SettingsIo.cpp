@@ -206,7 +206,7 @@ void ReadKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, 
         // trip through the display unit.
         const std::wstring text = store.GetString(section, k.key, {});
         if (!text.empty()) {
-            As<CSettingsZone>(p).ParseText(text);
+            As<CObsZone>(p).ParseText(text);
         }
         break;
     }
@@ -286,7 +286,7 @@ bool WriteKey(CZelConfig& store, std::wstring_view section, const SettingKey& k,
     case SettingKind::HistoryList:
         return WriteHistoryList(store, section, k.key, Val<CStrList>(p));
     case SettingKind::ZoneText:
-        return store.WriteString(section, k.key, Val<CSettingsZone>(p).FormatText(-1, kZoneName));
+        return store.WriteString(section, k.key, Val<CObsZone>(p).FormatText(-1, kZoneName));
     case SettingKind::SchemeList: {
         const auto& list = Val<CColorSchemeList>(p);
         bool ok = true;

@@ -28,7 +28,7 @@ template <> struct KindType<K::ByteList> { using type = std::vector<std::uint8_t
 template <> struct KindType<K::IdList> { using type = std::vector<std::int32_t>; };
 template <> struct KindType<K::WordList> { using type = std::vector<std::uint16_t>; };
 template <> struct KindType<K::HistoryList> { using type = CStrList; };
-template <> struct KindType<K::ZoneText> { using type = CSettingsZone; };
+template <> struct KindType<K::ZoneText> { using type = CObsZone; };
 template <> struct KindType<K::SchemeList> { using type = CColorSchemeList; };
 
 template <class T> struct ByteBlock : std::false_type {};

@@ -31,7 +31,7 @@ enum class SettingKind : std::uint8_t {
     IdList,        // std::vector<std::int32_t>, stored as a byte block
     WordList,      // std::vector<std::uint16_t>, stored as a byte block
     HistoryList,   // CStrList, stored as <key>Cnt and <key>0, <key>1, ...
-    ZoneText,      // CSettingsZone, stored as its zone text
+    ZoneText,      // CObsZone, stored as its zone text
     SchemeList,    // CColorSchemeList, stored as <key>0, <key>1, ... (colour schemes)
     SymbolList,    // the profile's map symbols, each in its own record of the section
     MapProfiles,   // no value: the place of the two profiles' groups in stored order

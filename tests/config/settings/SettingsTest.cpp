@@ -1027,11 +1027,13 @@ TEST_F(SettingsTest, ChangedValuesReadBackThroughTheStore) {
             continue;
         }
         if (e.kind == T::Zone) {
-            CSettingsZone in;
-            CSettingsZone out;
+            CObsZone in;
+            CObsZone out;
             ASSERT_TRUE(in.ParseText(input.GetString(e.section, e.key, L"")));
             ASSERT_TRUE(out.ParseText(output.GetString(e.section, e.key, L"")));
-            EXPECT_EQ(in, out);
+            EXPECT_TRUE(in.IsEqual(out));
+            EXPECT_EQ(in.FormatText(-1, L"ObsZone"), out.FormatText(-1, L"ObsZone"));
+            EXPECT_EQ(out.a12, in.a12);
             EXPECT_EQ(out.style, 4);
             EXPECT_EQ(out.r1, 1500);
             continue;
@@ -1652,94 +1654,6 @@ TEST(SettingsPlatform, MetricLocalesReadAsMetric) {
     EXPECT_EQ(services.DocumentsFolder(), plat::DocumentsFolder());
     EXPECT_EQ(services.ProgramFolder(), plat::ProgramFolder());
     EXPECT_EQ(GetAppSettings(), nullptr);
-}
-
-// ---- default zones ---------------------------------------------------------------------
-
-TEST_F(SettingsTest, ZoneTexts) {
-    CSettingsZone zone;
-    EXPECT_EQ(zone.FormatText(-1, L"ObsZone"),
-              L"ObsZone=-1,Style=5,R1=0.010km,A1=180,R2=0.000km,A2=0,A12=0.0,Maxa=0m");
-
-    ASSERT_TRUE(zone.ParseText(L"ObsZone=3,R1=500m,A1=180"));
-    EXPECT_EQ(zone.r1, 500);
-    EXPECT_DOUBLE_EQ(zone.a1, std::numbers::pi);
-    EXPECT_FALSE(zone.useDefaults);
-    EXPECT_EQ(zone.style, 5);
-
-    ASSERT_TRUE(zone.ParseText(L"ObsZone=3,R1=abc,Line=0,A12=45.5,noequals"));
-    EXPECT_EQ(zone.r1, 10);
-    EXPECT_TRUE(zone.line);
-    EXPECT_NEAR(zone.a12, 45.5 * std::numbers::pi / 180.0, 1e-12);
-
-    ASSERT_TRUE(zone.ParseText(L"ObsZone=3,noequals"));
-    EXPECT_TRUE(zone.useDefaults);
-
-    // A line and an AAT zone with its centre.
-    zone.Reset();
-    zone.line = true;
-    zone.aat = true;
-    zone.lat = 47.5 * std::numbers::pi / 180.0;
-    const std::wstring text = zone.FormatText(2, L"ObsZone");
-    EXPECT_NE(text.find(L",Line=1,AAT=1,Lat=4730.000N"), std::wstring::npos)
-        << std::string(text.begin(), text.end());
-    EXPECT_EQ(text.find(L"Lon="), std::wstring::npos);
-    CSettingsZone back;
-    ASSERT_TRUE(back.ParseText(text));
-    EXPECT_TRUE(back.aat);
-    EXPECT_TRUE(back.line);
-    EXPECT_NEAR(back.lat, zone.lat, 1e-9);
-
-    // A bad latitude is the one failure.
-    EXPECT_FALSE(back.ParseText(L"ObsZone=1,Lat=99xx"));
-    EXPECT_FALSE(back.ParseText(L""));
-
-    // Huge radii stay within range.
-    ASSERT_TRUE(back.ParseText(L"ObsZone=1,R1=99999999999999m"));
-    EXPECT_EQ(back.r1, 2147483647);
-}
-
-// A centre off the globe or a number beyond the double range is refused on input: whatever a
-// zone text leaves in the zone must format into a text that reads again (a latitude of 91
-// degrees was once kept, and its text "Lat=9100.000N" then failed to read).
-TEST_F(SettingsTest, ZoneTextsOffTheGlobeAreRefused) {
-    const std::wstring huge = L"1" + std::wstring(400, L'0');
-    const struct {
-        std::wstring text;
-        bool ok;
-    } cases[] = {
-        {L",AAT=,Lat=91", false},
-        {L"ObsZone=1,AAT=1,Lat=9000.001N", false},
-        {L"ObsZone=1,AAT=1,Lat=9100.000S", false},
-        {L"ObsZone=1,AAT=1,Lon=18000.001E", false},
-        {L"ObsZone=1,AAT=1,Lon=999", false},
-        {L"ObsZone=1,AAT=1,Lon=18000.000W", false},
-        {L"ObsZone=1,AAT=1,Lat=91,Lon=181", false},
-        {L"ObsZone=1,AAT=1,A12=" + huge, true},
-        {L"ObsZone=1,AAT=1,A12=-" + huge + L",Maxa=" + huge, true},
-        {L"ObsZone=1,AAT=1,Lat=9000.000N,Lon=18000.000E", true},
-        {L"ObsZone=1,AAT=1,Lat=9000.000S,Lon=17959.999W", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(
-            std::string(c.text.begin(), c.text.begin() + std::min<std::size_t>(c.text.size(), 60)));
-        CSettingsZone zone;
-        EXPECT_EQ(zone.ParseText(c.text), c.ok);
-        EXPECT_TRUE(zone.lat == UnknownValue || std::fabs(zone.lat) <= std::numbers::pi / 2);
-        EXPECT_TRUE(zone.lon == UnknownValue || std::fabs(zone.lon) <= std::numbers::pi);
-        for (double v : {zone.a1, zone.a2, zone.a12, zone.maxa, zone.lat, zone.lon}) {
-            EXPECT_TRUE(std::isfinite(v));
-        }
-        const std::wstring text = zone.FormatText(1, L"ObsZone");
-        CSettingsZone back;
-        EXPECT_TRUE(back.ParseText(text)) << std::string(text.begin(), text.end());
-        EXPECT_NEAR(back.lat, zone.lat, 1e-9);
-        EXPECT_NEAR(back.lon, zone.lon, 1e-9);
-    }
-    CSettingsZone zone;
-    EXPECT_FALSE(zone.ParseText(L",AAT=,Lat=91"));
-    EXPECT_TRUE(zone.aat);
-    EXPECT_EQ(zone.lat, UnknownValue);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsServices.h"
+#include "config/settings/gui/ObsZoneStyle.h"
 #include "core/base/Installed.h"
 #include "platform/gui/draw/DC.h"
 
@@ -41,6 +42,31 @@ TEST_F(SettingsDraw, AltitudeFillIsSelectedUnlessItsBandIsWhite) {
     const plat::Brush before = dc.GetBrush();
     EXPECT_FALSE(profile.SelectAltitudeFill(&dc, 3100));
     EXPECT_EQ(dc.GetBrush(), before);
+}
+
+// The zones are painted with the profile's zone fill and fill style, the translucent style
+// masking with the settings' light grey drawing fill.
+TEST_F(SettingsDraw, ObsZoneStyleComesFromTheProfile) {
+    CSettings settings(L"Settings");
+    CMapProfile& profile = settings.profiles[1];
+    profile.ozFillStyle = 2;
+    profile.ozFill.SetColor(0x00123456);
+    profile.ozFill.Pen().SetWidth(3);
+    const ObsZoneDrawStyle style = MakeObsZoneDrawStyle(settings, profile);
+    EXPECT_EQ(style.fillStyle, 2);
+    ASSERT_TRUE(style.pen && style.brush && style.maskPen && style.maskBrush);
+    EXPECT_EQ(style.pen->color, 0x00123456U);
+    EXPECT_EQ(style.pen->width, 3);
+    EXPECT_EQ(style.brush->color, 0x00123456U);
+    EXPECT_EQ(style.maskPen->color, 0x00C0C0C0U);
+    EXPECT_EQ(style.maskBrush->color, 0x00C0C0C0U);
+
+    // The defaults: translucent, in the profile's zone colour.
+    CSettings fresh(L"Fresh");
+    const ObsZoneDrawStyle defaults = MakeObsZoneDrawStyle(fresh, fresh.profiles[0]);
+    EXPECT_EQ(defaults.fillStyle, ObsZoneDrawStyle::kFillTranslucent);
+    ASSERT_TRUE(defaults.pen.has_value());
+    EXPECT_EQ(defaults.pen->color, fresh.profiles[0].ozFill.GetPenColor());
 }
 
 } // namespace
