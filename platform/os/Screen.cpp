@@ -8,7 +8,6 @@ namespace plat {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
 constexpr int kBaseDpi = 96;
 constexpr int kBaseShortSide = 240;
 
@@ -136,22 +135,33 @@ bool Screen::ParseSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-bool Screen::ApplyOption(std::string_view argument) {
+bool Screen::ApplyOption(std::string_view argument, std::string* problem) {
     constexpr std::string_view kScreen = "--screen=";
     constexpr std::string_view kBpp = "--bpp=";
     constexpr std::string_view kDpi = "--dpi=";
+    const auto refuse = [&](std::string_view why) {
+        if (problem != nullptr) {
+            *problem = std::string(argument) + ": " + std::string(why);
+        }
+        return false;
+    };
     if (argument.starts_with(kScreen)) {
+        static const std::string kSizes = "the virtual screen is WxH pixels, at most " +
+                                          std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide);
         int w = 0;
         int h = 0;
-        return ParseSize(argument.substr(kScreen.size()), w, h) && SetSize(w, h);
+        return (ParseSize(argument.substr(kScreen.size()), w, h) && SetSize(w, h)) ||
+               refuse(kSizes);
     }
     if (argument.starts_with(kBpp)) {
         int bpp = 0;
-        return ParseInt(argument.substr(kBpp.size()), bpp) && SetBitsPerPixel(bpp);
+        return (ParseInt(argument.substr(kBpp.size()), bpp) && SetBitsPerPixel(bpp)) ||
+               refuse("the pixel format is 16 or 32 bits per pixel");
     }
     if (argument.starts_with(kDpi)) {
         int dpi = 0;
-        return ParseInt(argument.substr(kDpi.size()), dpi) && dpi > 0 && SetDpi(dpi);
+        return (ParseInt(argument.substr(kDpi.size()), dpi) && dpi > 0 && SetDpi(dpi)) ||
+               refuse("the resolution is 1 to 2000 dpi");
     }
     return false;
 }

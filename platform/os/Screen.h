@@ -3,6 +3,7 @@
 #include "core/types/ScreenRect.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace plat {
@@ -36,11 +37,15 @@ struct ScreenInfo {
 
 class Screen {
 public:
+    // The largest side of the virtual screen, a real display's size: the program makes its
+    // screen-sized drawing surfaces at start (for a 16384-pixel square they took 2 GB).
+    static constexpr int kMaxSide = 4096;
+
     static ScreenInfo Get();
     // (0, 0, width, height).
     static ScreenRect GetRect();
 
-    // Width and height must be 1..16384; false (nothing changed) otherwise.
+    // Width and height must be 1..kMaxSide; false (nothing changed) otherwise.
     static bool SetSize(int width, int height);
     // 16 or 32; resets the masks to 5-6-5 or 8-8-8. False for any other depth.
     static bool SetBitsPerPixel(int bitsPerPixel);
@@ -53,8 +58,10 @@ public:
 
     // Applies one command-line argument: "--screen=WxH", "--bpp=16|32" or "--dpi=N".
     // Returns true when the argument was one of these and valid, false otherwise (the screen
-    // is unchanged by an invalid value; an unrelated argument is simply not ours).
-    static bool ApplyOption(std::string_view argument);
+    // is unchanged by an invalid value; an unrelated argument is simply not ours). When a value
+    // of ours is refused, `problem` (if given) receives the reason in words for the user,
+    // naming what is allowed.
+    static bool ApplyOption(std::string_view argument, std::string* problem = nullptr);
     // Parses "WxH" (also "W*H"); false on anything else or out of range.
     static bool ParseSize(std::string_view text, int& width, int& height);
 

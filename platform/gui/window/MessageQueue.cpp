@@ -3,6 +3,7 @@
 #include "platform/gui/window/MessageTarget.h"
 #include "platform/gui/window/UiThread.h"
 #include "platform/gui/window/WindowTable.h"
+#include "platform/os/Clock.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -43,16 +44,53 @@ bool MessageQueue::Matches(const Message& m, WindowHandle window, std::uint32_t 
     return m.msg >= first && m.msg <= last;
 }
 
+bool MessageQueue::MustArrive(std::uint32_t msg) {
+    return msg == WM_CLOSE || msg == WM_COMMAND;
+}
+
+bool MessageQueue::AdmitLocked(const Message& m) {
+    const std::size_t size = m_queue.size();
+    if (size >= kLimit) {
+        if (!MustArrive(m.msg)) {
+            return false;
+        }
+        // Searched from the newest: a copy posted past the bound sits near the end.
+        const auto same = std::find_if(m_queue.rbegin(), m_queue.rend(), [&](const Message& q) {
+            return q.window == m.window && q.msg == m.msg && q.wParam == m.wParam &&
+                   q.lParam == m.lParam;
+        });
+        if (same != m_queue.rend()) {
+            return true;
+        }
+        if (size >= kLimit + kReserve) {
+            return false;
+        }
+    }
+    m_queue.push_back(m);
+    m_peak = std::max(m_peak, m_queue.size());
+    return true;
+}
+
 bool MessageQueue::Post(WindowHandle window, std::uint32_t msg, WParam wParam, LParam lParam) {
     if (!WindowTable::Instance().IsValid(window)) {
         return false;
     }
+    bool admitted = false;
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(Message{window, msg, wParam, lParam});
+        admitted = AdmitLocked(Message{window, msg, wParam, lParam});
+    }
+    if (!admitted) {
+        m_refused.fetch_add(1, std::memory_order_relaxed);
+        return false;
     }
     Wake();
     return true;
+}
+
+std::size_t MessageQueue::Peak() const {
+    std::lock_guard lock(m_mutex);
+    return m_peak;
 }
 
 void MessageQueue::Wake() {
@@ -84,7 +122,9 @@ void MessageQueue::OnWake() {
         std::lock_guard lock(m_mutex);
         queued = m_queue.size();
     }
-    Dispatch(queued);
+    Dispatch(queued, kWakeBudgetMs);
+    // What is left (the budget ran out, or messages came in meanwhile) gets a new wake-up
+    // rather than this loop: Qt's timers, painting and input run before it.
     bool more = false;
     {
         std::lock_guard lock(m_mutex);
@@ -95,11 +135,12 @@ void MessageQueue::OnWake() {
     }
 }
 
-std::size_t MessageQueue::Dispatch(std::size_t max) {
+std::size_t MessageQueue::Dispatch(std::size_t max, std::uint32_t budgetMs) {
     if (!IsUiThread()) {
         return 0;
     }
     Attach();
+    const std::uint32_t start = TickCount();
     std::size_t delivered = 0;
     for (std::size_t i = 0; i < max; ++i) {
         Message m;
@@ -111,12 +152,15 @@ std::size_t MessageQueue::Dispatch(std::size_t max) {
             m = m_queue.front();
             m_queue.pop_front();
         }
-        MessageTarget* window = WindowTable::Instance().Find(m.window);
-        if (window == nullptr) {
-            continue; // destroyed since it was posted
+        // Null when the window was destroyed since the message was posted.
+        if (MessageTarget* window = WindowTable::Instance().Find(m.window)) {
+            window->OnMessage(m.msg, m.wParam, m.lParam);
+            ++delivered;
         }
-        window->OnMessage(m.msg, m.wParam, m.lParam);
-        ++delivered;
+        // Unsigned difference: elapsed time stays right across the tick's wrap.
+        if (budgetMs != kNoBudget && static_cast<std::uint32_t>(TickCount() - start) >= budgetMs) {
+            break;
+        }
     }
     return delivered;
 }
@@ -158,6 +202,9 @@ bool MessageQueue::TakeNewest(Message& out, WindowHandle window, std::uint32_t m
 std::size_t MessageQueue::Count(WindowHandle window, std::uint32_t first,
                                 std::uint32_t last) const {
     std::lock_guard lock(m_mutex);
+    if (window == kNoWindow && first == 0 && last == 0) {
+        return m_queue.size();
+    }
     return static_cast<std::size_t>(
         std::count_if(m_queue.begin(), m_queue.end(),
                       [&](const Message& m) { return Matches(m, window, first, last); }));

@@ -67,6 +67,73 @@ TEST(ApplicationTest, BadOptionValuesLeaveTheScreenAsItWas) {
     EXPECT_EQ(s.dpiY, 96);
 }
 
+// The virtual screen stops at the size of a real display (the screen-sized surfaces of a
+// 16384-pixel square took 2 GB at start): a larger one is refused, and the refusal names the
+// limit, as every refused option says what is allowed.
+TEST(ApplicationTest, ScreenOptionsStopAtTheSizeOfARealDisplay) {
+    const std::string sizes = ": the virtual screen is WxH pixels, at most 4096x4096";
+    struct Case {
+        std::string option;
+        int width; // what the screen is afterwards (240 x 320 when refused)
+        int height;
+        std::string message; // empty when accepted
+    };
+    const Case cases[] = {
+        {"--screen=4096x4096", 4096, 4096, ""},
+        {"--screen=4096x1", 4096, 1, ""},
+        {"--screen=1x4096", 1, 4096, ""},
+        {"--screen=16384x16384", 240, 320, "--screen=16384x16384" + sizes},
+        {"--screen=4097x320", 240, 320, "--screen=4097x320" + sizes},
+        {"--screen=240x4097", 240, 320, "--screen=240x4097" + sizes},
+        {"--screen=8192*8192", 240, 320, "--screen=8192*8192" + sizes},
+        {"--screen=99999999999x1", 240, 320, "--screen=99999999999x1" + sizes},
+        {"--screen=abc", 240, 320, "--screen=abc" + sizes},
+        {"--bpp=24", 240, 320, "--bpp=24: the pixel format is 16 or 32 bits per pixel"},
+        {"--dpi=0", 240, 320, "--dpi=0: the resolution is 1 to 2000 dpi"},
+    };
+    for (const Case& c : cases) {
+        plat::ScopedScreen keep;
+        plat::Screen::Reset();
+        const char* args[] = {"prog", c.option.c_str()};
+        std::vector<std::string> messages;
+        const auto bad = plat::Application::ApplyCommandLine(2, args, &messages);
+        const plat::ScreenInfo s = plat::Screen::Get();
+        EXPECT_EQ(s.width, c.width) << c.option;
+        EXPECT_EQ(s.height, c.height) << c.option;
+        if (c.message.empty()) {
+            EXPECT_TRUE(bad.empty()) << c.option;
+            EXPECT_TRUE(messages.empty()) << c.option;
+        } else {
+            EXPECT_EQ(bad, std::vector<std::string>{c.option});
+            EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        }
+    }
+    plat::ScopedScreen keep;
+    EXPECT_TRUE(plat::Screen::SetSize(4096, 4096));
+    EXPECT_FALSE(plat::Screen::SetSize(4097, 4096));
+    EXPECT_FALSE(plat::Screen::SetSize(4096, 16384));
+    EXPECT_EQ(plat::Screen::Get().width, 4096);
+}
+
+// The program says why it refused an option, on stderr before anything else starts.
+TEST(ApplicationTest, ARefusedScreenIsReportedWithItsLimit) {
+    plat::ScopedScreen keep;
+    plat::Screen::Reset();
+    int argc = 3;
+    const char* args[] = {"mZelmar", "--screen=16384x16384", "--bpp=16", nullptr};
+    char** argv = const_cast<char**>(args);
+    testing::internal::CaptureStderr();
+    plat::Application app(argc, argv);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string why = "--screen=16384x16384: the virtual screen is WxH pixels, at most "
+                            "4096x4096";
+    EXPECT_EQ(app.BadOptions(), std::vector<std::string>{"--screen=16384x16384"});
+    EXPECT_EQ(app.BadOptionMessages(), std::vector<std::string>{why});
+    EXPECT_EQ(said, "mZelmar: " + why + "\n");
+    EXPECT_EQ(plat::Screen::Get().width, 240);
+    EXPECT_EQ(plat::Screen::Get().bitsPerPixel, 16); // the good option still applies
+}
+
 TEST(ApplicationTest, ScopedScreenRestoresEverything) {
     plat::Screen::Reset();
     {
