@@ -67,6 +67,12 @@ std::string EscapedUtf8(std::wstring_view address) {
     return out;
 }
 
+// A user name, password or login option: overwritten when it goes.
+struct Secret {
+    std::string text;
+    ~Secret() { Wipe(text); }
+};
+
 std::string GetPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* raw = nullptr;
     if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || !raw) {
@@ -204,9 +210,9 @@ bool CInternetStream::Open(const std::wstring& address, bool read) {
         return Fail(host.empty() ? EINVAL : ENAMETOOLONG, L"Invalid host name");
     }
     // The login goes to libcurl apart from the address, so that the address kept has none.
-    std::string user = GetPart(url.get(), CURLUPART_USER, CURLU_URLDECODE);
-    std::string password = GetPart(url.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
-    std::string options = GetPart(url.get(), CURLUPART_OPTIONS, CURLU_URLDECODE);
+    const Secret user{GetPart(url.get(), CURLUPART_USER, CURLU_URLDECODE)};
+    const Secret password{GetPart(url.get(), CURLUPART_PASSWORD, CURLU_URLDECODE)};
+    const Secret options{GetPart(url.get(), CURLUPART_OPTIONS, CURLU_URLDECODE)};
     curl_url_set(url.get(), CURLUPART_USER, nullptr, 0);
     curl_url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0);
     curl_url_set(url.get(), CURLUPART_OPTIONS, nullptr, 0);
@@ -215,28 +221,34 @@ bool CInternetStream::Open(const std::wstring& address, bool read) {
 
     CurlEasy curl(curl_easy_init());
     if (!curl || clean.empty()) {
-        Wipe(user);
-        Wipe(password);
-        Wipe(options);
         return Fail(ENOMEM);
     }
     CURL* h = curl.get();
     Sink sink{&m_body, GetReadLimit()};
-    curl_easy_setopt(h, CURLOPT_URL, clean.c_str());
-    if (!user.empty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    // What keeps the transfer to its protocol and its size must hold, or nothing is fetched.
+    const bool bounded =
+        curl_easy_setopt(h, CURLOPT_URL, clean.c_str()) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, http ? "http,https" : "ftp") == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, http ? "http,https" : "ftp") == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit)) ==
+            CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteToSink) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+    if (!bounded) {
+        return Fail(EIO, L"The network client refused its settings");
     }
-    if (!options.empty()) {
-        curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, options.c_str());
+    if (!user.text.empty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.text.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.text.c_str());
     }
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, http ? "http" : "ftp");
+    if (!options.text.empty()) {
+        curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, options.text.c_str());
+    }
     if (http) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     } else {
         curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallTimeoutS);
@@ -245,16 +257,10 @@ bool CInternetStream::Open(const std::wstring& address, bool read) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallTimeoutS);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteToSink);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 
     m_body.clear();
     m_pos = 0;
     const CURLcode result = curl_easy_perform(h);
-    Wipe(user);
-    Wipe(password);
-    Wipe(options);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 

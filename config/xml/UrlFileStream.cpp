@@ -1,7 +1,7 @@
 #include "config/xml/UrlFileStream.h"
 
 #include "core/io/FileHelpers.h"
-#include "core/text/WideBytes.h"
+#include "core/io/WidePath.h"
 
 #include <cerrno>
 

@@ -1,8 +1,5 @@
 #include "config/xml/UrlStream.h"
 
-#include "config/xml/FtpStream.h"
-#include "config/xml/HttpStream.h"
-#include "config/xml/UrlFileStream.h"
 #include "config/xml/Utf8Converter.h"
 #include "core/codec/TextBasics.h"
 #include "core/codec/Unicode.h"
@@ -40,29 +37,4 @@ bool HasControlChars(std::wstring_view address) {
 bool HasAddressPrefix(std::wstring_view address, std::wstring_view prefix) {
     return address.size() >= prefix.size() &&
            codec::EqualsNoCaseAscii(address.substr(0, prefix.size()), prefix);
-}
-
-std::unique_ptr<CUrlStream> OpenUrlStream(const std::wstring& address, bool read,
-                                          std::size_t readLimit, int* error,
-                                          std::wstring* errorText) {
-    std::unique_ptr<CUrlStream> stream;
-    if (HasAddressPrefix(address, L"HTTP:")) {
-        stream = std::make_unique<CHttpStream>();
-    } else if (HasAddressPrefix(address, L"FTP:")) {
-        stream = std::make_unique<CFtpStream>();
-    } else {
-        stream = std::make_unique<CUrlFileStream>();
-    }
-    stream->SetReadLimit(readLimit);
-    const bool opened = stream->Open(address, read);
-    if (error) {
-        *error = stream->GetError();
-    }
-    if (errorText) {
-        *errorText = stream->GetErrorText();
-    }
-    if (!opened) {
-        stream.reset();
-    }
-    return stream;
 }

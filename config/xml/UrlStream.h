@@ -9,8 +9,9 @@
 
 // The byte streams the XML document loads from and saves to, one kind per address: "HTTP:"
 // and "FTP:" addresses are fetched from the network (read only), anything else is a file path,
-// with or without a leading "FILE:" or "FILE://". OpenUrlStream picks the kind; the caller
-// reads or writes, then calls Close, whose result tells whether a written file was stored.
+// with or without a leading "FILE:" or "FILE://". OpenUrlStream (config/xml/OpenUrlStream.h)
+// picks the kind; the caller reads or writes, then calls Close, whose result tells whether a
+// written file was stored.
 //
 // What comes from outside is bounded: a stream delivers at most its read limit (64 MiB unless
 // set otherwise, far more than any waypoint, airspace or profile document), and addresses
@@ -78,9 +79,3 @@ private:
 bool HasControlChars(std::wstring_view address);
 // True when the address starts with the prefix, compared without regard to case.
 bool HasAddressPrefix(std::wstring_view address, std::wstring_view prefix);
-
-// The stream for the address: HTTP for "HTTP:", FTP for "FTP:", else a file. Null when it
-// cannot be opened; error, when given, gets the reason (GetError) and errorText its text.
-std::unique_ptr<CUrlStream> OpenUrlStream(const std::wstring& address, bool read,
-                                          std::size_t readLimit = CUrlStream::kMaxDocumentBytes,
-                                          int* error = nullptr, std::wstring* errorText = nullptr);

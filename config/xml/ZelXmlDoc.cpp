@@ -1,8 +1,9 @@
 #include "config/xml/ZelXmlDoc.h"
 
-#include "config/xml/UrlStream.h"
-#include "config/xml/XmlServices.h"
+#include "config/xml/OpenUrlStream.h"
+#include "config/xml/XmlDocMessages.h"
 #include "config/xml/XmlText.h"
+#include "core/base/Installed.h"
 #include "core/text/LocaleFreeFormat.h"
 
 #include <algorithm>
@@ -43,6 +44,10 @@ private:
     CUrlStream& m_stream;
     bool m_failed = false;
 };
+
+void ShowError(std::wstring_view text) {
+    Installed<XmlDocMessages>::Get().ShowError(text);
+}
 
 bool IsText(XmlNode node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
@@ -139,7 +144,7 @@ bool CZelXmlDoc::LoadBuffer(std::string_view bytes) {
 
 bool CZelXmlDoc::Save(const std::wstring& address) {
     if (!m_doc) {
-        ShowXmlError(L"CZelXmlDoc::Save - no document!");
+        ShowError(L"CZelXmlDoc::Save - no document!");
         return Fail(EINVAL, L"No document");
     }
     int error = 0;
@@ -147,7 +152,7 @@ bool CZelXmlDoc::Save(const std::wstring& address) {
     const std::unique_ptr<CUrlStream> stream =
         OpenUrlStream(address, false, CUrlStream::kMaxDocumentBytes, &error, &errorText);
     if (!stream) {
-        ShowXmlError(L"CZelXmlDoc::Save - no stream!");
+        ShowError(L"CZelXmlDoc::Save - no stream!");
         return Fail(error, errorText);
     }
     StreamWriter writer(*stream);
@@ -163,7 +168,7 @@ bool CZelXmlDoc::Save(const std::wstring& address) {
         error = stream->GetError();
     }
     if (!stored) {
-        ShowXmlError(StrPrintf(L"CZelXmlDoc::Save - error 0x%X", error != 0 ? error : EIO));
+        ShowError(StrPrintf(L"CZelXmlDoc::Save - error 0x%X", error != 0 ? error : EIO));
         return Fail(error, stream->GetErrorText());
     }
     m_lastError = 0;

@@ -34,7 +34,7 @@ enum class XmlNodeType {
 // place for are dropped), so that every document saved is well-formed.
 //
 // A saved file is replaced as a whole (temporary file and rename): a save that fails leaves the
-// previous file as it was. Save failures are shown through the XML services' error message.
+// previous file as it was. Save failures are shown through the installed XmlDocMessages.
 //
 // Used by one thread at a time.
 class CZelXmlDoc : public CZelBase {

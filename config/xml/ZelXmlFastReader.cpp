@@ -1,7 +1,7 @@
 #include "config/xml/ZelXmlFastReader.h"
 
 #include "core/io/FileHelpers.h"
-#include "core/text/WideBytes.h"
+#include "core/io/WidePath.h"
 #include "platform/os/File.h"
 
 #include <string_view>

@@ -3,6 +3,7 @@
 #include "config/xml/Utf8Converter.h"
 #include "core/base/ZelBase.h"
 #include "core/text/TextConverter.h"
+#include "navdata/task/XmlAttributes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,9 @@
 // nothing); texts and attribute values may hold anything: characters XML cannot hold are
 // dropped and the rest is escaped, so every file written is well-formed. Numbers and booleans
 // are written with the English (United States) conventions ("." as decimal point, -1 and 0).
-class CZelXmlWriter : public CZelBase {
+// A writer is the attribute writer of its innermost open element, so a zone or task point
+// writes its attributes straight into it.
+class CZelXmlWriter : public CZelBase, public CXmlAttributeWriter {
 public:
     // Bit 0 of an element's flag: it has child elements.
     static constexpr std::uint8_t kHasChildren = 1;
@@ -36,7 +39,8 @@ public:
     // Ends the innermost open element, which becomes the one closed last. With none open,
     // fails and leaves the closed name empty and its flag 1.
     virtual bool EndElement();
-    virtual bool WriteAttribute(std::wstring_view name, std::wstring_view text) = 0;
+    // An attribute of the innermost open element.
+    bool WriteAttribute(std::wstring_view name, std::wstring_view text) override = 0;
     virtual bool WriteText(std::wstring_view text) = 0;
     // An element holding the bytes in base64, marked "bin.base64".
     virtual bool WriteBinaryElement(std::wstring_view name, const void* bytes,

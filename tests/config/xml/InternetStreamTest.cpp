@@ -1,7 +1,7 @@
 #include "XmlTestSupport.h"
 #include "config/xml/FtpStream.h"
 #include "config/xml/HttpStream.h"
-#include "config/xml/UrlStream.h"
+#include "config/xml/OpenUrlStream.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
-#include "config/xml/UrlStream.h"
 #include "XmlTestSupport.h"
 #include "config/xml/FtpStream.h"
 #include "config/xml/HttpStream.h"
+#include "config/xml/OpenUrlStream.h"
 #include "config/xml/UrlFileStream.h"
 #include "support/KilledSave.h"
 #include "support/TempDir.h"

@@ -1,7 +1,8 @@
 // ctest-labels: locale
 #include "config/xml/ZelXmlDoc.h"
 #include "XmlTestSupport.h"
-#include "config/xml/XmlServices.h"
+#include "config/xml/XmlDocMessages.h"
+#include "core/base/Installed.h"
 #include "support/KilledSave.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
@@ -19,22 +20,19 @@
 
 namespace {
 
-// Catches the messages the document shows and puts the previous services back afterwards.
+// Catches the messages the document shows, instead of the program's message boxes.
+class CaughtMessages : public XmlDocMessages {
+public:
+    void ShowError(std::wstring_view text) override { shown.emplace_back(text); }
+    std::vector<std::wstring> shown;
+};
+
 class ZelXmlDocTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = GetXmlServices();
-        XmlServices services;
-        services.showError = [this](std::wstring_view text) { m_messages.emplace_back(text); };
-        SetXmlServices(services);
-    }
-    void TearDown() override { SetXmlServices(m_previous); }
-
-    std::vector<std::wstring> m_messages;
+    CaughtMessages m_caught;
+    ScopedInstall<XmlDocMessages> m_install{m_caught};
+    std::vector<std::wstring>& m_messages = m_caught.shown;
     test::TempDir m_dir;
-
-private:
-    XmlServices m_previous;
 };
 
 } // namespace

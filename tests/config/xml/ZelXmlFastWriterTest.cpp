@@ -2,13 +2,17 @@
 #include "config/xml/ZelXmlFastWriter.h"
 #include "XmlTestSupport.h"
 #include "config/xml/ZelXmlDoc.h"
+#include "config/xml/ZelXmlDomReader.h"
+#include "navdata/task/ObsZone.h"
 #include "support/KilledSave.h"
 #include "support/TempDir.h"
 #include "support/Xmllint.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <numbers>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -175,4 +179,36 @@ TEST(ZelXmlFastWriter, AFailedOrUnfinishedSaveLeavesThePreviousFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(test::ReadFileBytes(target), "<Points>old</Points>");
     EXPECT_TRUE(test::TempNames(dir.path()).empty());
+}
+
+TEST(ZelXmlFastWriter, ZonesWriteAndReadTheirAttributesThroughTheLayer) {
+    CObsZone zone;
+    zone.style = CObsZone::kStyleSymmetric;
+    zone.line = true;
+    zone.r1 = 500;
+    zone.a1 = std::numbers::pi / 4;
+    zone.lat = 47.5 * std::numbers::pi / 180;
+    zone.lon = 11.25 * std::numbers::pi / 180;
+    CZelXmlFastWriter writer;
+    ASSERT_TRUE(writer.OpenMemory(L"Turnpoint"));
+    ASSERT_TRUE(writer.BeginElement(L"Zone"));
+    EXPECT_TRUE(zone.WriteXml(writer)); // the writer is the open element's attribute writer
+    EXPECT_TRUE(writer.Close());
+
+    CZelXmlDoc doc;
+    ASSERT_TRUE(doc.LoadBuffer(writer.GetText()));
+    CZelXmlDomReader reader;
+    reader.SetDoc(&doc);
+    XmlNode element;
+    ASSERT_TRUE(doc.FindChild(doc.GetRoot(), L"Zone", element));
+    reader.SetNode(element);
+    CObsZone back;
+    EXPECT_TRUE(back.ReadXml(&reader)); // and the reader its current element's
+    EXPECT_EQ(back.style, CObsZone::kStyleSymmetric);
+    EXPECT_TRUE(back.line);
+    EXPECT_EQ(back.r1, 500);
+    EXPECT_NEAR(back.a1, zone.a1, 1e-12);
+    EXPECT_NEAR(back.lat, zone.lat, 1e-12);
+    EXPECT_NEAR(back.lon, zone.lon, 1e-12);
+    EXPECT_TRUE(zone.IsEqual(back));
 }
