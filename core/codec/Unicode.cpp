@@ -2,6 +2,14 @@
 
 namespace codec {
 
+std::uint32_t NextCodePoint(std::wstring_view text, std::size_t& i) {
+    const std::uint32_t c = CodeOf(text[i++]);
+    if (IsHighSurrogate(c) && i < text.size() && IsLowSurrogate(CodeOf(text[i]))) {
+        return CombineSurrogates(c, CodeOf(text[i++]));
+    }
+    return c;
+}
+
 bool AppendUtf8(std::string& out, std::uint32_t c, char32_t replacement) {
     const bool clean = IsScalarValue(c);
     if (!clean) {
@@ -121,7 +129,7 @@ std::wstring Utf16LeToWide(std::span<const std::uint8_t> bytes) {
         if (IsHighSurrogate(u) && i + 1 < n) {
             const std::uint32_t lo = unit(i + 1);
             if (IsLowSurrogate(lo)) {
-                text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                text += static_cast<wchar_t>(CombineSurrogates(u, lo));
                 ++i;
                 continue;
             }

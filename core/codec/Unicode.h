@@ -27,6 +27,17 @@ constexpr bool IsLowSurrogate(std::uint32_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
+// The character of a surrogate pair (high and low halves as their IsHighSurrogate and
+// IsLowSurrogate say).
+constexpr char32_t CombineSurrogates(std::uint32_t high, std::uint32_t low) {
+    return static_cast<char32_t>(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
+}
+
+// The character at text[i], where a surrogate pair held as two wide characters (text that came
+// through UTF-16) counts as its one character; i moves past what was taken. A lone half comes
+// back as it is.
+std::uint32_t NextCodePoint(std::wstring_view text, std::size_t& i);
+
 // A code point that is no surrogate: what UTF-8 and UTF-16 can carry.
 constexpr bool IsScalarValue(std::uint32_t c) {
     return c <= 0x10FFFF && !IsSurrogate(c);

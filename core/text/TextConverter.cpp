@@ -494,11 +494,16 @@ std::wstring FormatUsDate(double date) {
     return out;
 }
 
-constexpr char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+*";
+constexpr char kBase64System[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+*";
+constexpr char kBase64Standard[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+const char* Base64Table(CTextConverter::Base64Alphabet alphabet) {
+    return alphabet == CTextConverter::Base64Alphabet::Standard ? kBase64Standard : kBase64System;
+}
 
 // -1 for '=' (and the end of the text), -2 for anything outside the alphabet.
-int Base64Index(wchar_t c) {
+int Base64Index(wchar_t c, wchar_t last) {
     if (c >= L'A' && c <= L'Z') {
         return c - L'A';
     }
@@ -511,7 +516,7 @@ int Base64Index(wchar_t c) {
     if (c == L'+') {
         return 62;
     }
-    if (c == L'*') {
+    if (c == last) {
         return 63;
     }
     if (c == L'=') {
@@ -813,7 +818,9 @@ bool CTextConverter::WideToUtf8(std::wstring_view text, std::string& out) const 
     return clean;
 }
 
-bool CTextConverter::Base64Encode(const void* bytes, std::size_t n, std::wstring& out) const {
+bool CTextConverter::Base64Encode(const void* bytes, std::size_t n, std::wstring& out,
+                                  Base64Alphabet alphabet) const {
+    const char* table = Base64Table(alphabet);
     out.clear();
     if (n == 0) {
         return true;
@@ -827,17 +834,17 @@ bool CTextConverter::Base64Encode(const void* bytes, std::size_t n, std::wstring
         unsigned b0 = p[i];
         unsigned b1 = i + 1 < n ? p[i + 1] : 0;
         unsigned b2 = i + 2 < n ? p[i + 2] : 0;
-        out += static_cast<wchar_t>(kBase64Alphabet[b0 >> 2]);
-        out += static_cast<wchar_t>(kBase64Alphabet[((b0 << 4) & 0x3F) | (b1 >> 4)]);
-        out += i + 1 < n ? static_cast<wchar_t>(kBase64Alphabet[((b1 << 2) & 0x3F) | (b2 >> 6)])
-                         : L'=';
-        out += i + 2 < n ? static_cast<wchar_t>(kBase64Alphabet[b2 & 0x3F]) : L'=';
+        out += static_cast<wchar_t>(table[b0 >> 2]);
+        out += static_cast<wchar_t>(table[((b0 << 4) & 0x3F) | (b1 >> 4)]);
+        out += i + 1 < n ? static_cast<wchar_t>(table[((b1 << 2) & 0x3F) | (b2 >> 6)]) : L'=';
+        out += i + 2 < n ? static_cast<wchar_t>(table[b2 & 0x3F]) : L'=';
     }
     return true;
 }
 
 bool CTextConverter::Base64Decode(std::wstring_view text, std::uint8_t* out, std::size_t outSize,
-                                  std::size_t& count) const {
+                                  std::size_t& count, Base64Alphabet alphabet) const {
+    const auto last = static_cast<wchar_t>(Base64Table(alphabet)[63]);
     count = 0;
     bool clean = true;
     auto put = [&](unsigned v) {
@@ -851,7 +858,7 @@ bool CTextConverter::Base64Decode(std::wstring_view text, std::uint8_t* out, std
     for (std::size_t g = 0; g < text.size(); g += 4) {
         int idx[4];
         for (int k = 0; k < 4; ++k) {
-            idx[k] = g + k < text.size() ? Base64Index(text[g + k]) : -1;
+            idx[k] = g + k < text.size() ? Base64Index(text[g + k], last) : -1;
             if (idx[k] == -2) {
                 clean = false;
             }
@@ -879,10 +886,11 @@ bool CTextConverter::Base64Decode(std::wstring_view text, std::uint8_t* out, std
     return clean;
 }
 
-bool CTextConverter::Base64Decode(std::wstring_view text, std::vector<std::uint8_t>& out) const {
+bool CTextConverter::Base64Decode(std::wstring_view text, std::vector<std::uint8_t>& out,
+                                  Base64Alphabet alphabet) const {
     std::vector<std::uint8_t> bytes((text.size() + 3) / 4 * 3);
     std::size_t count = 0;
-    bool ok = Base64Decode(text, bytes.data(), bytes.size(), count);
+    bool ok = Base64Decode(text, bytes.data(), bytes.size(), count, alphabet);
     bytes.resize(count);
     out = std::move(bytes);
     return ok;

@@ -66,13 +66,20 @@ public:
     bool Utf8ToWide(std::string_view bytes, std::wstring& out) const;
     bool WideToUtf8(std::wstring_view text, std::string& out) const;
 
-    // Base64 with the alphabet A-Z a-z 0-9 + * and '=' padding.
-    bool Base64Encode(const void* bytes, std::size_t n, std::wstring& out) const;
+    // The last character of the base64 alphabet: the system's own form ends "+*"; XML files
+    // ("bin.base64" elements) use the usual one of RFC 4648, which ends "+/", because desktop
+    // tools read them too.
+    enum class Base64Alphabet { System, Standard };
+
+    // Base64 with the alphabet A-Z a-z 0-9 + * (or + / for Standard) and '=' padding.
+    bool Base64Encode(const void* bytes, std::size_t n, std::wstring& out,
+                      Base64Alphabet alphabet = Base64Alphabet::System) const;
     // Decodes into out (outSize bytes); count gets the bytes stored. False when a character
     // is outside the alphabet or the bytes do not fit (count then covers what fit).
     bool Base64Decode(std::wstring_view text, std::uint8_t* out, std::size_t outSize,
-                      std::size_t& count) const;
-    bool Base64Decode(std::wstring_view text, std::vector<std::uint8_t>& out) const;
+                      std::size_t& count, Base64Alphabet alphabet = Base64Alphabet::System) const;
+    bool Base64Decode(std::wstring_view text, std::vector<std::uint8_t>& out,
+                      Base64Alphabet alphabet = Base64Alphabet::System) const;
 
 protected:
     // Scratch space for subclasses.

@@ -252,3 +252,14 @@ TEST(Unicode, EveryScalarValueRoundTrips) {
 }
 
 } // namespace
+
+TEST(Unicode, NextCodePointTakesAPairAsOneCharacter) {
+    // A pair, its halves in the wrong order, a character beyond the basic plane.
+    const std::wstring text = Wide({'a', 0xD83D, 0xDE00, 0xDE00, 0xD83D, 0x1F600});
+    std::vector<std::uint32_t> got;
+    for (std::size_t i = 0; i < text.size();) {
+        got.push_back(codec::NextCodePoint(text, i));
+    }
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{'a', 0x1F600, 0xDE00, 0xD83D, 0x1F600}));
+    EXPECT_EQ(codec::CombineSurrogates(0xDBFF, 0xDFFF), U'\U0010FFFF');
+}

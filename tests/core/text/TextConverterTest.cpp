@@ -414,6 +414,21 @@ TEST(TextConverterBase64, DecoderEdges) {
     EXPECT_FALSE(cv.Base64Encode(nullptr, 3, text));
 }
 
+TEST(TextConverterBase64, StandardAlphabetEndsWithSlash) {
+    using Alphabet = CTextConverter::Base64Alphabet;
+    CTextConverter cv;
+    const std::string bytes = "\xff\xff\xfb\xef\xbe";
+    std::wstring text;
+    EXPECT_TRUE(cv.Base64Encode(bytes.data(), bytes.size(), text, Alphabet::Standard));
+    EXPECT_EQ(text, L"///7774=");
+    std::vector<std::uint8_t> back;
+    EXPECT_TRUE(cv.Base64Decode(text, back, Alphabet::Standard));
+    EXPECT_EQ(std::string(back.begin(), back.end()), bytes);
+    // Each alphabet refuses the other's last character.
+    EXPECT_FALSE(cv.Base64Decode(L"**8=", back, Alphabet::Standard));
+    EXPECT_FALSE(cv.Base64Decode(L"//8=", back, Alphabet::System));
+}
+
 // ----- code pages --------------------------------------------------------------------------
 
 TEST(TextConverterCodePages, RoundTrips) {

@@ -1,0 +1,12 @@
+#include "config/xml/XmlDocMessages.h"
+
+#include "core/codec/Unicode.h"
+
+#include <cstdio>
+#include <string>
+
+void XmlDocMessages::ShowError(std::wstring_view text) {
+    std::string utf8;
+    codec::AppendUtf8(utf8, text);
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+}
