@@ -93,6 +93,5 @@ private:
     std::size_t m_wideLimit = 0;
     bool m_narrowPending = true;
     bool m_fileMode = true;
-    bool m_opened = false; // since the last Open, for Close's result
     int m_error = 0;
 };
