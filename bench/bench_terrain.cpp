@@ -107,8 +107,9 @@ void Setup(const std::string& bytes) {
     g_fixture = f;
 }
 
-void BM_ElevationTrack(benchmark::State& state) {
-    const auto& points = g_fixture->track;
+// Through the store, along the track (0) or scattered (1).
+void BM_Elevation(benchmark::State& state) {
+    const auto& points = state.range(0) == 0 ? g_fixture->track : g_fixture->scattered;
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& p = points[i++ & 0xFFFF];
@@ -116,47 +117,27 @@ void BM_ElevationTrack(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ElevationTrack);
+BENCHMARK(BM_Elevation)->ArgName("scattered")->Arg(0)->Arg(1);
 
-void BM_ElevationScattered(benchmark::State& state) {
-    const auto& points = g_fixture->scattered;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ & 0xFFFF];
-        benchmark::DoNotOptimize(g_fixture->terrain.GetElevation(p.first, p.second));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ElevationScattered);
-
-// The same on a file held by the caller, with the caller's own remembered tile (the glide
-// check and other callers that look up much at once).
-void BM_FileElevationTrack(benchmark::State& state) {
-    const auto& points = g_fixture->track;
+// On a file held by the caller: along the track with the caller's own remembered tile (0; the
+// glide check and other callers that look up much at once), or scattered with every search
+// starting at tile 0, without a remembered tile (1).
+void BM_FileElevation(benchmark::State& state) {
+    const bool scattered = state.range(0) != 0;
+    const auto& points = scattered ? g_fixture->scattered : g_fixture->track;
     const CTerrainFile& file = *g_fixture->file;
     std::size_t i = 0;
     int hint = 0;
     for (auto _ : state) {
         const auto& p = points[i++ & 0xFFFF];
+        if (scattered) {
+            hint = 0;
+        }
         benchmark::DoNotOptimize(file.GetElevation(p.first, p.second, hint));
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FileElevationTrack);
-
-// Without a remembered tile: every search starts at tile 0.
-void BM_FileElevationNoHint(benchmark::State& state) {
-    const auto& points = g_fixture->scattered;
-    const CTerrainFile& file = *g_fixture->file;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ & 0xFFFF];
-        int hint = 0;
-        benchmark::DoNotOptimize(file.GetElevation(p.first, p.second, hint));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_FileElevationNoHint);
+BENCHMARK(BM_FileElevation)->ArgName("nohint")->Arg(0)->Arg(1);
 
 void BM_GlidePath(benchmark::State& state) {
     const test::TerrainSpec spec = Spec();

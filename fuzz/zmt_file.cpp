@@ -9,6 +9,7 @@
 #include "live/terrain/TerrainCanvas.h"
 #include "live/terrain/TerrainDrawPass.h"
 #include "live/terrain/TerrainFile.h"
+#include "live/terrain/TerrainReference.h"
 #include "support/FuzzInput.h"
 
 #include <cmath>
@@ -30,26 +31,8 @@ public:
     long points = 0;
 };
 
-int PlainSearch(const CTerrainFile& file, double lon, double lat, int hint) {
-    const int n = file.GetTileCount();
-    if (hint < 0 || hint >= n) {
-        hint = 0;
-    }
-    for (int i = n == 0 ? -1 : hint; i >= 0; --i) {
-        if (file.Covers(i, lon, lat)) {
-            return i;
-        }
-    }
-    for (int i = hint + 1; i < n; ++i) {
-        if (file.Covers(i, lon, lat)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void Probe(const CTerrainFile& file, double lon, double lat, int& hint) {
-    FUZZ_CHECK(file.FindTile(lon, lat, hint) == PlainSearch(file, lon, lat, hint));
+    FUZZ_CHECK(file.FindTile(lon, lat, hint) == test::ReferenceFindTile(file, lon, lat, hint));
     const double e = file.GetElevation(lon, lat, hint);
     FUZZ_CHECK(IsUnknown(e) || (e >= -32768.0 && e <= 32767.0));
 }
@@ -103,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Draw every tile at the finest detail and at a coarse one.
     CMapProfile profile;
-    profile.terrainResolution = 3;
-    for (auto& zoom : profile.zoomColors) {
-        zoom.zoom = 1e9;
-    }
+    test::DrawEverything(profile, 1e9);
     CMapProjection projection;
     projection.Setup(0.8, 0.2, 100000.0, 240, 120, 160, 0.3);
     NullCanvas canvas;

@@ -122,6 +122,13 @@ void CTerrainDrawPass::Prepare(std::shared_ptr<const CTerrainFile> file, double 
     m_minArea = area <= 4294967295.0 ? static_cast<std::uint32_t>(area) : kEverythingBelow;
 }
 
+const TerrainTile* CTerrainDrawPass::DrawableTile(int index) const {
+    if (!m_file || m_profile == nullptr || index < 0 || index >= m_file->GetTileCount()) {
+        return nullptr;
+    }
+    return &m_file->Tile(index);
+}
+
 bool CTerrainDrawPass::TileInRect(int index, double north, double south, double west,
                                   double east) const {
     const TerrainTile& t = m_file->Tile(index);
@@ -130,8 +137,11 @@ bool CTerrainDrawPass::TileInRect(int index, double north, double south, double 
            t.y0 < north;
 }
 
-void CTerrainDrawPass::DrawTiles(CTerrainCanvas& canvas, double north, double south, double west,
-                                 double east, const CMapProjection& projection, int& cursor) {
+// Calls draw(index) for the tiles overlapping the rectangle, from the cursor downwards, until
+// the budget is spent; the cursor moves past every tile looked at.
+template <class Draw>
+void CTerrainDrawPass::Sliced(double north, double south, double west, double east, int& cursor,
+                              Draw&& draw) {
     if (!m_file || m_profile == nullptr) {
         cursor = -1;
         return;
@@ -140,26 +150,22 @@ void CTerrainDrawPass::DrawTiles(CTerrainCanvas& canvas, double north, double so
     cursor = std::min(cursor, m_file->GetTileCount() - 1);
     while (cursor >= 0 && MsSince(start) <= kBudgetMs) {
         if (TileInRect(cursor, north, south, west, east)) {
-            DrawTile(canvas, cursor, projection);
+            draw(cursor);
         }
         --cursor;
     }
 }
 
+void CTerrainDrawPass::DrawTiles(CTerrainCanvas& canvas, double north, double south, double west,
+                                 double east, const CMapProjection& projection, int& cursor) {
+    Sliced(north, south, west, east, cursor,
+           [&](int index) { DrawTile(canvas, index, projection); });
+}
+
 void CTerrainDrawPass::DrawLabels(CTerrainCanvas& canvas, double north, double south, double west,
                                   double east, const CMapProjection& projection, int& cursor) {
-    if (!m_file || m_profile == nullptr) {
-        cursor = -1;
-        return;
-    }
-    const std::uint32_t start = plat::TickCount();
-    cursor = std::min(cursor, m_file->GetTileCount() - 1);
-    while (cursor >= 0 && MsSince(start) <= kBudgetMs) {
-        if (TileInRect(cursor, north, south, west, east)) {
-            DrawTileLabels(canvas, cursor, projection);
-        }
-        --cursor;
-    }
+    Sliced(north, south, west, east, cursor,
+           [&](int index) { DrawTileLabels(canvas, index, projection); });
 }
 
 void CTerrainDrawPass::AddPoint(const std::uint8_t* entry) {
@@ -262,12 +268,10 @@ bool CTerrainDrawPass::Within(int zoomColor) const {
     return m_mapScale <= m_profile->zoomColors[static_cast<std::size_t>(zoomColor - 1)].zoom;
 }
 
-void CTerrainDrawPass::DrawList1() {
-    const TerrainEntries& list = m_tile->mapElements[TerrainTile::kList1];
-    if (list.count == 0 || !Within(1)) {
-        return;
-    }
-    m_canvas->SelectZoomFill(1);
+// Collects the points of a map-element list that pass the detail mask; at the end of each
+// shape `end` draws it (given the end point's command) and the collection restarts. Points
+// after the last end belong to no shape and are dropped.
+template <class End> void CTerrainDrawPass::WalkShapes(const TerrainEntries& list, End&& end) {
     m_points.clear();
     for (std::uint32_t i = 0; i < list.count; ++i) {
         const std::uint8_t* e = list.data + kEntrySize * i;
@@ -275,108 +279,75 @@ void CTerrainDrawPass::DrawList1() {
             continue;
         }
         AddPoint(e);
-        if (IsAreaEnd(e[0])) {
-            m_canvas->Polygon(m_points.data(), static_cast<int>(m_points.size()));
-            m_points.clear();
-        } else if (IsLineEnd(e[0])) {
-            m_canvas->Polyline(m_points.data(), static_cast<int>(m_points.size()));
+        if (IsAreaEnd(e[0]) || IsLineEnd(e[0])) {
+            end(e[0]);
             m_points.clear();
         }
     }
     m_points.clear();
 }
 
-void CTerrainDrawPass::DrawList5() {
-    const TerrainEntries& list = m_tile->mapElements[TerrainTile::kList5];
-    if (list.count == 0 || !Within(5)) {
-        return;
+void CTerrainDrawPass::DrawMapElements() {
+    const auto& lists = m_tile->mapElements;
+    // List 1: areas and lines in the fill of ZoomColor1.
+    if (lists[TerrainTile::kList1].count > 0 && Within(1)) {
+        m_canvas->SelectZoomFill(1);
+        WalkShapes(lists[TerrainTile::kList1], [this](std::uint8_t command) {
+            if (IsAreaEnd(command)) {
+                m_canvas->Polygon(m_points.data(), static_cast<int>(m_points.size()));
+            } else {
+                m_canvas->Polyline(m_points.data(), static_cast<int>(m_points.size()));
+            }
+        });
     }
-    m_canvas->SelectZoomFill(5);
-    m_points.clear();
-    const int rx = ScaleX(3);
-    const int ry = ScaleY(3);
-    for (std::uint32_t i = 0; i < list.count; ++i) {
-        const std::uint8_t* e = list.data + kEntrySize * i;
-        if (!Passes(e[0])) {
-            continue;
-        }
-        AddPoint(e);
-        if (IsAreaEnd(e[0])) {
-            m_canvas->Polygon(m_points.data(), static_cast<int>(m_points.size()));
-            m_points.clear();
-        } else if (IsLineEnd(e[0])) {
-            // A dot at the shape's first point (which may lie at the end of the pixel range).
+    // List 5: areas, and dots at the first point of a line, in the fill of ZoomColor5.
+    if (lists[TerrainTile::kList5].count > 0 && Within(5)) {
+        m_canvas->SelectZoomFill(5);
+        const int rx = ScaleX(3);
+        const int ry = ScaleY(3);
+        WalkShapes(lists[TerrainTile::kList5], [this, rx, ry](std::uint8_t command) {
+            if (IsAreaEnd(command)) {
+                m_canvas->Polygon(m_points.data(), static_cast<int>(m_points.size()));
+                return;
+            }
+            // The first point may lie at the end of the pixel range.
             const ScreenPoint p = m_points.front();
             m_canvas->Ellipse(
                 ScreenRect{Saturated(std::int64_t{p.x} - rx), Saturated(std::int64_t{p.y} - ry),
                            Saturated(std::int64_t{p.x} + rx), Saturated(std::int64_t{p.y} + ry)});
-            m_points.clear();
-        }
+        });
     }
-    m_points.clear();
-}
-
-void CTerrainDrawPass::DrawList3() {
-    const TerrainEntries& list = m_tile->mapElements[TerrainTile::kList3];
-    if (list.count == 0 || !Within(3)) {
-        return;
+    // List 3: lines in the pen of ZoomColor3; its area ends draw nothing.
+    if (lists[TerrainTile::kList3].count > 0 && Within(3)) {
+        m_canvas->SelectZoomPen(3);
+        WalkShapes(lists[TerrainTile::kList3], [this](std::uint8_t command) {
+            if (IsLineEnd(command)) {
+                m_canvas->Polyline(m_points.data(), static_cast<int>(m_points.size()));
+            }
+        });
     }
-    m_canvas->SelectZoomPen(3);
-    m_points.clear();
-    for (std::uint32_t i = 0; i < list.count; ++i) {
-        const std::uint8_t* e = list.data + kEntrySize * i;
-        if (!Passes(e[0])) {
-            continue;
-        }
-        AddPoint(e);
-        if (IsAreaEnd(e[0])) {
-            m_points.clear(); // this list draws lines only
-        } else if (IsLineEnd(e[0])) {
-            m_canvas->Polyline(m_points.data(), static_cast<int>(m_points.size()));
-            m_points.clear();
-        }
-    }
-    m_points.clear();
-}
-
-void CTerrainDrawPass::DrawList2And4() {
-    const TerrainEntries& list = m_tile->mapElements[TerrainTile::kList2And4];
+    // Lists 2 and 4: lines of two classes, a line end in the pen of ZoomColor2 (tested first,
+    // so 0xE0 belongs to it), an area end in the pen of ZoomColor4.
     const bool with2 = Within(2);
     const bool with4 = Within(4);
-    if (list.count == 0 || (!with2 && !with4)) {
-        return;
-    }
-    m_points.clear();
-    for (std::uint32_t i = 0; i < list.count; ++i) {
-        const std::uint8_t* e = list.data + kEntrySize * i;
-        if (!Passes(e[0])) {
-            continue;
-        }
-        AddPoint(e);
-        // The line end of class 2 is tested first: 0xE0 belongs to it.
-        if (IsLineEnd(e[0])) {
-            if (with2) {
-                m_canvas->SelectZoomPen(2);
+    if (lists[TerrainTile::kList2And4].count > 0 && (with2 || with4)) {
+        WalkShapes(lists[TerrainTile::kList2And4], [this, with2, with4](std::uint8_t command) {
+            const bool line = IsLineEnd(command);
+            if (line ? with2 : with4) {
+                m_canvas->SelectZoomPen(line ? 2 : 4);
                 m_canvas->Polyline(m_points.data(), static_cast<int>(m_points.size()));
             }
-            m_points.clear();
-        } else if (IsAreaEnd(e[0])) {
-            if (with4) {
-                m_canvas->SelectZoomPen(4);
-                m_canvas->Polyline(m_points.data(), static_cast<int>(m_points.size()));
-            }
-            m_points.clear();
-        }
+        });
     }
-    m_points.clear();
 }
 
 void CTerrainDrawPass::DrawTile(CTerrainCanvas& canvas, int index,
                                 const CMapProjection& projection) {
-    if (!m_file || m_profile == nullptr || index < 0 || index >= m_file->GetTileCount()) {
+    const TerrainTile* drawn = DrawableTile(index);
+    if (drawn == nullptr) {
         return;
     }
-    const TerrainTile& tile = m_file->Tile(index);
+    const TerrainTile& tile = *drawn;
     const double unit = m_file->Header().unit;
     m_canvas = &canvas;
     m_tile = &tile;
@@ -390,20 +361,18 @@ void CTerrainDrawPass::DrawTile(CTerrainCanvas& canvas, int index,
         }
         WalkLevel(1, TerrainFileHeader::kEndOfLevel);
     }
-    DrawList1();
-    DrawList5();
-    DrawList3();
-    DrawList2And4();
+    DrawMapElements();
     m_canvas = nullptr;
     m_tile = nullptr;
 }
 
 void CTerrainDrawPass::DrawTileLabels(CTerrainCanvas& canvas, int index,
                                       const CMapProjection& projection) {
-    if (!m_file || m_profile == nullptr || index < 0 || index >= m_file->GetTileCount()) {
+    const TerrainTile* drawn = DrawableTile(index);
+    if (drawn == nullptr) {
         return;
     }
-    const TerrainTile& tile = m_file->Tile(index);
+    const TerrainTile& tile = *drawn;
     const double unit = m_file->Header().unit;
     const std::uint8_t* run = tile.labels;
     const std::uint32_t length = tile.labelBytes;

@@ -78,7 +78,11 @@ private:
         bool inBlock = false;       // a polygon header of this level has been seen
     };
 
+    // The tile at index when the pass can draw it (a file, a profile, an index inside).
+    const TerrainTile* DrawableTile(int index) const;
     bool TileInRect(int index, double north, double south, double west, double east) const;
+    template <class Draw>
+    void Sliced(double north, double south, double west, double east, int& cursor, Draw&& draw);
     bool Passes(std::uint8_t command) const {
         return m_detailMask == 0 || (command & m_detailMask) != 0;
     }
@@ -86,10 +90,8 @@ private:
     void FlushPolygon();
     void WalkLevel(int level, int limit);
     void DrawTileRect();
-    void DrawList1();
-    void DrawList5();
-    void DrawList3();
-    void DrawList2And4();
+    template <class End> void WalkShapes(const TerrainEntries& list, End&& end);
+    void DrawMapElements();
     bool Within(int zoomColor) const;
 
     std::shared_ptr<const CTerrainFile> m_file;

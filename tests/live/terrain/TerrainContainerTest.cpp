@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -117,6 +119,45 @@ TEST_F(TerrainContainerTest, AFailedOpenLeavesTheStoreClosed) {
     ASSERT_TRUE(terrain.Open(Write("c.zmt", other.Build()), error));
     EXPECT_EQ(terrain.GetTileCount(), 1);
     EXPECT_UNKNOWN(terrain.GetElevation(0.8, 0.3));
+}
+
+TEST_F(TerrainContainerTest, EveryThreadAsksTheFileThatIsOpenNow) {
+    test::ZmtFile high = test::PlaneTerrain();
+    for (test::ZmtTile& tile : high.tiles) {
+        for (std::int16_t& v : tile.grid) {
+            v = static_cast<std::int16_t>(v + 10000);
+        }
+    }
+    const auto low = Write("low.zmt", test::PlaneTerrain().Build());
+    const auto highPath = Write("high.zmt", high.Build());
+    auto elsewhere = [](const CTerrainContainer& terrain) {
+        double e = 0;
+        std::thread([&] { e = terrain.GetElevation(0.5, 0.25); }).join();
+        return e;
+    };
+    // A thread that asked before a new file came gets the new file when it asks again.
+    std::optional<CTerrainContainer> terrain(std::in_place);
+    int error = 0;
+    ASSERT_TRUE(terrain->Open(low, error));
+    double here = terrain->GetElevation(0.5, 0.25);
+    EXPECT_EQ(here, 0.0);
+    std::thread asker([&] { EXPECT_EQ(terrain->GetElevation(0.5, 0.25), 0.0); });
+    asker.join();
+    ASSERT_TRUE(terrain->Open(highPath, error));
+    EXPECT_EQ(terrain->GetElevation(0.5, 0.25), 10000.0);
+    EXPECT_EQ(elsewhere(*terrain), 10000.0);
+    terrain->Close();
+    EXPECT_UNKNOWN(terrain->GetElevation(0.5, 0.25));
+
+    // A new store where the old one was is not taken for it.
+    ASSERT_TRUE(terrain->Open(low, error));
+    EXPECT_EQ(terrain->GetElevation(0.5, 0.25), 0.0);
+    terrain.reset();
+    terrain.emplace();
+    EXPECT_UNKNOWN(terrain->GetElevation(0.5, 0.25));
+    EXPECT_EQ(terrain->GetTileCount(), 0);
+    ASSERT_TRUE(terrain->Open(highPath, error));
+    EXPECT_EQ(terrain->GetElevation(0.5, 0.25), 10000.0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "RecordingCanvas.h"
 #include "TerrainFixtures.h"
+#include "TerrainReference.h"
 #include "ZmtWriter.h"
 #include "config/settings/Settings.h"
 #include "core/geo/DisplayMetrics.h"
@@ -24,11 +25,8 @@ namespace z = test::zmt;
 class TerrainDrawPassTest : public ::testing::Test {
 protected:
     TerrainDrawPassTest() {
-        m_profile.terrainResolution = 3;
+        test::DrawEverything(m_profile, 100000.0);
         m_profile.screenDist = 30000.0;
-        for (auto& zoom : m_profile.zoomColors) {
-            zoom.zoom = 100000.0;
-        }
         m_projection.Setup(0.3, 0.6, 100000.0, 480, 240, 320, 0.0);
     }
 

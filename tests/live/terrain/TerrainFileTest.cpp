@@ -1,6 +1,7 @@
 #include "live/terrain/TerrainFile.h"
 
 #include "TerrainFixtures.h"
+#include "TerrainReference.h"
 #include "ZmtWriter.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
@@ -179,25 +180,6 @@ TEST_F(TerrainFileTest, ElevationSwitchOrNoElevationSectionMakesEveryLookupUnkno
     }
 }
 
-// The search as the store describes it: from the hint down to 0, then up from hint + 1.
-int ReferenceFind(const CTerrainFile& file, double lon, double lat, int hint) {
-    const int n = file.GetTileCount();
-    if (hint < 0 || hint >= n) {
-        hint = 0;
-    }
-    for (int i = n == 0 ? -1 : hint; i >= 0; --i) {
-        if (file.Covers(i, lon, lat)) {
-            return i;
-        }
-    }
-    for (int i = hint + 1; i < n; ++i) {
-        if (file.Covers(i, lon, lat)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 TEST_F(TerrainFileTest, TileSearchFindsWhatTheSearchFromTheRememberedTileFinds) {
     // Overlapping tiles, so that the answer depends on the hint: once close together (the
     // bucket index serves) and once with a tile far away (the linear search serves).
@@ -224,7 +206,7 @@ TEST_F(TerrainFileTest, TileSearchFindsWhatTheSearchFromTheRememberedTileFinds) 
             const double lon = 0.4 + at(rng) * 1.0;
             const double lat = 0.2 + at(rng) * 0.5;
             const int hint = hintIn(rng);
-            const int expected = ReferenceFind(*file, lon, lat, hint);
+            const int expected = test::ReferenceFindTile(*file, lon, lat, hint);
             ASSERT_EQ(file->FindTile(lon, lat, hint), expected) << lon << " " << lat << " " << hint;
             int h = hint;
             const double e = file->GetElevation(lon, lat, h);

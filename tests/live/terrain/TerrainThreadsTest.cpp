@@ -3,6 +3,7 @@
 
 #include "RecordingCanvas.h"
 #include "TerrainFixtures.h"
+#include "TerrainReference.h"
 #include "config/settings/Settings.h"
 #include "support/TempDir.h"
 
@@ -73,10 +74,7 @@ TEST(TerrainThreads, ReadersSeeOneFileOrTheOtherWhileItIsSwapped) {
     // The drawing thread with a pass of its own.
     auto drawer = [&] {
         CMapProfile profile;
-        profile.terrainResolution = 3;
-        for (auto& zoom : profile.zoomColors) {
-            zoom.zoom = 100000.0;
-        }
+        test::DrawEverything(profile, 100000.0);
         CMapProjection projection;
         projection.Setup(0.3, 0.75, 100000.0, 240, 120, 160, 0.0);
         CTerrainDrawPass pass;
