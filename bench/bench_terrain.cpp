@@ -28,13 +28,13 @@
 
 namespace {
 
-test::TerrainSpec Spec() {
-    test::TerrainSpec spec;
-    spec.tilesX = 8;
-    spec.tilesY = 10;
-    spec.gridSteps = 64;
-    spec.hills = 60;
-    return spec;
+test::TerrainRecipe Recipe() {
+    test::TerrainRecipe recipe;
+    recipe.tilesX = 8;
+    recipe.tilesY = 10;
+    recipe.gridSteps = 64;
+    recipe.hills = 60;
+    return recipe;
 }
 
 struct Fixture {
@@ -65,23 +65,23 @@ void Setup(const std::string& bytes) {
         std::exit(1);
     }
     f->file = f->terrain.Snapshot();
-    const test::TerrainSpec spec = Spec();
-    const double width = spec.tileWidth * spec.tilesX;
-    const double height = spec.tileHeight * spec.tilesY;
+    const test::TerrainRecipe recipe = Recipe();
+    const double width = recipe.tileWidth * recipe.tilesX;
+    const double height = recipe.tileHeight * recipe.tilesY;
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     for (int i = 0; i < 65536; ++i) {
-        f->scattered.emplace_back(spec.west + u(rng) * width, spec.south + u(rng) * height);
+        f->scattered.emplace_back(recipe.west + u(rng) * width, recipe.south + u(rng) * height);
     }
     // 20 m per step eastwards and a little north, about 0.9 s of flight at 80 km/h.
-    double lon = spec.west + 0.1 * width;
-    double lat = spec.south + 0.3 * height;
+    double lon = recipe.west + 0.1 * width;
+    double lat = recipe.south + 0.3 * height;
     for (int i = 0; i < 65536; ++i) {
         f->track.emplace_back(lon, lat);
         lon += 20.0 / 6370775.0 / std::cos(lat) * 0.9;
         lat += 20.0 / 6370775.0 * 0.3;
-        if (lon > spec.west + 0.9 * width) {
-            lon = spec.west + 0.1 * width;
+        if (lon > recipe.west + 0.9 * width) {
+            lon = recipe.west + 0.1 * width;
         }
     }
 
@@ -100,8 +100,8 @@ void Setup(const std::string& bytes) {
         f->profile.zoomColors[k].fill = CFillDesc(colours[k], 1);
     }
     // 60 km across the 480 pixels, centred on the area.
-    f->projection.Setup(spec.south + height / 2, spec.west + width / 2, f->mapScale, 480, 240, 320,
-                        0.0);
+    f->projection.Setup(recipe.south + height / 2, recipe.west + width / 2, f->mapScale, 480, 240,
+                        320, 0.0);
     f->projection.ToLatLon(0, 0, f->west, f->north);
     f->projection.ToLatLon(480, 640, f->east, f->south);
     g_fixture = f;
@@ -140,14 +140,14 @@ void BM_FileElevation(benchmark::State& state) {
 BENCHMARK(BM_FileElevation)->ArgName("nohint")->Arg(0)->Arg(1);
 
 void BM_GlidePath(benchmark::State& state) {
-    const test::TerrainSpec spec = Spec();
-    const double lat = spec.south + spec.tileHeight * spec.tilesY / 2;
+    const test::TerrainRecipe recipe = Recipe();
+    const double lat = recipe.south + recipe.tileHeight * recipe.tilesY / 2;
     for (auto _ : state) {
         double clearance = 0;
         double elevation = 0;
         // About 60 km across the hills at a 1:40 glide from 2000 m.
-        benchmark::DoNotOptimize(g_fixture->terrain.CheckGlidePath(spec.west + 0.01, lat, 2000.0,
-                                                                   spec.west + 0.022, lat + 0.002,
+        benchmark::DoNotOptimize(g_fixture->terrain.CheckGlidePath(recipe.west + 0.01, lat, 2000.0,
+                                                                   recipe.west + 0.022, lat + 0.002,
                                                                    500.0, clearance, elevation));
     }
 }
@@ -180,7 +180,7 @@ BENCHMARK(BM_RenderMap)->Args({2, 60000})->Args({3, 40000})->Unit(benchmark::kMi
 } // namespace
 
 int main(int argc, char** argv) {
-    test::TerrainGenerator generator(Spec());
+    test::TerrainGenerator generator(Recipe());
     const std::string bytes = generator.Build().Build();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--write-zmt=", 12) == 0) {

@@ -22,7 +22,7 @@
 
 namespace test {
 
-struct TerrainSpec {
+struct TerrainRecipe {
     double west = 0.18;  // radians (about 10.3 degrees east)
     double south = 0.80; // radians (about 45.8 degrees north)
     int tilesX = 4;
@@ -43,16 +43,16 @@ class TerrainGenerator {
 public:
     static constexpr double kEarthRadius = 6370775.019839136;
 
-    explicit TerrainGenerator(const TerrainSpec& spec) : m_spec(spec), m_rng(spec.seed) {
-        m_cosLat = std::cos(spec.south + spec.tileHeight * spec.tilesY / 2.0);
-        const double width = spec.tileWidth * spec.tilesX;
-        const double height = spec.tileHeight * spec.tilesY;
-        for (int i = 0; i < spec.hills; ++i) {
+    explicit TerrainGenerator(const TerrainRecipe& recipe) : m_recipe(recipe), m_rng(recipe.seed) {
+        m_cosLat = std::cos(recipe.south + recipe.tileHeight * recipe.tilesY / 2.0);
+        const double width = recipe.tileWidth * recipe.tilesX;
+        const double height = recipe.tileHeight * recipe.tilesY;
+        for (int i = 0; i < recipe.hills; ++i) {
             Hill h;
-            h.lon = spec.west + Uniform() * width;
-            h.lat = spec.south + Uniform() * height;
-            h.radius = spec.minRadius + Uniform() * (spec.maxRadius - spec.minRadius);
-            h.height = spec.minHeight + Uniform() * (spec.maxHeight - spec.minHeight);
+            h.lon = recipe.west + Uniform() * width;
+            h.lat = recipe.south + Uniform() * height;
+            h.radius = recipe.minRadius + Uniform() * (recipe.maxRadius - recipe.minRadius);
+            h.height = recipe.minHeight + Uniform() * (recipe.maxHeight - recipe.minHeight);
             m_hills.push_back(h);
         }
     }
@@ -68,7 +68,7 @@ public:
     }
 
     ZmtFile Build() {
-        const TerrainSpec& s = m_spec;
+        const TerrainRecipe& s = m_recipe;
         ZmtFile f;
         f.west = static_cast<float>(s.west);
         f.south = static_cast<float>(s.south);
@@ -195,7 +195,7 @@ private:
     }
 
     ZmtTile MakeTile(const ZmtFile& f, double x0, double y0) {
-        const TerrainSpec& s = m_spec;
+        const TerrainRecipe& s = m_recipe;
         ZmtTile t;
         t.x0 = x0;
         t.y0 = y0;
@@ -300,7 +300,7 @@ private:
         return std::fabs(twice) / 2.0;
     }
 
-    TerrainSpec m_spec;
+    TerrainRecipe m_recipe;
     unsigned m_rng;
     double m_cosLat = 1.0;
     std::vector<Hill> m_hills;

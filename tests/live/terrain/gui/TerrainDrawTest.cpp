@@ -48,11 +48,11 @@ protected:
     }
 
     // The projection that fits the generated area onto the surface; returns the map scale.
-    double Fit(const test::TerrainSpec& spec, const plat::Surface& surface) {
-        return m_projection.SetupToFit(ScreenRect{0, 0, surface.Width(), surface.Height()},
-                                       spec.south, spec.south + spec.tileHeight * spec.tilesY,
-                                       spec.west, spec.west + spec.tileWidth * spec.tilesX, 1.0,
-                                       0.0);
+    double Fit(const test::TerrainRecipe& recipe, const plat::Surface& surface) {
+        return m_projection.SetupToFit(
+            ScreenRect{0, 0, surface.Width(), surface.Height()}, recipe.south,
+            recipe.south + recipe.tileHeight * recipe.tilesY, recipe.west,
+            recipe.west + recipe.tileWidth * recipe.tilesX, 1.0, 0.0);
     }
 
     // The whole map: tiles, then labels, each called until its cursor is done. Returns the
@@ -89,12 +89,12 @@ protected:
 };
 
 TEST_F(TerrainDrawTest, ShadedTerrainShowsTheBandOfTheGroundUnderEachPixel) {
-    test::TerrainSpec spec;
-    spec.mapElements = false;
-    test::TerrainGenerator generator(spec);
+    test::TerrainRecipe recipe;
+    recipe.mapElements = false;
+    test::TerrainGenerator generator(recipe);
     ASSERT_TRUE(Open(generator.Build()));
     plat::Surface surface(480, 640, plat::Surface::Format::Rgb32);
-    ASSERT_GT(Fit(spec, surface), 0.0);
+    ASSERT_GT(Fit(recipe, surface), 0.0);
     // A map scale at which all three levels are drawn.
     Render(surface, 40000.0);
     EXPECT_TRUE(test::WriteSnapshot(surface.Image(), "TerrainShadedBands"));
@@ -107,10 +107,10 @@ TEST_F(TerrainDrawTest, ShadedTerrainShowsTheBandOfTheGroundUnderEachPixel) {
         double lat = 0;
         m_projection.ToLatLon(x, y, lon, lat);
         const double margin = 0.0005;
-        return lon > spec.west + margin &&
-               lon < spec.west + spec.tileWidth * spec.tilesX - margin &&
-               lat > spec.south + margin &&
-               lat < spec.south + spec.tileHeight * spec.tilesY - margin;
+        return lon > recipe.west + margin &&
+               lon < recipe.west + recipe.tileWidth * recipe.tilesX - margin &&
+               lat > recipe.south + margin &&
+               lat < recipe.south + recipe.tileHeight * recipe.tilesY - margin;
     };
     int checked = 0;
     int matched = 0;
@@ -147,11 +147,11 @@ TEST_F(TerrainDrawTest, ShadedTerrainShowsTheBandOfTheGroundUnderEachPixel) {
 }
 
 TEST_F(TerrainDrawTest, MapElementsAndPlaceNamesAreDrawnOverTheAreas) {
-    test::TerrainSpec spec;
-    test::TerrainGenerator generator(spec);
+    test::TerrainRecipe recipe;
+    test::TerrainGenerator generator(recipe);
     ASSERT_TRUE(Open(generator.Build()));
     plat::Surface surface(480, 640, plat::Surface::Format::Rgb32);
-    const double scale = Fit(spec, surface);
+    const double scale = Fit(recipe, surface);
     Render(surface, scale);
     EXPECT_TRUE(test::WriteSnapshot(surface.Image(), "TerrainShaded"));
     int lake = 0;
@@ -176,14 +176,14 @@ TEST_F(TerrainDrawTest, MapElementsAndPlaceNamesAreDrawnOverTheAreas) {
 }
 
 TEST_F(TerrainDrawTest, ADrawingCutIntoSlicesEqualsOneDrawnAtOnce) {
-    test::TerrainSpec spec;
-    spec.tilesX = 6;
-    spec.tilesY = 5;
-    test::TerrainGenerator generator(spec);
+    test::TerrainRecipe recipe;
+    recipe.tilesX = 6;
+    recipe.tilesY = 5;
+    test::TerrainGenerator generator(recipe);
     ASSERT_TRUE(Open(generator.Build()));
     plat::Surface whole(240, 320, plat::Surface::Format::Rgb32);
     plat::Surface sliced(240, 320, plat::Surface::Format::Rgb32);
-    const double scale = Fit(spec, whole);
+    const double scale = Fit(recipe, whole);
 
     struct TickSource {
         explicit TickSource(std::function<std::uint32_t()> source) {
