@@ -13,8 +13,8 @@
 //
 // The classic sequence lock: the writer makes the sequence odd, writes, and makes it even
 // again; a reader copies the value between two reads of an even, unchanged sequence and
-// otherwise copies again. The value is kept in relaxed atomic words, so that a copy racing
-// with a write is a well-defined (if torn, and then discarded) read instead of a data race.
+// otherwise copies again. The value is kept in atomic words, so that a copy racing with a
+// write is a well-defined (if torn, and then discarded) read instead of a data race.
 //
 // One writer at a time: writes from two threads must be serialised by the caller.
 template <class T> class SeqLock {
@@ -32,10 +32,10 @@ public:
         for (;;) {
             const std::uint32_t before = m_sequence.load(std::memory_order_acquire);
             if ((before & 1U) == 0) {
+                // Acquire loads keep the second look at the sequence behind every word read.
                 for (std::size_t i = 0; i < kWords; ++i) {
-                    words[i] = m_words[i].load(std::memory_order_relaxed);
+                    words[i] = m_words[i].load(std::memory_order_acquire);
                 }
-                std::atomic_thread_fence(std::memory_order_acquire);
                 if (m_sequence.load(std::memory_order_relaxed) == before) {
                     break;
                 }
@@ -52,9 +52,11 @@ public:
         std::memcpy(words.data(), static_cast<const void*>(&value), sizeof(T));
         const std::uint32_t sequence = m_sequence.load(std::memory_order_relaxed);
         m_sequence.store(sequence + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
+        // Release stores keep the odd sequence ahead of every word written, so a reader that
+        // sees a new word also sees that a write is under way. (No stand-alone fences: the
+        // thread sanitizer does not model them.)
         for (std::size_t i = 0; i < kWords; ++i) {
-            m_words[i].store(words[i], std::memory_order_relaxed);
+            m_words[i].store(words[i], std::memory_order_release);
         }
         m_sequence.store(sequence + 2, std::memory_order_release);
     }
