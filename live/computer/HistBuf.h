@@ -64,8 +64,8 @@ struct HistTrackBuffer {
 // "mzm_histbuf.rcv" (in the settings' RecoverFolder): the capacity, then one 56-byte block per
 // sample, later samples appended in chunks of 30.
 //
-// The wind that GetRecentSpeed takes out of the speed made good comes from the live wind
-// store, found by its name "WindContainer" (none: no wind).
+// GetRecentSpeed corrects the speed made good by the wind of the live wind store, which it
+// finds by its name "WindContainer" (none: no correction).
 //
 // Threads: AddSample runs on the reader thread, the queries and the drawing on the target and
 // draw threads and the user interface. The samples are guarded by a reader/writer lock:
@@ -114,8 +114,9 @@ public:
     // The bisection's lower bound: the last sample not later than t found by halving, 0 when
     // every sample is later, never count - 1 when count > 1; -1 when empty.
     std::int32_t FindByTime(double time) const;
-    // Speed made good over the last 5 minutes, each leg corrected by the wind component along
-    // it (m/s); unknown when it cannot be computed.
+    // Speed made good through the air over the last 5 minutes (m/s): each of the two legs
+    // through the sample farthest off the straight line is lengthened by the head wind along
+    // it (shortened by a tail wind); unknown when it cannot be computed.
     double GetRecentSpeed() const;
     // Mean of the known varios of the last 20 seconds (m/s); unknown when none.
     double GetAverageVario() const;
@@ -144,10 +145,11 @@ public:
     // the first, to the newest) into buffer: from FindByTime(from) to FindByTime(to). False,
     // buffer.samples empty, when there is nothing in that range.
     bool CopyTimeRange(double fromTime, double toTime, HistTrackBuffer& buffer) const;
-    // Draws the track between the two times (unknown: all of it) with the profile's track
-    // pen through the samples the simplification keeps at 7 pixels, then with selectFill the
-    // settings' first drawing fill, and with the profile's FltVario a small square at every
-    // kept climbing sample in its climb colour. Drawing half: live/computer/gui.
+    // Draws the track between the two times (unknown: all of it), from the sample at the from
+    // time on, with the profile's track pen through the samples the simplification keeps at 7
+    // pixels; then with selectFill selects the settings' first drawing fill, and with the
+    // profile's FltVario draws a small square at every kept climbing sample in its climb
+    // colour. Drawing half: live/computer/gui.
     void DrawTrack(plat::DC& dc, const CMapProjection& projection, const CMapProfile& profile,
                    std::uint16_t mark, HistTrackBuffer& buffer, double fromTime, double toTime,
                    bool selectFill) const;

@@ -238,9 +238,13 @@ void CWindContainer::DriftEstimator(const CPlaneData& plane) {
         d = DriftState{};
         d.lowAltitude = d.highAltitude = Usable(altitude) ? altitude : UnknownValue;
         d.turnSeen = 1;
+        d.wholeTurn = true; // the next turn begins with the next fix
         return;
     }
     if (turn == d.turnSeen || d.count == 0) {
+        if (turn != d.turnSeen) {
+            d.wholeTurn = false; // a turn met in its middle
+        }
         if (Usable(plane.latitude) && Usable(plane.longitude)) {
             d.sumLat += plane.latitude;
             d.sumLon += plane.longitude;
@@ -250,12 +254,13 @@ void CWindContainer::DriftEstimator(const CPlaneData& plane) {
     } else {
         const GeoPoint centre{d.sumLat / d.count, d.sumLon / d.count};
         const double now = plane.time;
-        if (turn == 2) {
+        // A turn met in its middle has no centre to speak of.
+        if (d.wholeTurn && turn == 2) {
             d.hasReference = Usable(now);
             d.referenceLat = centre.lat;
             d.referenceLon = centre.lon;
             d.referenceTime = now;
-        } else if (turn > 4 && d.hasReference && Usable(now)) {
+        } else if (d.wholeTurn && turn > 4 && d.hasReference && Usable(now)) {
             double distance = 0.0;
             double bearing = 0.0;
             const GeoPoint reference{d.referenceLat, d.referenceLon};
@@ -269,6 +274,7 @@ void CWindContainer::DriftEstimator(const CPlaneData& plane) {
         d.sumLon = 0.0;
         d.count = 0;
         d.lowAltitude = d.highAltitude = Usable(altitude) ? altitude : UnknownValue;
+        d.wholeTurn = true;
     }
     d.turnSeen = turn;
 }
@@ -292,6 +298,7 @@ void CWindContainer::SpeedEstimator(const CPlaneData& plane) {
     const int turn = plane.turnCount;
     if (turn <= 0) {
         restart();
+        s.wholeTurn = true; // the next turn begins with the extremes of this fix
         s.turnSeen = 1;
         return;
     }
@@ -305,9 +312,8 @@ void CWindContainer::SpeedEstimator(const CPlaneData& plane) {
             s.highTrack = track;
         }
     } else {
-        // Only a turn whose extremes were collected gives a measurement (not the first turn
-        // seen after a start in the middle of a climb).
-        if (s.collected && turn != s.turnSeen) {
+        // Only a turn whose extremes were collected from its beginning gives a measurement.
+        if (s.collected && s.wholeTurn && turn != s.turnSeen) {
             double a = ModFloor(s.highTrack + kPi, kTwoPi); // downwind, turned upwind
             double b = ModFloor(s.lowTrack, kTwoPi);        // upwind
             if (std::fabs(a - b) > kPi) {
@@ -316,6 +322,9 @@ void CWindContainer::SpeedEstimator(const CPlaneData& plane) {
             AddMeasurementLocked(ModFloor((a + b) / 2.0, kTwoPi), (s.highSpeed - s.lowSpeed) / 2.0,
                                  MidAltitude(s.lowAltitude, s.highAltitude), plane.time);
         }
+        // A new turn seen while collecting begins here; the first fix met in a turn under
+        // way (after a start or a reset in the middle of a climb) does not begin it.
+        s.wholeTurn = s.collected;
         restart();
     }
     s.turnSeen = turn;

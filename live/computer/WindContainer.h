@@ -46,7 +46,9 @@ struct WindVector {
 // centre from turn to turn, the ground-speed extremes of each turn, and a continuous
 // correction that makes the air vector agree with the instrument's true airspeed. Their state
 // belongs to the container, so that two containers (the live "WindContainer" and the wind
-// dialog's "EditWindContainer", or those of tests) never share it.
+// dialog's "EditWindContainer", or those of tests) never share it, and a reset clears it with
+// the layers. The circling estimators measure only turns they saw from their beginning: the
+// first turn met in the middle of a climb (after a start or a reset) gives no measurement.
 //
 // The top layer is the number of layers in use: one above the highest layer that has been
 // asked for or has received data, never below 10 (the range the wind displays show). The
@@ -134,6 +136,7 @@ private:
         double sumLon = 0.0;
         double lowAltitude = UnknownValue;
         double highAltitude = UnknownValue;
+        bool wholeTurn = false; // the sums began with the turn, not in its middle
         bool hasReference = false;
         double referenceLat = 0.0;
         double referenceLon = 0.0;
@@ -142,6 +145,7 @@ private:
     struct SpeedState {
         int turnSeen = 0;
         bool collected = false; // the extremes hold at least one fix
+        bool wholeTurn = false; // and began with the turn, not in its middle
         double lowSpeed = 0.0;
         double highSpeed = 0.0;
         double lowTrack = 0.0;

@@ -452,6 +452,37 @@ TEST_F(WindContainerTest, SpeedEstimatorWrapsAroundNorth) {
     }
 }
 
+TEST_F(WindContainerTest, ResetForgetsTheTurnsOfTheEstimators) {
+    // A new flight (or a replay started again) in the middle of a climb: the extremes and the
+    // reference turn of before are no measure of the wind now.
+    settings->system.wind1 = settings->system.wind2 = true;
+    CWindContainer wind;
+    FlightInWind flight{250.0 * kDeg, 6.0};
+    for (int s = 0; s < 145; ++s) {
+        test::Fix plane = flight.Circling(s, 30.0, 100.0);
+        wind.Update(plane, false);
+    }
+    wind.Reset();
+    for (int s = 145; s < 215; ++s) { // turns 4 .. 7 go on
+        test::Fix plane = flight.Circling(s, 30.0, 100.0);
+        wind.Update(plane, false);
+        if (s < 180) {
+            // The speed estimator's turn ended at 150 s began after the reset: no measure.
+            ASSERT_FALSE(wind.GetLastWind().IsKnown()) << s;
+        }
+    }
+    // From the first whole turn after the reset the speed estimator measures again; the
+    // drift estimator has no reference turn in this climb.
+    EXPECT_TRUE(wind.GetLastWind().IsKnown());
+    settings->system.wind2 = false;
+    wind.Reset();
+    for (int s = 215; s < 400; ++s) {
+        test::Fix plane = flight.Circling(s, 30.0, 100.0);
+        wind.Update(plane, false);
+    }
+    EXPECT_FALSE(wind.GetLastWind().IsKnown());
+}
+
 TEST_F(WindContainerTest, SpeedEstimatorNeedsSpeedAndDeliveredTrack) {
     settings->system.wind2 = true;
     CWindContainer wind;
