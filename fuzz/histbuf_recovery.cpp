@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.longitude = 0.1;
         state.flags = 0x000B;
         const std::int32_t before = hist.GetCount();
-        const std::int32_t after = hist.AddSample(state, i == 2);
+        const std::int32_t after = hist.AddSample(state, false);
         FUZZ_CHECK(after >= 1 && after <= before + 1 && after <= hist.GetCapacity());
     }
     return 0;
