@@ -313,6 +313,14 @@ struct FlightInWind {
         return plane;
     }
 
+    // Seconds from .. to - 1 of a climb in 30-second turns of 100 m radius, fix by fix.
+    void Circle(CWindContainer& wind, int from, int to) const {
+        for (int s = from; s < to; ++s) {
+            test::Fix plane = Circling(s, 30.0, 100.0);
+            wind.Update(plane, false);
+        }
+    }
+
     // Straight legs of `legSeconds` each, the heading turning by 90 degrees from leg to leg.
     test::Fix Legs(int second, int legSeconds, double airspeed, GeoPoint& position) const {
         const double heading = (second / legSeconds % 4) * 90.0 * kDeg + 20.0 * kDeg;
@@ -373,10 +381,7 @@ TEST_F(WindContainerTest, DriftEstimatorStartsAgainAfterCircling) {
     settings->system.wind1 = true;
     CWindContainer wind;
     FlightInWind flight{90.0 * kDeg, 4.0};
-    for (int s = 0; s < 140; ++s) { // four and a half turns: no measurement yet
-        test::Fix plane = flight.Circling(s, 30.0, 100.0);
-        wind.Update(plane, false);
-    }
+    flight.Circle(wind, 0, 140); // four and a half turns: no measurement yet
     test::Fix straight = flight.Circling(140, 30.0, 100.0);
     straight.turnCount = 0;
     straight.flags = kPlaneFlying;
@@ -458,10 +463,7 @@ TEST_F(WindContainerTest, ResetForgetsTheTurnsOfTheEstimators) {
     settings->system.wind1 = settings->system.wind2 = true;
     CWindContainer wind;
     FlightInWind flight{250.0 * kDeg, 6.0};
-    for (int s = 0; s < 145; ++s) {
-        test::Fix plane = flight.Circling(s, 30.0, 100.0);
-        wind.Update(plane, false);
-    }
+    flight.Circle(wind, 0, 145);
     wind.Reset();
     for (int s = 145; s < 215; ++s) { // turns 4 .. 7 go on
         test::Fix plane = flight.Circling(s, 30.0, 100.0);
@@ -476,10 +478,7 @@ TEST_F(WindContainerTest, ResetForgetsTheTurnsOfTheEstimators) {
     EXPECT_TRUE(wind.GetLastWind().IsKnown());
     settings->system.wind2 = false;
     wind.Reset();
-    for (int s = 215; s < 400; ++s) {
-        test::Fix plane = flight.Circling(s, 30.0, 100.0);
-        wind.Update(plane, false);
-    }
+    flight.Circle(wind, 215, 400);
     EXPECT_FALSE(wind.GetLastWind().IsKnown());
 }
 
@@ -551,10 +550,7 @@ TEST_F(WindContainerTest, NothingHappensOnTheGroundOrWithTheEstimatorsOff) {
     EXPECT_FALSE(wind.GetLastWind().IsKnown());
     EXPECT_FALSE(std::filesystem::exists(settings.File("mzm_wind.rcv")));
     settings->system.wind1 = settings->system.wind2 = settings->system.wind3 = false;
-    for (int s = 0; s < 600; ++s) { // flying, estimators off
-        test::Fix plane = flight.Circling(s, 30.0, 100.0);
-        wind.Update(plane, false);
-    }
+    flight.Circle(wind, 0, 600); // flying, estimators off
     EXPECT_FALSE(wind.GetLastWind().IsKnown());
 }
 
