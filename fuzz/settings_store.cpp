@@ -4,9 +4,8 @@
 // the settings must read, derive their units and polar, write themselves out and read that
 // back without harm.
 #include "config/settings/Settings.h"
-#include "config/settings/SettingsServices.h"
-#include "core/base/Installed.h"
 #include "support/FuzzInput.h"
+#include "support/FuzzSettings.h"
 #include "support/MemConfig.h"
 
 #include <cstring>
@@ -71,32 +70,10 @@ private:
     std::string_view m_rest;
 };
 
-// Fixed answers, so a run never depends on the machine's locale, folders or registry.
-class FuzzServices : public SettingsServices {
-public:
-    wchar_t MeasurementSystem() override { return L'0'; }
-    void DoubleClickLimits(int& w, int& h, int& t) override { w = h = t = 0; }
-    LogFontValue ScreenFont() override {
-        LogFontValue font;
-        font.height = 12;
-        font.weight = 400;
-        font.faceName = L"Tahoma";
-        return font;
-    }
-    std::filesystem::path DocumentsFolder() override { return fuzz::TempFolder(); }
-    std::filesystem::path ProgramFolder() override { return fuzz::TempFolder(); }
-    std::wstring DeviceOwner() override { return L"Owner"; }
-};
-
-void InstallServices() {
-    static FuzzServices services;
-    Installed<SettingsServices>::Install(&services);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool installed = (InstallServices(), true);
+    static const bool installed = (fuzz::InstallServices(), true);
     (void)installed;
     InputConfig input(fuzz::Bytes(data, size));
     CSettings settings(L"Settings");
