@@ -267,9 +267,9 @@ bool CZelConfig::WriteColorScheme(std::wstring_view section, std::wstring_view k
 bool CZelConfig::WriteItemList(std::wstring_view section, std::span<const CConfigItem> items,
                                bool textOfResIdOnly) {
     // A shorter list must not leave the tail of a longer one behind. False also when there
-    // was no list yet (a missing section and a failed delete look alike), so it is not taken
-    // as a failure of the write.
-    (void)DeleteValue(section, std::nullopt);
+    // was no list yet (a missing section and a failed delete look alike), so it is only
+    // taken as a failure of the write when the old list is still there at the end.
+    const bool cleared = DeleteValue(section, std::nullopt);
     std::size_t n = 0;
     for (const CConfigItem& item : items) {
         if (item.index == -1) {
@@ -285,7 +285,10 @@ bool CZelConfig::WriteItemList(std::wstring_view section, std::span<const CConfi
         }
         ++n;
     }
-    return true;
+    // A store that could not delete may still "write" each entry by leaving it as it was (the
+    // registry does for unchanged values of a read-only file): the list is only the one
+    // written when no entry of the old one follows it.
+    return cleared || GetInt(section, ItemName(n, L"Index"), -1) < 0;
 }
 
 // ---- context ------------------------------------------------------------------------------

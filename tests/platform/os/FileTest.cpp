@@ -1,5 +1,6 @@
 #include "platform/os/File.h"
 
+#include "support/ChildProcess.h"
 #include "support/KilledSave.h"
 #include "support/TempDir.h"
 
@@ -97,17 +98,6 @@ pid_t DeadPid() {
     int status = 0;
     ::waitpid(child, &status, 0);
     return child;
-}
-
-// Exit status of a child; 128 + signal when it was killed.
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace
@@ -522,13 +512,13 @@ TEST(File, RemoveStaleTempsSparesWritersAtWork) {
         EXPECT_EQ(test::TempNames(dir.path()), temps);
         if (kill) {
             ::kill(child, SIGKILL);
-            EXPECT_EQ(WaitFor(child), 128 + SIGKILL);
+            EXPECT_EQ(test::WaitChild(child), 128 + SIGKILL);
             ::close(go[1]);
             EXPECT_EQ(plat::RemoveStaleTemps(p), 1);
             EXPECT_EQ(test::ReadFileBytes(p), "parent");
         } else {
             ::close(go[1]);
-            EXPECT_EQ(WaitFor(child), 0);
+            EXPECT_EQ(test::WaitChild(child), 0);
             EXPECT_EQ(test::ReadFileBytes(p), "child");
         }
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"route.rte"});

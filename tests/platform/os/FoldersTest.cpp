@@ -1,5 +1,6 @@
 #include "platform/os/Folders.h"
 
+#include "support/EnvVar.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,30 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets or unsets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::optional<std::string>& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        Set(value);
-    }
-    ~EnvVar() { Set(m_old); }
-    EnvVar(const EnvVar&) = delete;
-    EnvVar& operator=(const EnvVar&) = delete;
-
-private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(m_name, value->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using test::EnvVar;
 
 fs::perms Mode(const fs::path& p) {
     return fs::status(p).permissions();

@@ -3,6 +3,8 @@
 
 #include "platform/os/File.h"
 #include "support/Capabilities.h"
+#include "support/ChildProcess.h"
+#include "support/EnvVar.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <optional>
 #include <poll.h>
 #include <random>
-#include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -26,8 +27,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using plat::File;
@@ -158,6 +157,8 @@ std::uint32_t StressNumber(const Bytes& b) {
 // Child processes: the test program started again with ZEL_REG_ROLE set runs one role before
 // GoogleTest starts and exits with 0 on success.
 
+constexpr const char* kRoleVariable = "ZEL_REG_ROLE";
+
 int RunRole(const std::string& role) {
     Registry& reg = Registry::Root(RegRoot::CurrentUser);
     if (role == "verify") {
@@ -232,49 +233,11 @@ int RunRole(const std::string& role) {
     return 99;
 }
 
-const bool g_isChild = [] {
-    if (const char* role = std::getenv("ZEL_REG_ROLE")) {
-        std::_Exit(RunRole(role));
-    }
-    return false;
-}();
+const bool g_isChild = (test::RunRoleIfChild(kRoleVariable, RunRole), false);
 
-pid_t Spawn(const std::string& role, int notifyFd = -1, int stderrFd = -1) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        env.emplace_back(*e);
-    }
-    env.push_back("ZEL_REG_ROLE=" + role);
-    std::vector<char*> envp;
-    for (auto& s : env) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (notifyFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, notifyFd, 3);
-    }
-    if (stderrFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-    }
-    char name[] = "registry-child";
-    char* argv[] = {name, nullptr};
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// Exit status of a child; 128 + signal when it was killed.
-int Wait(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// The registry tests' children run one role each.
+pid_t Spawn(const std::string& role, int notifyFd = -1) {
+    return test::SpawnRole(kRoleVariable, role, notifyFd);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,44 +261,13 @@ std::string Sealed(const std::string& body) {
     return body + "END " + std::to_string(body.size()) + " " + crc + "\n";
 }
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    EnvVar(const EnvVar&) = delete;
-    EnvVar& operator=(const EnvVar&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 std::string ErrorText(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
 // Runs a role and returns what it wrote to stderr; status gets its exit status.
 std::string RunCapturingStderr(const std::string& role, const fs::path& scratch, int& status) {
-    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        status = -1;
-        return {};
-    }
-    const pid_t child = Spawn(role, -1, fd);
-    ::close(fd);
-    status = child > 0 ? Wait(child) : -1;
-    return test::ReadFileBytes(scratch);
+    return test::RunRoleCapturingStderr(kRoleVariable, role, scratch, status);
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -351,8 +283,8 @@ std::vector<std::string> Names(const fs::path& folder) {
 class RegistryTest : public testing::Test {
 protected:
     test::TempDir m_dir;
-    EnvVar m_config{"XDG_CONFIG_HOME", (m_dir / "config").string()};
-    EnvVar m_data{"XDG_DATA_HOME", (m_dir / "data").string()};
+    test::EnvVar m_config{"XDG_CONFIG_HOME", (m_dir / "config").string()};
+    test::EnvVar m_data{"XDG_DATA_HOME", (m_dir / "data").string()};
     Registry& m_reg = Registry::Root(RegRoot::CurrentUser);
     const fs::path m_file = m_reg.FilePath();
 };
@@ -391,7 +323,8 @@ TEST_F(RegistryTest, EveryKindRoundTripsBetweenProcesses) {
     }
     const pid_t child = Spawn("verify");
     ASSERT_GT(child, 0);
-    EXPECT_EQ(Wait(child), 0) << "10 + n: sample n read wrong; 50 + n: sample n not written";
+    EXPECT_EQ(test::WaitChild(child), 0)
+        << "10 + n: sample n read wrong; 50 + n: sample n not written";
 
     // This process has the file cached from before; it must see the child's writes.
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -746,7 +679,7 @@ TEST_F(RegistryTest, SettingsFolderThatCannotBeWrittenIsReported) {
     // A folder that cannot even be made.
     test::WriteFileBytes(m_dir / "plain", "a file, not a folder");
     {
-        EnvVar config("XDG_CONFIG_HOME", (m_dir / "plain" / "config").string());
+        test::EnvVar config("XDG_CONFIG_HOME", (m_dir / "plain" / "config").string());
         EXPECT_EQ(Registry::SettingsFolderProblem(),
                   "Settings folder " + (m_dir / "plain" / "config" / "Tarvesk").string() +
                       " cannot be written: " + ErrorText(ENOTDIR));
@@ -827,7 +760,7 @@ TEST_F(RegistryTest, ConcurrentProcessesWriteWithoutLosingValues) {
         EXPECT_TRUE(m_reg.SetDword(L"Burst", L"p" + std::to_wstring(i), i));
     }
     for (pid_t pid : children) {
-        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_EQ(test::WaitChild(pid), 0);
     }
     std::vector<RegValueInfo> values;
     ASSERT_TRUE(m_reg.EnumValues(L"burst", values));
@@ -904,7 +837,7 @@ TEST_F(RegistryTest, KilledWriterLeavesOldOrNewContents) {
             ::close(watch);
         }
         ::kill(child, SIGKILL);
-        const int status = Wait(child);
+        const int status = test::WaitChild(child);
         ASSERT_TRUE(wrote) << "the writer did not start; exit status " << status;
         ASSERT_TRUE(triggered) << "no event from the writer";
         ASSERT_EQ(status, 128 + SIGKILL) << "the writer failed by itself";
