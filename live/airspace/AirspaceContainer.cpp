@@ -1,7 +1,6 @@
 #include "live/airspace/AirspaceContainer.h"
 
 #include "config/settings/Settings.h"
-#include "core/base/Globals.h"
 #include "core/geo/Geometry.h"
 #include "platform/os/CodePage.h"
 
@@ -734,7 +733,7 @@ std::vector<AirspaceInfo> CAirspaceContainer::FindNear(const GeoRect* area,
 // ---- settings ----
 
 const CSettings* CAirspaceContainer::GetSettings() {
-    return FindGlobal<CSettings>(L"Settings");
+    return GetAppSettings();
 }
 
 double CAirspaceContainer::GetQnhCorrection() {
