@@ -278,10 +278,8 @@ TEST_F(AirspaceQuery, DistancesFromTheAircraft) {
     list[0].upperKind = 4;
     list[1].lowerKind = 0;
     list[1].upperKind = 5;
-    const auto path = dir / "limits.zmb";
-    WriteFile(path, Build(list).bytes);
     CAirspaceContainer limits;
-    OpenOk(limits, path);
+    OpenList(limits, dir, list, "limits.zmb");
     plane.baroAltitude = 5000.0;
     AirspaceInfo ground;
     ASSERT_TRUE(limits.QueryRecord(limits.GetRecord(0), &ground, nullptr, &plane));
@@ -308,10 +306,8 @@ TEST_F(AirspaceQuery, UnlimitedTopIsAboveEveryAltitude) {
     list[0].lowerKind = 2;
     list[0].lower = 2000;
     list[0].upperKind = 4;
-    const auto path = dir / "unlimited.zmb";
-    WriteFile(path, Build(list).bytes);
     CAirspaceContainer unlimited;
-    OpenOk(unlimited, path);
+    OpenList(unlimited, dir, list, "unlimited.zmb");
     CPlaneData plane;
     plane.longitude = Lon(500);
     plane.latitude = Lat(500);

@@ -111,4 +111,12 @@ inline void OpenOk(CAirspaceContainer& store, const std::filesystem::path& path)
     ASSERT_EQ(error, 0);
 }
 
+// Writes the airspaces to a file in dir and opens it.
+inline void OpenList(CAirspaceContainer& store, const TempDir& dir,
+                     const std::vector<Airspace>& list, const std::string& name) {
+    const auto path = dir / name;
+    WriteFile(path, Build(list).bytes);
+    OpenOk(store, path);
+}
+
 } // namespace test::zmb
