@@ -76,7 +76,8 @@ struct AirspaceInfo {
 //
 // Record indexes and counts are 32-bit: files with more than 65535 records are fully usable.
 // An open file may have no records at all (a header with a record count of 0, or an empty
-// file): every loop and division here allows for that.
+// file): every loop and division here allows for that, and so must a caller that takes a
+// position modulo GetCount().
 class CAirspaceContainer : public CZelBase {
 public:
     static constexpr double kClosedMapScale = 200000.0;
