@@ -1,0 +1,114 @@
+// ctest-labels: threads
+#include "AirspaceSamples.h"
+#include "config/settings/Settings.h"
+#include "live/airspace/AirspaceContainer.h"
+#include "support/TempDir.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace test::zmb;
+
+// The user-interface thread deactivates and clears while the target thread's scan marks,
+// unmarks and expires, and the draw thread and another reader read the same words, walk the
+// outlines and follow the scan's nearest record. Nothing may race (ThreadSanitizer), and at the
+// end the marked count must agree with the words.
+TEST(AirspaceThreads, DeactivationsWhileOthersReadAndMark) {
+    test::TempDir dir;
+    constexpr int kCount = 48;
+    std::vector<Airspace> list;
+    for (int i = 0; i < kCount; ++i) {
+        list.push_back(MakeAirspace((i % 8) * 2000, (i / 8) * 2000,
+                                    Outline({{0, 0}, {1500, 0}, {1500, 1500}, {0, 1500}}, true),
+                                    "A" + std::to_string(i)));
+    }
+    // 30: every second word unaligned; 31: nearly all; 32: none.
+    for (std::uint32_t recordSize : {30u, 31u, 32u}) {
+        SCOPED_TRACE(recordSize);
+        const auto path = dir / ("threads" + std::to_string(recordSize) + ".zmb");
+        WriteFile(path, Build(list, MakeLayout(recordSize)).bytes);
+        CAirspaceContainer store;
+        OpenOk(store, path);
+        CSettings settings(L"ThreadSettings");
+        CMapProfile& profile = settings.GetProfile(0);
+        profile.hideOffAirspace = true;
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> scanRounds{0};
+        const double now = 45123.5;
+        const std::int32_t clock = CAirspaceContainer::AirspaceClock(now);
+
+        std::thread scan([&] {
+            for (int round = 0; !stop.load() || round < 3; ++round) {
+                double nearest = UnknownValue;
+                for (int i = 0; i < kCount; ++i) {
+                    const AirspaceRecord* record = store.GetRecord(i);
+                    std::int32_t word = store.GetDeactivation(record);
+                    if (word > 0 && word < clock) {
+                        store.CompareExchangeDeactivation(record, word, 0);
+                    } else if ((i + round) % 2 == 0) {
+                        store.MarkRecord(record, clock);
+                    } else {
+                        store.UnmarkRecord(record);
+                    }
+                    double distance = 0.0;
+                    store.HitTest(record, Lon(100), Lat(100), Lon(3000) - Lon(100), 0.0, &distance);
+                    if (IsUnknown(nearest) || distance < nearest) {
+                        nearest = distance;
+                        store.SetNearest(record, distance);
+                    }
+                }
+                scanRounds.fetch_add(1);
+            }
+        });
+        std::thread draw([&] {
+            store.BeginPass(&profile, 1000.0);
+            while (!stop.load()) {
+                int visible = 0;
+                for (int i = kCount - 1; i >= 0; --i) {
+                    visible += store.IsVisible(store.GetRecord(i)) ? 1 : 0;
+                }
+                EXPECT_LE(visible, kCount);
+            }
+        });
+        std::thread reader([&] {
+            const GeoRect area{Lat(20000), Lat(-100), Lon(-100), Lon(20000)};
+            while (!stop.load()) {
+                for (const AirspaceInfo& info : store.FindNear(&area, nullptr)) {
+                    EXPECT_EQ(info.name[0], 'A');
+                }
+                const CAirspaceContainer::Nearest nearest = store.GetNearest();
+                EXPECT_TRUE(nearest.record == nullptr || store.GetIndex(nearest.record) >= 0);
+                EXPECT_LE(store.GetMarkedCount(), kCount);
+            }
+        });
+
+        // The user-interface thread. Deactivations wait for the disk, so there are not many.
+        const std::int32_t values[] = {60, -100, kDeactivatedToday, kDeactivatedAlways, 3600};
+        for (int i = 0; i < 40; ++i) {
+            store.SetDeactivation(store.GetRecord((i * 7) % kCount), values[i % 5], now);
+            if (i % 10 == 9) {
+                store.ClearDeactivations(i % 20 == 19);
+            }
+        }
+        stop.store(true);
+        scan.join();
+        draw.join();
+        reader.join();
+        EXPECT_GE(scanRounds.load(), 3);
+
+        int negative = 0;
+        for (int i = 0; i < kCount; ++i) {
+            negative += store.GetDeactivation(store.GetRecord(i)) < 0 ? 1 : 0;
+        }
+        EXPECT_EQ(store.GetMarkedCount(), negative);
+        store.ClearDeactivations(true);
+        EXPECT_EQ(store.GetMarkedCount(), 0);
+    }
+}
+
+} // namespace
