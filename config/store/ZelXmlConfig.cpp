@@ -508,32 +508,22 @@ void CZelXmlConfig::GetPen(std::wstring_view section, std::wstring_view key, Log
 
 void CZelXmlConfig::GetFill(std::wstring_view section, std::wstring_view key, FillValue& fill,
                             bool& penMissing, bool& brushMissing) {
-    penMissing = true;
-    brushMissing = true;
-    const XmlNode k = KeyElement(section, key);
-    if (!k) {
-        return;
-    }
-    penMissing = !ReadPen(k, fill.pen);
-    brushMissing = !ReadBrush(k, fill.brush);
+    double zoom = 0.0;
+    std::int32_t style = 0;
+    GetZoomFillStyle(section, key, zoom, fill, style, penMissing, brushMissing);
 }
 
 void CZelXmlConfig::GetZoomFill(std::wstring_view section, std::wstring_view key, double& zoom,
                                 FillValue& fill, bool& penMissing, bool& brushMissing) {
-    penMissing = true;
-    brushMissing = true;
-    const XmlNode k = KeyElement(section, key);
-    if (!k) {
-        return;
-    }
-    ReadAttribute(k, L"zoom", zoom);
-    penMissing = !ReadPen(k, fill.pen);
-    brushMissing = !ReadBrush(k, fill.brush);
+    std::int32_t style = 0;
+    GetZoomFillStyle(section, key, zoom, fill, style, penMissing, brushMissing);
 }
 
 void CZelXmlConfig::GetZoomFillStyle(std::wstring_view section, std::wstring_view key, double& zoom,
                                      FillValue& fill, std::int32_t& style, bool& penMissing,
                                      bool& brushMissing) {
+    // The fills of every kind share their attributes; the zoom limit and style are read where
+    // the caller keeps them.
     penMissing = true;
     brushMissing = true;
     const XmlNode k = KeyElement(section, key);
@@ -649,26 +639,29 @@ bool CZelXmlConfig::WritePen(std::wstring_view section, std::wstring_view key,
     return k && SetKeyText(k, kPenText) && WritePenAttributes(k, pen);
 }
 
+bool CZelXmlConfig::WriteFillElement(std::wstring_view section, std::wstring_view key,
+                                     const double* zoom, const std::int32_t* style,
+                                     const FillValue& fill) {
+    const XmlNode k = NewKey(section, key);
+    return k && SetKeyText(k, zoom ? kZoomFillText : kFillText) &&
+           (!zoom || m_doc->SetAttributeDouble(k, L"zoom", *zoom)) &&
+           (!style || m_doc->SetAttributeInt(k, L"FillStyle", *style)) &&
+           WritePenAttributes(k, fill.pen) && WriteBrushAttributes(k, fill.brush);
+}
+
 bool CZelXmlConfig::WriteFill(std::wstring_view section, std::wstring_view key,
                               const FillValue& fill) {
-    const XmlNode k = NewKey(section, key);
-    return k && SetKeyText(k, kFillText) && WritePenAttributes(k, fill.pen) &&
-           WriteBrushAttributes(k, fill.brush);
+    return WriteFillElement(section, key, nullptr, nullptr, fill);
 }
 
 bool CZelXmlConfig::WriteZoomFill(std::wstring_view section, std::wstring_view key, double zoom,
                                   const FillValue& fill) {
-    const XmlNode k = NewKey(section, key);
-    return k && SetKeyText(k, kZoomFillText) && m_doc->SetAttributeDouble(k, L"zoom", zoom) &&
-           WritePenAttributes(k, fill.pen) && WriteBrushAttributes(k, fill.brush);
+    return WriteFillElement(section, key, &zoom, nullptr, fill);
 }
 
 bool CZelXmlConfig::WriteZoomFillStyle(std::wstring_view section, std::wstring_view key,
                                        double zoom, const FillValue& fill, std::int32_t style) {
-    const XmlNode k = NewKey(section, key);
-    return k && SetKeyText(k, kZoomFillText) && m_doc->SetAttributeDouble(k, L"zoom", zoom) &&
-           m_doc->SetAttributeInt(k, L"FillStyle", style) && WritePenAttributes(k, fill.pen) &&
-           WriteBrushAttributes(k, fill.brush);
+    return WriteFillElement(section, key, &zoom, &style, fill);
 }
 
 bool CZelXmlConfig::WriteLabelStyle(std::wstring_view section, std::wstring_view key,

@@ -198,6 +198,9 @@ private:
     bool WritePenAttributes(XmlNode element, const LogPenValue& pen);
     bool WriteBrushAttributes(XmlNode element, const LogBrushValue& brush);
     bool WriteRectAttributes(XmlNode element, const ScreenRect& rect);
+    // A fill's element: "Fill", or "ZoomColor" with the zoom limit (and the style when given).
+    bool WriteFillElement(std::wstring_view section, std::wstring_view key, const double* zoom,
+                          const std::int32_t* style, const FillValue& fill);
 
     std::unique_ptr<CZelXmlDoc> m_doc; // none while no profile is open
     XmlNode m_section;                 // the section used last, with its upper-cased name

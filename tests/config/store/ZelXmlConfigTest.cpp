@@ -10,6 +10,7 @@
 #include "core/geo/Units.h"
 #include "support/Capabilities.h"
 #include "support/KilledSave.h"
+#include "support/LoopbackServer.h"
 #include "support/MemConfig.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
@@ -277,6 +278,27 @@ TEST_F(ZelXmlConfigTest, ProfileReadsBackEveryValueAfterEachSave) {
     WriteSample(back);
     CheckSample(back);
     EXPECT_EQ(Saved(back), test::ReadFileBytes(m_dir / "first.xml"));
+}
+
+TEST_F(ZelXmlConfigTest, OpensProfilesFromFilesAndNetworkAddresses) {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "ftp_proxy", "all_proxy", "ALL_PROXY"}) {
+        ::unsetenv(name);
+    }
+    const std::filesystem::path file = m_dir / "p.xml";
+    std::filesystem::copy_file(test::Fixture("xml_profile_all_kinds.xml"), file);
+    const auto http = test::LoopbackServer::Http(m_dir.path());
+    const auto ftp = test::LoopbackServer::Ftp(m_dir.path());
+    ASSERT_TRUE(http && ftp);
+    for (const std::wstring& address : {L"FILE:" + W(file), L"file://" + W(file),
+                                        http->Base() + L"/p.xml", ftp->Base() + L"/p.xml"}) {
+        SCOPED_TRACE(std::string(address.begin(), address.end()));
+        CZelXmlConfig store;
+        ASSERT_EQ(store.Open(address), 1);
+        CheckSample(store);
+        // A profile is never written to the network.
+        EXPECT_EQ(store.Save(http->Base() + L"/p.xml"), 0);
+    }
+    EXPECT_EQ(m_caught.shown, std::vector<std::wstring>(4, L"CZelXmlDoc::Save - no stream!"));
 }
 
 TEST_F(ZelXmlConfigTest, SectionsAndKeysAreUpperCasedElements) {
