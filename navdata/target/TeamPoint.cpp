@@ -18,10 +18,13 @@ constexpr int kBearingUnits = kRadix * kRadix;
 constexpr double kMetresPerUnit = 100.0;
 constexpr wchar_t kNoCode[] = L"----";
 
-// (d + shift) mod 36 in 0..35 for any shift.
+// (d + shift) mod 36 and (d - shift) mod 36, in 0..35 for any shift (the smallest int32
+// included, which has no negative).
 int Shifted(int d, std::int32_t shift) {
-    const int s = static_cast<int>(shift % kRadix);
-    return ((d + s) % kRadix + kRadix) % kRadix;
+    return ((d + shift % kRadix) % kRadix + kRadix) % kRadix;
+}
+int Unshifted(int d, std::int32_t shift) {
+    return ((d - shift % kRadix) % kRadix + kRadix) % kRadix;
 }
 
 } // namespace
@@ -64,7 +67,7 @@ std::int32_t CTeamPoint::DecodeNumber(std::wstring_view text, std::int32_t shift
         if (IsUnknown(v)) {
             return UnknownInt;
         }
-        result = result * kRadix + Shifted(v, -shift);
+        result = result * kRadix + Unshifted(v, shift);
         if (result > std::numeric_limits<std::int32_t>::max()) {
             return UnknownInt;
         }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 using namespace navtest;
 
 const GeoPoint kReference{Deg(47.5), Deg(8.5)};
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 TeamSettings Team(std::int32_t pwd) {
     return TeamSettings{kReference.lon, kReference.lat, pwd};
@@ -50,7 +53,7 @@ TEST(TeamCode, EncodeNumber) {
 }
 
 TEST(TeamCode, DecodeNumberReadsBackEveryValueAndShift) {
-    for (const std::int32_t shift : {0, 1, 5, 17, 35, 36, 1679615, -7}) {
+    for (const std::int32_t shift : {0, 1, 5, 17, 35, 36, 1679615, -7, kInt32Min, kInt32Max}) {
         for (std::int64_t value = 0; value < 5000; value += 7) {
             const std::wstring text = CTeamPoint::EncodeNumber(value, shift);
             ASSERT_EQ(CTeamPoint::DecodeNumber(text, shift), value) << text << " " << shift;
