@@ -1,3 +1,4 @@
+// ctest-labels: locale
 #include "navdata/target/TargetData.h"
 
 #include "core/geo/Geometry.h"

@@ -1,3 +1,4 @@
+// ctest-labels: locale
 #include "navdata/waypoints/Wp.h"
 
 #include "core/geo/Geometry.h"
