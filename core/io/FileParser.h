@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/base/ZelBase.h"
+#include "core/codec/TextBasics.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads comma-separated text (zmp waypoint files, IGC files, one-line zone, option and task
@@ -111,3 +113,20 @@ private:
     bool m_markRemoved = false;
     int m_removedAt = -1;
 };
+
+// The "KEY=value" fields of the current record, from field 1 on (field 0 names the record):
+// calls f(key, value) for each field that holds "=", with key the part before the first "="
+// in the fixed Unicode upper case and value the part after it, both converted from the system
+// code page. Fields without "=" are skipped. The fixed upper case, not the process locale's:
+// under a Turkish locale "Line" would otherwise become "LİNE".
+template <class F> void ForEachKeyField(const CFileParser& parser, F&& f) {
+    for (int i = 1; i < parser.GetFieldCount(); ++i) {
+        const std::wstring field = parser.GetFieldText(i);
+        const std::size_t eq = field.find(L'=');
+        if (eq == std::wstring::npos) {
+            continue;
+        }
+        const std::wstring key = codec::UnicodeUpper(std::wstring_view(field).substr(0, eq));
+        f(std::wstring_view(key), std::wstring_view(field).substr(eq + 1));
+    }
+}

@@ -82,8 +82,8 @@ double LengthOr(const std::wstring& value, double current) {
     return ParseLengthOr(value, current, 1.0);
 }
 
-bool Contains(const std::wstring& text, std::wstring_view part) {
-    return text.find(part) != std::wstring::npos;
+bool Contains(std::wstring_view text, std::wstring_view part) {
+    return text.find(part) != std::wstring_view::npos;
 }
 
 // A centre coordinate off the globe (beyond 90 degrees of latitude or 180 of longitude) is
@@ -266,16 +266,8 @@ bool CObsZone::ParseText(std::wstring_view text) {
 
 bool CObsZone::ParseFields(const CFileParser& parser) {
     bool ok = true;
-    for (int i = 1; i < parser.GetFieldCount(); ++i) {
-        const std::wstring field = parser.GetFieldText(i);
-        const std::size_t eq = field.find(L'=');
-        if (eq == std::wstring::npos) {
-            continue;
-        }
-        // Keys are matched in the fixed Unicode upper case, not the process locale's: under a
-        // Turkish locale "Line" would otherwise become "LİNE" and the flag be lost.
-        const std::wstring key = codec::UnicodeUpper(std::wstring_view(field).substr(0, eq));
-        const std::wstring value = field.substr(eq + 1);
+    ForEachKeyField(parser, [&](std::wstring_view key, std::wstring_view valueText) {
+        const std::wstring value(valueText);
         useDefaults = false;
         if (Contains(key, L"MAXA")) {
             const double v = LengthOr(value, maxa);
@@ -306,7 +298,7 @@ bool CObsZone::ParseFields(const CFileParser& parser) {
         } else if (Contains(key, L"AAT")) {
             aat = true;
         }
-    }
+    });
     return ok;
 }
 

@@ -1,0 +1,57 @@
+#include "navdata/target/GlideFigures.h"
+
+#include "config/glide/GliderPolar.h"
+#include "config/settings/Settings.h"
+#include "core/geo/Geometry.h"
+
+#include <cmath>
+
+namespace {
+
+double KnownOrUnknown(double value) {
+    return std::isfinite(value) ? value : UnknownValue;
+}
+
+bool Known(double value) {
+    return !IsUnknown(value) && std::isfinite(value);
+}
+
+} // namespace
+
+GlidePolar GlidePolar::From(const WorkingPolar& polar) {
+    return GlidePolar{polar.speedAtMc, polar.sinkAtMc, polar.speedAtZero, polar.sinkAtZero};
+}
+
+GlidePolar GlidePolar::Live() {
+    const CSettings* settings = GetAppSettings();
+    return settings != nullptr ? From(settings->workingPolar) : GlidePolar{};
+}
+
+double HeadwindOf(double bearing, double windDirection, double windSpeed) {
+    if (!Known(windSpeed) || !(windSpeed > 0.0) || !Known(bearing) || !Known(windDirection)) {
+        return 0.0;
+    }
+    return std::cos(AngleDiff(bearing, windDirection)) * windSpeed;
+}
+
+double GlideHeight(double dist, double speed, double sink, double headwind) {
+    if (!Known(dist) || !Known(speed) || !Known(sink) || !Known(headwind)) {
+        return UnknownValue;
+    }
+    const double groundSpeed = speed - headwind;
+    if (!(groundSpeed > 0.0)) {
+        return UnknownValue;
+    }
+    return KnownOrUnknown(sink * dist / groundSpeed);
+}
+
+double GlideRange(double h, double speed, double sink, double headwind) {
+    if (!Known(h) || !Known(speed) || !Known(sink) || !Known(headwind) || !(sink > 0.0)) {
+        return UnknownValue;
+    }
+    const double groundSpeed = speed - headwind;
+    if (!(groundSpeed > 0.0)) {
+        return UnknownValue;
+    }
+    return KnownOrUnknown(h / sink * groundSpeed);
+}

@@ -1,0 +1,338 @@
+#include "navdata/waypoints/WpContainer.h"
+
+#include "config/settings/Settings.h"
+#include "core/base/Installed.h"
+#include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
+#include "core/geo/Geometry.h"
+#include "core/text/LoadStr.h"
+#include "core/text/LocaleFreeFormat.h"
+#include "core/text/StrBuffer.h"
+#include "core/text/StrList.h"
+#include "navdata/waypoints/DeviceName.h"
+#include "navdata/waypoints/WpMessages.h"
+#include "platform/os/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <numeric>
+
+namespace {
+
+// More records than any waypoint file holds; a larger WpContainerSlots setting is taken as
+// this many, so that a mistyped setting cannot claim all memory.
+constexpr int kMaxSlots = 1000000;
+// The sliced update starts at the last entry.
+constexpr int kNavIndexAtEnd = std::numeric_limits<int>::max();
+
+// Case-insensitive order of two names, the same in every process locale.
+int CompareNoCase(std::wstring_view a, std::wstring_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const wchar_t ca = codec::UnicodeLower(a[i]);
+        const wchar_t cb = codec::UnicodeLower(b[i]);
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Each "&" doubled, so that a name shows as it is in a dialog text.
+std::wstring DoubleAmpersands(std::wstring_view text) {
+    std::wstring out;
+    for (const wchar_t ch : text) {
+        out.push_back(ch);
+        if (ch == L'&') {
+            out.push_back(L'&');
+        }
+    }
+    return out;
+}
+
+int SlotsFromSettings() {
+    const CSettings* settings = GetAppSettings();
+    return settings != nullptr ? settings->system.wpContainerSlots : CWpContainer::kDefaultSlots;
+}
+
+} // namespace
+
+CWpContainer::CWpContainer(std::wstring name)
+    : CZelTypedList<CWp>(std::move(name)), m_target(L"TargetData") {
+    Reset();
+}
+
+CWpContainer::~CWpContainer() {
+    FreeAll();
+}
+
+void CWpContainer::Reset() {
+    m_labelScale = kDefaultLabelScale;
+    m_mapRotation = 0.0;
+    m_routes = nullptr;
+    m_profile = nullptr;
+    m_visibleCount = 0;
+    m_modified = false;
+    // The records go before the block their shared texts lie in.
+    AllocSlots(SlotsFromSettings());
+    m_strings.reset();
+}
+
+void CWpContainer::FreeAll() {
+    FreeSlots();
+    m_strings.reset();
+}
+
+void CWpContainer::SetStrings(std::unique_ptr<CStrBuffer> strings) {
+    m_strings = std::move(strings);
+}
+
+void CWpContainer::AllocSlots(int n, int /*growBy*/) {
+    CZelList::RemoveAll();
+    m_pool.reset();
+    m_poolSize = 0;
+    m_freshIndex = 0;
+    m_navIndex = kNavIndexAtEnd;
+    if (n <= 0) {
+        return;
+    }
+    n = std::min(n, kMaxSlots);
+    m_pool.reset(new (std::nothrow) CWp[static_cast<std::size_t>(n)]);
+    if (!m_pool) {
+        return;
+    }
+    m_poolSize = n;
+    for (int i = 0; i < n; ++i) {
+        m_pool[static_cast<std::size_t>(i)].flags &= ~CWp::kRouteOwned;
+    }
+}
+
+CWp* CWpContainer::AddNew() {
+    CWp* wp = nullptr;
+    if (HasFreeSlot()) {
+        for (int i = 0; i < m_freshIndex && wp == nullptr; ++i) {
+            CWp& record = m_pool[static_cast<std::size_t>(i)];
+            if ((record.flags & CWp::kFreeSlot) != 0) {
+                wp = &record;
+            }
+        }
+        if (wp == nullptr && m_freshIndex < m_poolSize) {
+            wp = &m_pool[static_cast<std::size_t>(m_freshIndex++)];
+        }
+    }
+    if (wp == nullptr) {
+        Installed<WpMessages>::Get().ShowError(LoadStr(kFullPoolStringId, kFullPoolText));
+        return nullptr;
+    }
+    wp->flags &= ~CWp::kFreeSlot;
+    CZelList::Add(wp);
+    m_modified = true;
+    return wp;
+}
+
+void CWpContainer::Release(CWp& wp) {
+    // The texts of a free record are empty, also those that lay in the string block.
+    wp.flags &= ~CWp::kSharedStrings;
+    wp.FreeStrings();
+    wp.flags |= CWp::kFreeSlot;
+}
+
+void CWpContainer::RemoveAt(int index, int count) {
+    if (index < 0 || count <= 0 || index >= GetCount() || count > GetCount() - index) {
+        return;
+    }
+    for (int i = index; i < index + count; ++i) {
+        if (CWp* wp = At(i)) {
+            Release(*wp);
+        }
+    }
+    CZelList::RemoveAt(index, count);
+    m_modified = true;
+}
+
+void CWpContainer::RemoveAll() {
+    if (GetCount() > 0) {
+        RemoveAt(0, GetCount());
+    }
+}
+
+void CWpContainer::SetSize(int n) {
+    n = std::max(n, 0);
+    if (n < GetCount()) {
+        RemoveAt(n, GetCount() - n);
+    }
+}
+
+CWp* CWpContainer::FindByName(std::wstring_view text) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        CWp* wp = At(i);
+        if (wp != nullptr && CStrList::EqualNoCase(wp->name.View(), text)) {
+            return wp;
+        }
+    }
+    return nullptr;
+}
+
+int CWpContainer::WrapIndex(int index, int step) const {
+    const int count = GetCount();
+    if (count == 0) {
+        return 0;
+    }
+    const long long wrapped = (static_cast<long long>(index) + step) % count;
+    return static_cast<int>(wrapped < 0 ? wrapped + count : wrapped);
+}
+
+void CWpContainer::SortByName() {
+    Sort([](const CWp* a, const CWp* b) { return CompareNoCase(a->name.View(), b->name.View()); });
+}
+
+void CWpContainer::SortByDistance(std::vector<int>& order) const {
+    if (order.size() != static_cast<std::size_t>(m_poolSize)) {
+        order.resize(static_cast<std::size_t>(m_poolSize));
+        std::iota(order.begin(), order.end(), 0);
+    }
+    const int count = GetCount();
+    const auto valid = [count](int i) { return i >= 0 && i < count; };
+    const auto end = std::stable_partition(order.begin(), order.end(), valid);
+
+    // One look at each distance, so that the target thread rewriting them meanwhile cannot
+    // change the order under the sort. Unknown distances count as the farthest.
+    std::vector<double> key(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CWp* wp = At(i);
+        const double dist = wp != nullptr ? wp->GetNav().dist : UnknownValue;
+        key[static_cast<std::size_t>(i)] = IsUnknown(dist) || !std::isfinite(dist)
+                                               ? std::numeric_limits<double>::infinity()
+                                               : dist;
+    }
+    std::sort(order.begin(), end, [&key](int a, int b) {
+        const double ka = key[static_cast<std::size_t>(a)];
+        const double kb = key[static_cast<std::size_t>(b)];
+        return ka > kb || (ka == kb && a < b);
+    });
+}
+
+int CWpContainer::FindNearest(double lon, double lat, double radius, bool airfieldsOnly) const {
+    if (IsUnknown(lon) || IsUnknown(lat) || IsUnknown(radius)) {
+        return -1;
+    }
+    const GeoPoint query{lat, lon};
+    const double cosFactor = CosMeanLat(lat, lat);
+    double best = radius * EarthRadiusInv;
+    int found = -1;
+    for (int i = 0; i < GetCount(); ++i) {
+        const CWp* wp = At(i);
+        if (wp == nullptr || IsUnknown(wp->lat) || IsUnknown(wp->lon)) {
+            continue;
+        }
+        if (airfieldsOnly && !IsAirfieldStyle(wp->style)) {
+            continue;
+        }
+        const double d = AngularDistance(query, GeoPoint{wp->lat, wp->lon}, cosFactor);
+        if (d < best) {
+            best = d;
+            found = i;
+        }
+    }
+    return found;
+}
+
+bool CWpContainer::AnyInBox(const GeoRect& box) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        const CWp* wp = At(i);
+        if (wp != nullptr && wp->lat >= box.south && wp->lat <= box.north && wp->lon >= box.west &&
+            wp->lon <= box.east && !IsUnknown(wp->lat) && !IsUnknown(wp->lon)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CWpContainer::Inside(const CWp& wp, const GeoRect& box) const {
+    return wp.lat > box.south && wp.lat < box.north && wp.lon > box.west && wp.lon < box.east;
+}
+
+void CWpContainer::UpdateNavValuesSliced(const TargetFix& fix) {
+    UpdateNavValuesSliced(fix, GlidePolar::Live());
+}
+
+void CWpContainer::UpdateNavValuesSliced(const TargetFix& fix, const GlidePolar& polar) {
+    const int count = GetCount();
+    // An index beyond the list starts at its last entry; so does the -1 left by an empty list.
+    if (m_navIndex >= count || m_navIndex < 0) {
+        m_navIndex = count - 1;
+    }
+    const std::uint32_t start = plat::TickCount();
+    while (m_navIndex >= 0) {
+        if (MsSince(start) > kNavSliceMs) {
+            return;
+        }
+        if (CWp* wp = At(m_navIndex)) {
+            wp->UpdateNavValues(fix, polar);
+        }
+        --m_navIndex;
+    }
+    m_navIndex = count - 1;
+}
+
+void CWpContainer::SelectVisible(const GeoRect& box, const CMapProfile* profile, double scale,
+                                 double rotation) {
+    m_profile = profile;
+    if (profile == nullptr) {
+        return;
+    }
+    m_labelScale = scale < 0.0 ? profile->screenDist : scale;
+    m_mapRotation = rotation;
+    m_visibleCount = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        const CWp* wp = At(i);
+        if (wp != nullptr && Inside(*wp, box)) {
+            ++m_visibleCount;
+        }
+    }
+}
+
+bool CWpContainer::CheckDeviceLimits() {
+    WpMessages& messages = Installed<WpMessages>::Get();
+    if (m_nameRules.maxWaypoints < GetCount()) {
+        const std::wstring question =
+            StrPrintf(L"Number of waypoints exceeded (%d, max=%d). Continue?", GetCount(),
+                      m_nameRules.maxWaypoints);
+        if (!messages.AskYesNo(question)) {
+            return false;
+        }
+    }
+    int answer = WpMessages::kYes;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (CWp* wp = At(i)) {
+            CheckDeviceName(m_nameRules, *wp, answer);
+        }
+        if (answer == WpMessages::kNoToAll) {
+            return true;
+        }
+        if (answer == WpMessages::kCancel) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CWpContainer::CheckDeviceName(const CWpNameRules& rules, CWp& wp, int& answer) {
+    CWpText& text = rules.useCode ? wp.code : wp.name;
+    const std::wstring checked(text.View());
+    const std::wstring candidate = DeviceNameCandidate(checked, rules);
+    if (!CStrList::EqualNoCase(candidate, checked) &&
+        (answer == WpMessages::kYes || answer == WpMessages::kNo)) {
+        const std::wstring question = StrPrintf(
+            L"Waypoint name '%s' doesn't meet required format.\rWould you like to change it to "
+            L"'%s' ?",
+            DoubleAmpersands(checked), DoubleAmpersands(candidate));
+        answer = Installed<WpMessages>::Get().AskYesNoAll(question);
+    }
+    if ((answer == WpMessages::kYes || answer == WpMessages::kYesToAll) && candidate != checked) {
+        wp.MakeOwnStrings();
+        text.Assign(candidate);
+    }
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "core/base/ZelTypedList.h"
+#include "core/types/GeoPoint.h"
+#include "navdata/target/GlideFigures.h"
+#include "navdata/target/TargetData.h"
+#include "navdata/target/TargetFix.h"
+#include "navdata/waypoints/Wp.h"
+#include "navdata/waypoints/WpNameRules.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CMapProfile;
+class CMapProjection;
+class CRteContainer;
+class CStrBuffer;
+namespace plat {
+class DC;
+}
+
+// The waypoints of the loaded waypoint file (the global "WpContainer"; the driver host makes
+// more for waypoints exchanged with a device). The list holds pointers into a pool of records
+// made once per load, so that no record moves or dies while the map, the lists and the target
+// thread point at it: a pointer to a waypoint stays valid until the next Reset, AllocSlots or
+// FreeAll. A removed record keeps its place in the pool, free for the next AddNew. Records
+// enter the list only through AddNew.
+//
+// The container finds waypoints by name and by proximity, sorts them, recomputes their
+// navigation values in time slices and draws their symbols and labels on the map (the drawing
+// half, navdata/waypoints/gui).
+//
+// Threads: the user-interface thread loads, edits and saves the container while the worker
+// threads are paused. The target thread runs UpdateNavValuesSliced, the draw thread
+// SelectVisible, SortByDistance and the drawing; the navigation values they share are read
+// whole through each record's sequence lock (CWp), the rest stays put while they run.
+class CWpContainer : public CZelTypedList<CWp> {
+public:
+    // Records of a pool when there are no live settings to say how many.
+    static constexpr int kDefaultSlots = 50;
+    // The sliced navigation update stops after this much time (ms) and resumes where it stopped.
+    static constexpr std::uint32_t kNavSliceMs = 549;
+    // The map drawing stops after this much time (ms) and resumes where it stopped.
+    static constexpr std::uint32_t kDrawSliceMs = 51;
+    // The map scale before the first SelectVisible (metres across the screen).
+    static constexpr double kDefaultLabelScale = 200000.0;
+    // String 45480.
+    static constexpr unsigned kFullPoolStringId = 45480;
+    static constexpr wchar_t kFullPoolText[] = L"Cannot add new waypoint. Please restart!";
+
+    explicit CWpContainer(std::wstring name = L"WpContainer");
+    ~CWpContainer() override;
+
+    // An empty list with a fresh pool of WpContainerSlots records (live settings; 50 without);
+    // drops the string block, the route link and the drawing state.
+    void Reset();
+    // Every record and the string block go; the list is empty and has no pool.
+    void FreeAll();
+    // Links the route container read and written together with these waypoints (not owned).
+    void SetRteContainer(CRteContainer* routes) { m_routes = routes; }
+    CRteContainer* GetRteContainer() const { return m_routes; }
+    // Takes over the string block that the records' shared texts lie in.
+    void SetStrings(std::unique_ptr<CStrBuffer> strings);
+    CStrBuffer* GetStrings() const { return m_strings.get(); }
+
+    // Empties the list and replaces the pool by n new records (none for n <= 0). A pool that
+    // cannot be had leaves no pool: every AddNew then reports a full pool. growBy is kept for
+    // the callers that pass it; the pool never grows.
+    void AllocSlots(int n, int growBy = -1);
+    void FreeSlots() { AllocSlots(0); }
+    int GetPoolSize() const { return m_poolSize; }
+    bool HasFreeSlot() const { return GetCount() < m_poolSize; }
+
+    // A record from the pool appended to the list: a freed one first, else a fresh one. It
+    // keeps whatever it held; the caller fills it. With the pool full the user is told
+    // "Cannot add new waypoint. Please restart!" and the result is null.
+    CWp* AddNew();
+    // Removes count records from index on (ignored outside the list): their texts go and
+    // their pool places are free again.
+    void RemoveAt(int index, int count = 1) override;
+    // Removes every record.
+    void RemoveAll() override;
+    // Shrinks the list as RemoveAt does; growing would let in records from outside the pool
+    // and is ignored.
+    void SetSize(int n) override;
+
+    // The list index of the record, -1.
+    int IndexOf(const CWp* wp) const { return Find(wp); }
+    // The first waypoint whose name equals the text ignoring case; null.
+    CWp* FindByName(std::wstring_view text) const;
+    // (index + step + count) mod count; 0 for an empty list.
+    int WrapIndex(int index, int step) const;
+    // By name, ascending, ignoring case.
+    void SortByName();
+    // Sorts the first count entries of order (list indexes; made 0, 1, 2 ... one per pool
+    // record when it is empty or of another size) by descending distance: walked from the
+    // last entry down it visits the nearest waypoints first, and those whose distance is
+    // unknown last. Indexes outside the list move behind the sorted part.
+    void SortByDistance(std::vector<int>& order) const;
+    // The list index of the waypoint nearest to the position (radians) within radius metres,
+    // only airfields with airfieldsOnly; the first of equal distances; -1 for none.
+    int FindNearest(double lon, double lat, double radius, bool airfieldsOnly) const;
+    // True when a waypoint lies in the box, edges included.
+    bool AnyInBox(const GeoRect& box) const;
+
+    // Recomputes the navigation values of as many waypoints as fit in 549 ms, from the last
+    // list entry down, resuming where the previous call stopped; after the first entry the
+    // next call starts again at the last. The polar is the live working polar, or the one
+    // given.
+    void UpdateNavValuesSliced(const TargetFix& fix);
+    void UpdateNavValuesSliced(const TargetFix& fix, const GlidePolar& polar);
+    // The list index the next sliced update starts at.
+    int GetNavIndex() const { return m_navIndex; }
+
+    // ---- map drawing (draw thread) ----
+    // Stores the map profile (null: nothing is drawn), and with a profile the map scale (a
+    // negative one takes the profile's), the map rotation and the number of waypoints inside
+    // the box (edges excluded).
+    void SelectVisible(const GeoRect& box, const CMapProfile* profile, double scale,
+                       double rotation);
+    int GetVisibleCount() const { return m_visibleCount; }
+    const CMapProfile* GetProfile() const { return m_profile; }
+    double GetLabelScale() const { return m_labelScale; }
+    double GetMapRotation() const { return m_mapRotation; }
+    // Symbols, and labels of the name, code and elevation kinds, of the waypoints inside the
+    // box, from index down (the caller starts at count - 1 and calls again while index is not
+    // negative); stops after 51 ms. Nothing without a profile from SelectVisible.
+    void DrawWaypoints(plat::DC& dc, const GeoRect& box, const CMapProjection& projection,
+                       int& index) const;
+    // Labels of every kind, with the reachability boxes, through the order of SortByDistance
+    // (nearest first) when one is given, else by list index; index runs down as above.
+    void DrawLabels(plat::DC& dc, const GeoRect& box, const CMapProjection& projection,
+                    const CMapProfile& profile, int& index, const std::vector<int>* order) const;
+
+    // ---- devices ----
+    CWpNameRules& NameRules() { return m_nameRules; }
+    const CWpNameRules& NameRules() const { return m_nameRules; }
+    // Asks whether to go on when the list exceeds the device's number of waypoints, then runs
+    // CheckDeviceName over every waypoint with one answer that starts as Yes. False when the
+    // user said No or Cancel.
+    bool CheckDeviceLimits();
+    // Makes the record's name (code when the rules use codes) fit the rules: a change beyond
+    // case is asked for while answer is Yes or No (the question dialog's answer replaces it);
+    // with Yes or Yes to all the new text replaces the old one.
+    void CheckDeviceName(const CWpNameRules& rules, CWp& wp, int& answer);
+
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // The target record of this container ("TargetData").
+    CTargetData& Target() { return m_target; }
+    const CTargetData& Target() const { return m_target; }
+
+private:
+    // Records come only from the pool: the base's ways to put a pointer in are closed.
+    using CZelTypedList<CWp>::Add;
+    using CZelTypedList<CWp>::AddUnique;
+    using CZelTypedList<CWp>::InsertAt;
+    using CZelList::GetData;
+    // A pointer from outside never replaces a pool record: ignored.
+    void SetAt(int, void*) override {}
+
+    // Marks the record free and empties its texts.
+    static void Release(CWp& wp);
+    bool Inside(const CWp& wp, const GeoRect& box) const;
+
+    std::unique_ptr<CStrBuffer> m_strings;
+    CRteContainer* m_routes = nullptr;
+    bool m_modified = false;
+    CWpNameRules m_nameRules;
+    std::unique_ptr<CWp[]> m_pool;
+    int m_poolSize = 0;
+    int m_freshIndex = 0; // pool records from here on were never handed out
+    const CMapProfile* m_profile = nullptr;
+    double m_labelScale = kDefaultLabelScale;
+    double m_mapRotation = 0.0;
+    int m_visibleCount = 0;
+    int m_navIndex = 0;
+    CTargetData m_target;
+};

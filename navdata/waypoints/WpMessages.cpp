@@ -1,0 +1,30 @@
+#include "navdata/waypoints/WpMessages.h"
+
+#include "core/codec/Unicode.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void WriteToStderr(std::wstring_view text) {
+    std::string utf8;
+    codec::AppendUtf8(utf8, text);
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+}
+
+} // namespace
+
+void WpMessages::ShowError(std::wstring_view text) {
+    WriteToStderr(text);
+}
+
+bool WpMessages::AskYesNo(std::wstring_view text) {
+    WriteToStderr(text);
+    return false;
+}
+
+int WpMessages::AskYesNoAll(std::wstring_view text) {
+    WriteToStderr(text);
+    return kNo;
+}

@@ -1,0 +1,212 @@
+// The drawing half of the waypoint container: symbols and labels on the map.
+
+#include "config/settings/Settings.h"
+#include "core/base/Installed.h"
+#include "core/base/ZelTime.h"
+#include "core/geo/DisplayMetrics.h"
+#include "core/geo/MapProjection.h"
+#include "navdata/waypoints/WpContainer.h"
+#include "navdata/waypoints/gui/WaypointStyleImages.h"
+#include "platform/gui/draw/DC.h"
+#include "platform/os/Clock.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The marker of a waypoint when too many are visible for their images: RGB 0000FF.
+constexpr Color kMarkerColor = 0x00FF0000;
+// The label boxes without live settings: the colours of their drawing fills 6 and 7.
+constexpr Color kReachableColor = 0x0000FF00;    // RGB 00FF00
+constexpr Color kReachableMc0Color = 0x0000C0FF; // RGB FFC000
+// Drawing fills 6 and 7 of the settings.
+constexpr int kReachableFill = 5;
+constexpr int kReachableMc0Fill = 6;
+
+// The two label lines of a waypoint, made by its label style. kindsUpTo limits the column
+// kinds (the symbol pass writes only names, codes and elevations).
+struct LabelLines {
+    std::wstring first;
+    std::wstring second;
+};
+
+LabelLines MakeLabelLines(const CWp& wp, const LabelStyleValue& style, int kindsUpTo) {
+    const auto text = [&](int kind) {
+        return kind >= CWp::kColumnName && kind <= kindsUpTo ? wp.GetColumnText(kind, style.len)
+                                                             : std::wstring();
+    };
+    LabelLines lines{text(style.label1), text(style.label2)};
+    if (style.singleLine && !lines.second.empty()) {
+        lines.first += L":" + lines.second;
+        lines.second.clear();
+    }
+    return lines;
+}
+
+// The label style of the waypoint's style; none for a style outside the table.
+const LabelStyleValue* LabelStyleOf(const CMapProfile& profile, const CWp& wp) {
+    if (wp.style < 0 || wp.style >= CMapProfile::kWaypointStyleCount) {
+        return nullptr;
+    }
+    return &profile.waypointSettings[static_cast<std::size_t>(wp.style)];
+}
+
+// The label offset right of the waypoint's position.
+int LabelOffset() {
+    return Installed<WaypointStyleImages>::Get().IconSize() / 2 + ScaleX(2);
+}
+
+void DrawLines(plat::DC& dc, const LabelLines& lines, int x, int y, int textHeight) {
+    if (!lines.first.empty()) {
+        dc.TextOut(x, y - textHeight, lines.first);
+    }
+    if (!lines.second.empty()) {
+        dc.TextOut(x, y, lines.second);
+    }
+}
+
+void SelectLabelFill(plat::DC& dc, bool reachable) {
+    if (const CSettings* settings = GetAppSettings()) {
+        settings->drawFills[reachable ? kReachableFill : kReachableMc0Fill].Select(&dc);
+        return;
+    }
+    const Color color = reachable ? kReachableColor : kReachableMc0Color;
+    dc.SelectPen(plat::Pen{plat::PenStyle::Solid, 1, color});
+    dc.SelectBrush(plat::Brush::Solid(color));
+}
+
+// Puts back what the drawing changed in the caller's device context.
+class DcState {
+public:
+    explicit DcState(plat::DC& dc)
+        : m_dc(dc), m_pen(dc.GetPen()), m_brush(dc.GetBrush()), m_font(dc.GetFont()),
+          m_textColor(dc.GetTextColor()), m_bkMode(dc.SetBkMode(plat::BkMode::Transparent)) {}
+    ~DcState() {
+        m_dc.SelectPen(m_pen);
+        m_dc.SelectBrush(m_brush);
+        m_dc.SelectFont(m_font);
+        m_dc.SetTextColor(m_textColor);
+        m_dc.SetBkMode(m_bkMode);
+    }
+    DcState(const DcState&) = delete;
+    DcState& operator=(const DcState&) = delete;
+
+private:
+    plat::DC& m_dc;
+    plat::Pen m_pen;
+    plat::Brush m_brush;
+    plat::Font m_font;
+    Color m_textColor;
+    plat::BkMode m_bkMode;
+};
+
+// Selects the profile's waypoint font and measures a line of it.
+int SelectWaypointFont(plat::DC& dc, const CMapProfile& profile) {
+    profile.fonts[CMapProfile::kFontWaypoints].Select(&dc);
+    return dc.GetTextExtent(L"Hg").cy;
+}
+
+} // namespace
+
+void CWpContainer::DrawWaypoints(plat::DC& dc, const GeoRect& box, const CMapProjection& projection,
+                                 int& index) const {
+    if (m_profile == nullptr) {
+        return;
+    }
+    const std::uint32_t start = plat::TickCount();
+    const CMapProfile& profile = *m_profile;
+    const DcState keep(dc);
+    const int textHeight = SelectWaypointFont(dc, profile);
+    const int labelOffset = LabelOffset();
+    const int marker = ScaleX(2);
+    const bool images = m_visibleCount < profile.waypointMaxVisible;
+    WaypointStyleImages& imageList = Installed<WaypointStyleImages>::Get();
+
+    index = std::min(index, GetCount() - 1);
+    for (; index >= 0; --index) {
+        if (MsSince(start) > kDrawSliceMs) {
+            return;
+        }
+        const CWp* wp = At(index);
+        if (wp == nullptr || !Inside(*wp, box)) {
+            continue;
+        }
+        int x = 0;
+        int y = 0;
+        projection.ToScreen(wp->lon, wp->lat, x, y);
+        if (images) {
+            const double direction =
+                IsUnknown(wp->rwdir) ? UnknownValue : wp->rwdir - m_mapRotation;
+            imageList.Draw(dc, wp->style, direction, x, y);
+        } else {
+            dc.FillRect(ScreenRect{x - marker, y - marker, x + marker + 1, y + marker + 1},
+                        kMarkerColor);
+        }
+        const LabelStyleValue* style = LabelStyleOf(profile, *wp);
+        if (style == nullptr || m_labelScale > style->zoom) {
+            continue;
+        }
+        DrawLines(dc, MakeLabelLines(*wp, *style, CWp::kColumnElevation), x + labelOffset, y,
+                  textHeight);
+    }
+}
+
+void CWpContainer::DrawLabels(plat::DC& dc, const GeoRect& box, const CMapProjection& projection,
+                              const CMapProfile& profile, int& index,
+                              const std::vector<int>* order) const {
+    if (m_profile == nullptr) {
+        return;
+    }
+    const std::uint32_t start = plat::TickCount();
+    const DcState keep(dc);
+    const int textHeight = SelectWaypointFont(dc, profile);
+    const int labelOffset = LabelOffset();
+    const int count = GetCount();
+
+    const int positions = order != nullptr ? static_cast<int>(order->size()) : count;
+    index = std::min({index, count - 1, positions - 1});
+    for (; index >= 0; --index) {
+        if (MsSince(start) > kDrawSliceMs) {
+            return;
+        }
+        const int i = order != nullptr ? (*order)[static_cast<std::size_t>(index)] : index;
+        if (i < 0 || i >= count) {
+            continue;
+        }
+        const CWp* wp = At(i);
+        if (wp == nullptr || !Inside(*wp, box)) {
+            continue;
+        }
+        const LabelStyleValue* style = LabelStyleOf(profile, *wp);
+        if (style == nullptr || m_labelScale > style->zoom) {
+            continue;
+        }
+        int x = 0;
+        int y = 0;
+        projection.ToScreen(wp->lon, wp->lat, x, y);
+        x += labelOffset;
+        const LabelLines lines = MakeLabelLines(*wp, *style, CWp::kColumnFrequency);
+
+        const WpNavValues nav = wp->GetNav();
+        if (!IsUnknown(nav.arrAltMc0) && nav.arrAltMc0 >= 0.0 && (style->col1 || style->col2)) {
+            SelectLabelFill(dc, !IsUnknown(nav.arrAlt) && nav.arrAlt >= 0.0);
+            const int w1 = lines.first.empty() ? 0 : dc.GetTextExtent(lines.first).cx;
+            const int w2 = lines.second.empty() ? 0 : dc.GetTextExtent(lines.second).cx;
+            const auto box4 = [&](int top, int bottom, int width) {
+                dc.RoundRect(ScreenRect{x - 2, top, x + width + 2, bottom}, 4, 4);
+            };
+            if (style->col1 && style->col2 && w1 > 0 && w2 > 0) {
+                box4(y - textHeight, y + textHeight, std::max(w1, w2));
+            } else {
+                if (style->col1 && w1 > 0) {
+                    box4(y - textHeight, y, w1);
+                }
+                if (style->col2 && w2 > 0) {
+                    box4(y, y + textHeight, w2);
+                }
+            }
+        }
+        DrawLines(dc, lines, x, y, textHeight);
+    }
+}
