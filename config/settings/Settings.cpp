@@ -10,6 +10,7 @@
 #include "core/io/BinArchive.h"
 #include "core/io/WidePath.h"
 #include "core/text/TextConverter.h"
+#include "navdata/igc/IgcSecurity.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -113,14 +114,18 @@ CSettings::CSettings(std::wstring name) : CZelBase(std::move(name)) {
     taskOptions.ozStart.style = 2;
     taskOptions.ozPoint.style = 1;
     taskOptions.ozFinish.style = 3;
-    for (CObsZone* zone :
-         {&taskOptions.ozStart, &taskOptions.ozPoint, &taskOptions.ozFinish}) {
+    for (CObsZone* zone : {&taskOptions.ozStart, &taskOptions.ozPoint, &taskOptions.ozFinish}) {
         zone->r1 = 3000;
         zone->a1 = kPi / 4.0;
     }
 
     // ---- Hardware ----
     hardware.lx1600Setting = DefaultLx1600Setting();
+
+    // ---- Loger: the security record's secrets ----
+    const IgcSecurityKey security = IgcSecurityKey::BuiltIn();
+    loger.secKey = security.key;
+    loger.secAdd = security.addends;
 
     // The symbols last: they take their unit texts from the settings.
     MapProfileSymbols& symbols = Installed<MapProfileSymbols>::Get();

@@ -333,6 +333,11 @@ public:
         bool enable = false;
         std::int32_t lastFlight = 0;
         std::int32_t flightCount = 0;
+        // The secrets of the logs' security record (read only: a configured value is read and
+        // never written back; the defaults are the built-in ones). Never logged or shown.
+        std::array<std::uint8_t, 16> secKey{}; // the RC5 key
+        std::array<std::uint8_t, 3> secAdd{};  // the addends of the digest expansion
+        std::int32_t secMix = 0;               // mixing steps of the key schedule
     };
 
     struct TeamGroup {
@@ -444,6 +449,9 @@ public:
     CStrList ports;                                // "COM1:" ... of EnumComPorts
     std::int32_t loggerId = 0;                     // 0 .. 46655, three base-36 digits
     bool hasLoggerId = false;
+    // The IGC file the logger has open, empty when none; set at takeoff and cleared at landing
+    // (the logger's continuation record keeps it across a restart).
+    std::wstring openLogPath;
     std::wstring programFolder; // with a trailing separator; set by SetDefaults
 
     std::array<CMapProfile, 2> profiles; // map page 1, map page 2

@@ -1,6 +1,7 @@
 #include "config/settings/SettingsKeys.h"
 
 #include "config/settings/Settings.h"
+#include "navdata/igc/IgcSecurity.h"
 
 #include <type_traits>
 #include <utility>
@@ -272,6 +273,10 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::Bool, S>(L"Loger", L"Enable", ZEL_S(loger.enable), 0, Num(1)),
         Key<K::Int, S>(L"Loger", L"LastFlight", ZEL_S(loger.lastFlight), 0, Num(0)),
         Key<K::Int, S>(L"Loger", L"FlightCount", ZEL_S(loger.flightCount), 0, Num(1)),
+        Key<K::Binary, S>(L"Loger", L"SecKey", ZEL_S(loger.secKey), RO),
+        Key<K::Binary, S>(L"Loger", L"SecAdd", ZEL_S(loger.secAdd), RO),
+        Key<K::Int, S>(L"Loger", L"SecMix", ZEL_S(loger.secMix), RO,
+                       Num(IgcSecurityKey::kBuiltInMixSteps)),
 
         // ---- Team ----
         Key<K::Double, S>(L"Team", L"OrigLon", ZEL_S(team.origLon), 0, Num(UnknownValue)),

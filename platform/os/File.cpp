@@ -41,6 +41,11 @@ int OpenFlags(File::Mode mode) {
         return O_RDWR | O_CREAT | O_TRUNC;
     case File::Mode::Append:
         return O_WRONLY | O_CREAT | O_APPEND;
+    case File::Mode::CreateNew:
+        return O_RDWR | O_CREAT | O_EXCL;
+    case File::Mode::ReadWriteRegular:
+        // Non-blocking, so that a FIFO put in the file's place cannot hold the open.
+        return O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     }
     return -1;
 }
@@ -248,6 +253,14 @@ bool File::Open(const std::filesystem::path& path, Mode mode) {
         m_error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
         return false;
+    }
+    if (mode == Mode::ReadWriteRegular) {
+        const int status = S_ISREG(st.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            m_error = S_ISREG(st.st_mode) ? errno : EINVAL;
+            ::close(fd);
+            return false;
+        }
     }
     m_fd = fd;
     return true;

@@ -17,6 +17,10 @@ public:
         Create,    // create or truncate, write only
         CreateRW,  // create or truncate, read and write
         Append,    // create when missing, every write goes to the end
+        CreateNew, // create, read and write; fails (EEXIST) when the name is taken by anything
+        // An existing regular file, read and write; a symbolic link as the last part of the
+        // path (ELOOP) or anything but a regular file (EINVAL) is refused.
+        ReadWriteRegular,
     };
 
     File() = default;

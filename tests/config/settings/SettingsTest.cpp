@@ -10,6 +10,7 @@
 #include "config/symbols/MapSym.h"
 #include "core/base/Installed.h"
 #include "core/base/ZelTime.h"
+#include "navdata/igc/IgcSecurity.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Registry.h"
 #include "support/MemConfig.h"
@@ -79,6 +80,7 @@ struct Exp {
     std::vector<std::wstring> items;
     std::vector<std::uint32_t> colors; // scheme, RGB hex
     bool relative = false;
+    T storedAs = T::Int; // the kind of a read-only key
 };
 
 Exp E(std::wstring s, std::wstring k, T kind, double num = 0.0) {
@@ -93,8 +95,10 @@ Exp E(std::wstring s, std::wstring k, T kind, double num = 0.0) {
 Exp I(std::wstring s, std::wstring k, double v) {
     return E(s, k, T::Int, v);
 }
-Exp NS(std::wstring s, std::wstring k) {
-    return E(s, k, T::NotStored);
+Exp NS(std::wstring s, std::wstring k, T storedAs = T::Int) {
+    Exp e = E(s, k, T::NotStored);
+    e.storedAs = storedAs;
+    return e;
 }
 Exp B(std::wstring s, std::wstring k, bool v) {
     return E(s, k, T::Bool, v ? 1.0 : 0.0);
@@ -365,6 +369,9 @@ std::vector<Exp> ExpectedSettings(const Folders& f) {
         B(L"Loger", L"Enable", true),
         I(L"Loger", L"LastFlight", 0),
         I(L"Loger", L"FlightCount", 1),
+        NS(L"Loger", L"SecKey", T::Bytes),
+        NS(L"Loger", L"SecAdd", T::Bytes),
+        NS(L"Loger", L"SecMix"),
 
         D(L"Team", L"OrigLon", UnknownValue),
         D(L"Team", L"OrigLat", UnknownValue),
@@ -870,7 +877,8 @@ TEST_F(SettingsTest, KeyTableMatchesTheDescription) {
     // The implementation's table against the one typed here: every (section, key, kind).
     std::map<std::wstring, SettingKind> described;
     for (const Exp& e : ExpectedAll(m_folders)) {
-        ASSERT_TRUE(described.emplace(e.section + L"/" + e.key, KindOf(e.kind)).second);
+        const T kind = e.kind == T::NotStored ? e.storedAs : e.kind;
+        ASSERT_TRUE(described.emplace(e.section + L"/" + e.key, KindOf(kind)).second);
     }
     std::map<std::wstring, SettingKind> table;
     for (const SettingKey& k : SettingsKeyTable()) {
@@ -1270,6 +1278,7 @@ TEST_F(SettingsTest, ConstructorValuesNotStored) {
     EXPECT_EQ(settings.system.dblClickTime, -1);
     EXPECT_EQ(settings.RecoveryArchive(), nullptr);
     EXPECT_FALSE(settings.hasLoggerId);
+    EXPECT_TRUE(settings.openLogPath.empty());
 
     const std::uint32_t fills[8][2] = {{0xFF0000, 1}, {0xC0C0C0, 1}, {0x000000, 2}, {0x0000FF, 1},
                                        {0xFF0000, 1}, {0x00FF00, 1}, {0xFFC000, 1}, {0x0000FF, 1}};
@@ -1286,6 +1295,33 @@ TEST_F(SettingsTest, ConstructorValuesNotStored) {
     settings.SetConfig(&store);
     EXPECT_EQ(settings.GetConfig(), &store);
     settings.SetConfig(none);
+}
+
+// The secrets of the logs' security record default to the built-in ones; a configured value
+// is read, and none is ever written into a store.
+TEST_F(SettingsTest, SecurityRecordSecretsAreReadButNeverWritten) {
+    CSettings settings(L"Settings");
+    const IgcSecurityKey builtIn = IgcSecurityKey::BuiltIn();
+    EXPECT_EQ(settings.loger.secKey, builtIn.key);
+    EXPECT_EQ(settings.loger.secAdd, builtIn.addends);
+    EXPECT_EQ(settings.loger.secMix, builtIn.mixSteps);
+
+    test::MemConfig input;
+    input.WriteBinary(L"Loger", L"SecKey", std::vector<std::uint8_t>(16, 0x42));
+    input.WriteBinary(L"Loger", L"SecAdd", std::vector<std::uint8_t>{1, 2, 3});
+    input.WriteInt(L"Loger", L"SecMix", 99);
+    settings.ReadGroups(input, true);
+    EXPECT_EQ(settings.loger.secKey,
+              (std::array<std::uint8_t, 16>{0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42,
+                                            0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42}));
+    EXPECT_EQ(settings.loger.secAdd, (std::array<std::uint8_t, 3>{1, 2, 3}));
+    EXPECT_EQ(settings.loger.secMix, 99);
+
+    RecordingConfig output;
+    ASSERT_TRUE(settings.WriteGroups(output));
+    for (const wchar_t* key : {L"SecKey", L"SecAdd", L"SecMix"}) {
+        EXPECT_FALSE(output.Has(L"Loger", key));
+    }
 }
 
 TEST_F(SettingsTest, SetDefaultsCompletesTheSettings) {

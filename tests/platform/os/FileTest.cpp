@@ -152,6 +152,50 @@ TEST(File, ModesCreateAppendReadWriteAndTruncate) {
     EXPECT_EQ(ReadAll(f), "abc");
 }
 
+// A new file never takes the place of an existing name; the regular-file mode opens only a
+// regular file itself, never through a symbolic link, a FIFO or a folder.
+TEST(File, CreateNewAndReadWriteRegular) {
+    test::TempDir dir;
+    const fs::path p = dir / "log.igc";
+    File f;
+    ASSERT_TRUE(f.Open(p, File::Mode::CreateNew));
+    EXPECT_TRUE(IsCloseOnExec(f.Fd()));
+    EXPECT_EQ(f.Write("abc", 3), 3);
+    ASSERT_TRUE(f.Seek(0));
+    EXPECT_EQ(ReadAll(f), "abc");
+    f.Close();
+    EXPECT_FALSE(f.Open(p, File::Mode::CreateNew));
+    EXPECT_EQ(f.LastError(), EEXIST);
+    EXPECT_EQ(test::ReadFileBytes(p), "abc");
+
+    const fs::path link = dir / "link.igc";
+    fs::create_symlink(p, link);
+    EXPECT_FALSE(f.Open(link, File::Mode::CreateNew)); // not even to create the link's target
+    EXPECT_EQ(f.LastError(), EEXIST);
+    EXPECT_FALSE(f.Open(link, File::Mode::ReadWriteRegular));
+    EXPECT_EQ(f.LastError(), ELOOP);
+    const fs::path dangling = dir / "dangling.igc";
+    fs::create_symlink(dir / "nowhere", dangling);
+    EXPECT_FALSE(f.Open(dangling, File::Mode::CreateNew));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+
+    const fs::path fifo = dir / "fifo.igc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(f.Open(fifo, File::Mode::ReadWriteRegular)); // returns at once
+    EXPECT_EQ(f.LastError(), EINVAL);
+    EXPECT_FALSE(f.Open(dir.path(), File::Mode::ReadWriteRegular));
+    EXPECT_FALSE(f.Open(dir / "missing", File::Mode::ReadWriteRegular));
+    EXPECT_EQ(f.LastError(), ENOENT);
+
+    ASSERT_TRUE(f.Open(p, File::Mode::ReadWriteRegular));
+    EXPECT_TRUE(IsCloseOnExec(f.Fd()));
+    EXPECT_EQ((::fcntl(f.Fd(), F_GETFL) & O_NONBLOCK), 0);
+    EXPECT_EQ(ReadAll(f), "abc");
+    EXPECT_EQ(f.Write("de", 2), 2);
+    f.Close();
+    EXPECT_EQ(test::ReadFileBytes(p), "abcde");
+}
+
 TEST(File, OpenFailuresAndClosedFile) {
     test::TempDir dir;
     File f;
