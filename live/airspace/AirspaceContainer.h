@@ -227,7 +227,8 @@ public:
         m_nearest.Store(Nearest{record, distance});
     }
     // The altitude band of the last scan, metres (unknown before the first and when closed;
-    // -kNoLimit .. kNoLimit when the state told no altitude at all).
+    // -kNoLimit .. kNoLimit when the state told no altitude at all). Any thread may read it;
+    // only the target thread's scan sets it (SetWarnBand is for tests).
     double GetWarnBandBottom() const { return m_band.Load().bottom; }
     double GetWarnBandTop() const { return m_band.Load().top; }
     void SetWarnBand(double bottom, double top) { m_band.Store(WarnBand{bottom, top}); }
