@@ -19,6 +19,25 @@ namespace {
 
 using namespace test::zmb;
 
+// The list written with records of the given size (the stride that places the words) and
+// opened.
+void OpenWithRecordSize(CAirspaceContainer& store, const test::TempDir& dir,
+                        const std::vector<Airspace>& list, std::uint32_t recordSize,
+                        const std::string& name) {
+    const auto path = dir / (name + std::to_string(recordSize) + ".zmb");
+    WriteFile(path, Build(list, MakeLayout(recordSize)).bytes);
+    OpenOk(store, path);
+}
+
+// The number of records whose word holds a mark.
+int MarkedWords(const CAirspaceContainer& store) {
+    int negative = 0;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        negative += store.GetDeactivation(store.GetRecord(i)) < 0 ? 1 : 0;
+    }
+    return negative;
+}
+
 // The user-interface thread deactivates and clears while the target thread's scan marks,
 // unmarks and expires, and the draw thread and another reader read the same words, walk the
 // outlines and follow the scan's nearest record. Nothing may race (ThreadSanitizer), and at the
@@ -35,10 +54,8 @@ TEST(AirspaceThreads, DeactivationsWhileOthersReadAndMark) {
     // 30: every second word unaligned; 31: nearly all; 32: none.
     for (std::uint32_t recordSize : {30u, 31u, 32u}) {
         SCOPED_TRACE(recordSize);
-        const auto path = dir / ("threads" + std::to_string(recordSize) + ".zmb");
-        WriteFile(path, Build(list, MakeLayout(recordSize)).bytes);
         CAirspaceContainer store;
-        OpenOk(store, path);
+        OpenWithRecordSize(store, dir, list, recordSize, "threads");
         CSettings settings(L"ThreadSettings");
         CMapProfile& profile = settings.GetProfile(0);
         profile.hideOffAirspace = true;
@@ -107,11 +124,7 @@ TEST(AirspaceThreads, DeactivationsWhileOthersReadAndMark) {
         reader.join();
         EXPECT_GE(scanRounds.load(), 3);
 
-        int negative = 0;
-        for (int i = 0; i < kCount; ++i) {
-            negative += store.GetDeactivation(store.GetRecord(i)) < 0 ? 1 : 0;
-        }
-        EXPECT_EQ(store.GetMarkedCount(), negative);
+        EXPECT_EQ(store.GetMarkedCount(), MarkedWords(store));
         store.ClearDeactivations(true);
         EXPECT_EQ(store.GetMarkedCount(), 0);
     }
@@ -140,10 +153,8 @@ TEST(AirspaceThreads, WarningScanWhileTheUserDeactivates) {
     }
     for (std::uint32_t recordSize : {30u, 32u}) {
         SCOPED_TRACE(recordSize);
-        const auto path = dir / ("scan" + std::to_string(recordSize) + ".zmb");
-        WriteFile(path, Build(list, MakeLayout(recordSize)).bytes);
         CAirspaceContainer store;
-        OpenOk(store, path);
+        OpenWithRecordSize(store, dir, list, recordSize, "scan");
         CSettings settings(L"Settings");
         settings.warnings.airspaceShowWarnings = true;
         settings.warnings.asWarnMeTime = 60;
@@ -175,11 +186,7 @@ TEST(AirspaceThreads, WarningScanWhileTheUserDeactivates) {
         });
         std::thread draw([&] {
             while (!stop.load()) {
-                int negative = 0;
-                for (int i = 0; i < kCount; ++i) {
-                    negative += store.GetDeactivation(store.GetRecord(i)) < 0 ? 1 : 0;
-                }
-                EXPECT_LE(negative, kCount);
+                EXPECT_LE(MarkedWords(store), kCount);
                 const CAirspaceContainer::Nearest nearest = store.GetNearest();
                 EXPECT_TRUE(nearest.record == nullptr || store.GetIndex(nearest.record) >= 0);
                 const double bottom = store.GetWarnBandBottom();
@@ -204,11 +211,7 @@ TEST(AirspaceThreads, WarningScanWhileTheUserDeactivates) {
         draw.join();
         EXPECT_GE(fixes.load(), 200);
 
-        int negative = 0;
-        for (int i = 0; i < kCount; ++i) {
-            negative += store.GetDeactivation(store.GetRecord(i)) < 0 ? 1 : 0;
-        }
-        EXPECT_EQ(store.GetMarkedCount(), negative);
+        EXPECT_EQ(store.GetMarkedCount(), MarkedWords(store));
         EXPECT_GT(sound.plays.load(), 0);
     }
 }
