@@ -270,7 +270,17 @@ TEST(Raster, OutlinedPolygonsAndFarPoints) {
             dc.Polygon(star.data(), static_cast<int>(star.size()));
         };
         const Surface direct = Draw(Surface::Format::Rgb32, true, draw);
-        const Comparison c = Compare(direct, Draw(Surface::Format::Rgb32, false, draw));
+        const Surface painted = Draw(Surface::Format::Rgb32, false, draw);
+        const Comparison c = Compare(direct, painted);
+        // Side by side for a person to look at: direct on the left, QPainter on the right.
+        QImage both(2 * kWidth, kHeight, QImage::Format_RGB32);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                both.setPixel(x, y, direct.Image().pixel(x, y));
+                both.setPixel(kWidth + x, y, painted.Image().pixel(x, y));
+            }
+        }
+        EXPECT_TRUE(test::WriteSnapshot(both, "RasterTest-star-pen" + std::to_string(width)));
         EXPECT_EQ(c.offBorder, 0);
         EXPECT_LT(c.differing * 20, c.drawn);
         // The even-odd hole of the star and its outline.
