@@ -12,10 +12,16 @@
 //                            10,000 records (goal: a full sweep within 54 ms)
 //   BM_AirspaceSweepBoxed    the sweep as the scan makes it: the box test for every record,
 //                            the outline work for those near the aircraft
+//   BM_AirspaceWarningScan   CheckWarnings itself, one full sweep of the 10,000 records per
+//                            iteration (goal: within one call's 54 ms slice, calls_per_sweep
+//                            1): as the settings warn (2 minutes ahead at 40 m/s, 500 m, an
+//                            aircraft at 1500 m), and the worst case, in which every record is
+//                            within the warning distance and tested with its outline
 //
 //   bench_airspace [--write-zmb=FILE] [benchmark flags]
 
 #include "config/settings/Settings.h"
+#include "core/base/Globals.h"
 #include "core/geo/Geometry.h"
 #include "core/geo/MapProjection.h"
 #include "live/airspace/AirspaceContainer.h"
@@ -200,6 +206,61 @@ void BM_AirspaceSweepBoxed(benchmark::State& state) {
     state.counters["tested"] = tested;
 }
 BENCHMARK(BM_AirspaceSweepBoxed)->Unit(benchmark::kMicrosecond);
+
+// Arguments: 0 as the settings warn, 1 every record within the warning distance.
+void BM_AirspaceWarningScan(benchmark::State& state) {
+    const bool everything = state.range(0) != 0;
+    CSettings settings(L"Settings");
+    settings.warnings.airspaceShowWarnings = true;
+    settings.warnings.asWarnMeTime = everything ? 0 : 120;
+    settings.warnings.asWarnMeDis = everything ? 2e6 : 500.0;
+    settings.warnings.asWarnMeAlt = 100.0;
+    settings.warnings.asWarnings.fill(1);
+    const ScopedGlobal registered(settings);
+    g_store->ClearDeactivations(true);
+    const std::uint32_t count = static_cast<std::uint32_t>(g_store->GetCount());
+
+    // An aircraft at 1500 m flying north-east at 40 m/s, at the first place south-west of the
+    // middle of the area where no airspace is about to be entered (a report would hold the
+    // sweep at that airspace for as long as it lasts).
+    CPlaneData plane;
+    plane.time = 45123.5;
+    plane.baroAltitude = everything ? UnknownValue : 1500.0; // no altitude: no band either
+    plane.groundSpeed = 40.0;
+    plane.track = std::numbers::pi / 4;
+    const Position middle;
+    for (int step = 0; step < 1000; ++step) {
+        plane.latitude = middle.lat - step * 1000.0 / EarthRadius;
+        plane.longitude = middle.lon - step * 1000.0 / EarthRadius / std::cos(middle.lat);
+        bool reported = false;
+        do {
+            reported = g_store->CheckWarnings(plane) >= 0;
+        } while (!reported && g_store->GetScanPosition() < count);
+        if (!reported) {
+            break;
+        }
+    }
+    g_store->ClearDeactivations(true);
+    std::int64_t calls = 0;
+    std::int64_t sweeps = 0;
+    for (auto _ : state) {
+        do {
+            benchmark::DoNotOptimize(g_store->CheckWarnings(plane));
+            ++calls;
+        } while (g_store->GetScanPosition() < count);
+        ++sweeps;
+    }
+    state.counters["calls_per_sweep"] = static_cast<double>(calls) / static_cast<double>(sweeps);
+    state.counters["marked"] = g_store->GetMarkedCount();
+    state.counters["nearest_m"] = g_store->GetNearest().distance;
+    state.SetItemsProcessed(sweeps * count);
+    g_store->ClearDeactivations(true);
+}
+BENCHMARK(BM_AirspaceWarningScan)
+    ->ArgNames({"everything"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

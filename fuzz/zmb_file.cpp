@@ -1,10 +1,14 @@
 // An airspace (zmb) file as the store opens it: mapped from a file, every record walked, asked
-// and marked. The store's promises are that a file either opens with every record usable or
-// is refused with one of its open errors, that no question reads outside the file, and that
-// the marked count always matches the words.
+// and marked, then swept by the warning scan from inside and beside the first records. The
+// store's promises are that a file either opens with every record usable or is refused with
+// one of its open errors, that no question reads outside the file, that the scan reports only
+// records of the file, and that the marked count always matches the words.
 #include "live/airspace/AirspaceContainer.h"
+#include "platform/os/Clock.h"
 #include "support/FuzzInput.h"
+#include "support/FuzzSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +70,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // With no drawing pass every record is visible, and with no area every one is near.
     FUZZ_CHECK(store.FindNear({}, nullptr, nullptr) == count);
+
+    // The warning scan, time standing still for it: every call sweeps to the end or stops at
+    // a record it reports.
+    CSettings& settings = fuzz::LiveSettings();
+    settings.warnings.airspaceShowWarnings = true;
+    settings.warnings.asWarnMeTime = 120;
+    settings.warnings.asWarnMeDis = 500.0;
+    settings.warnings.asWarnMeAlt = 100.0;
+    settings.warnings.asWarnings.fill(1);
+    plat::SetTickSource([] { return 0u; });
+    for (int i = 0; i < std::min(count, 4); ++i) {
+        const AirspaceRecord* record = store.GetRecord(i);
+        plane.time = 45123.5 + i / 86400.0;
+        plane.longitude = record->West();
+        plane.latitude = (static_cast<double>(record->North()) + record->South()) / 2.0;
+        plane.groundSpeed = 40.0;
+        plane.track = 1.5;
+        plane.baroAltitude = 500.0 * i;
+        const int result = store.CheckWarnings(plane);
+        FUZZ_CHECK(result >= -1 && result < count);
+        FUZZ_CHECK(store.GetScanPosition() <= static_cast<std::uint32_t>(count));
+    }
+    plat::SetTickSource({});
 
     int negative = 0;
     for (int i = 0; i < count; ++i) {

@@ -188,8 +188,8 @@ void CAirspaceContainer::ResetFields() {
     m_reciprocalScale = 0.0;
     m_markedCount.store(0);
     m_nearest.Store(Nearest{});
-    m_bandBottom = UnknownValue;
-    m_bandTop = UnknownValue;
+    m_band.Store(WarnBand{});
+    m_scanPosition.store(0);
     m_passId.store(NewPassId());
 }
 

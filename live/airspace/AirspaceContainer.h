@@ -70,9 +70,12 @@ struct AirspaceInfo {
 // The drawing pass (the profile and map scale given to BeginDraw) belongs to the thread that
 // began it: the draw thread draws and the user-interface thread finds airspaces near a tap,
 // each with its own profile and scale, without disturbing the other. Open and Close end every
-// thread's pass. The nearest record and distance of the warning sweep are written by the
-// target thread alone and read by any thread whole (SeqLock). The warning band and the
-// predicted state are the target thread's own.
+// thread's pass. The warning scan (CheckWarnings) runs on the target thread alone: the nearest
+// record and distance of its sweep and the altitude band are written by it and read by any
+// thread whole (SeqLock); its scan position (atomic) is read by any thread for what it is, a
+// moment's value. The predicted state is the target thread's own. The scan changes words only
+// by compare-exchange, so a deactivation the user makes while a sweep is under way is never
+// overwritten by a mark, an unmark or the end of an expired deactivation.
 //
 // Record indexes and counts are 32-bit: files with more than 65535 records are fully usable.
 // An open file may have no records at all (a header with a record count of 0, or an empty
@@ -191,6 +194,29 @@ public:
     // ModFloor(t x 86400, 2147483646); 0 for a date that is not a finite number.
     static std::int32_t AirspaceClock(double oleDate);
 
+    // ---- the warning scan (AirspaceWarnings.cpp) ----
+    // Milliseconds of scanning one CheckWarnings call may use (checked before each record).
+    static constexpr std::uint32_t kWarnBudgetMs = 54;
+    // Decides, fix by fix, which airspace the glider is about to enter. plane: the target
+    // thread's copy of the current aircraft state. Predicts the state AsWarnMeTime seconds
+    // ahead, builds the search box around both positions (AsWarnMeDis wide) and the altitude
+    // band around both altitudes (AsWarnMeAlt high), and examines records from where the
+    // previous call stopped until the table ends or kWarnBudgetMs have passed: expired timed
+    // deactivations end, airspaces of switched-off kinds or outside the band lose their mark,
+    // an airspace whose outline the predicted path crosses or which lies closer than
+    // AsWarnMeDis (the aircraft not inside) is marked (with the warning sound, once), any other
+    // loses its mark. Returns the index of an airspace whose outline the path crosses closer
+    // than AsWarnMeDis (the next call examines it again first), or -1: no file, no records, no
+    // settings, warnings switched off (AirspaceShowWarnings), no known position, or nothing to
+    // report in this call. The sweep's nearest airspace is kept (GetNearest) and starts over
+    // with each sweep.
+    int CheckWarnings(const CPlaneData& plane);
+    // The record's limits overlap the current altitude band and its kind (class first) is
+    // switched on in AsWarnings; false without settings.
+    bool IsWarnType(const AirspaceRecord* record) const;
+    // The index the next CheckWarnings call examines first (taken modulo the record count).
+    std::uint32_t GetScanPosition() const { return m_scanPosition.load(std::memory_order_relaxed); }
+
     // ---- state of the warning scan ----
     struct Nearest {
         const AirspaceRecord* record = nullptr;
@@ -200,12 +226,14 @@ public:
     void SetNearest(const AirspaceRecord* record, double distance) {
         m_nearest.Store(Nearest{record, distance});
     }
-    double GetWarnBandBottom() const { return m_bandBottom; }
-    double GetWarnBandTop() const { return m_bandTop; }
-    void SetWarnBand(double bottom, double top) {
-        m_bandBottom = bottom;
-        m_bandTop = top;
-    }
+    // The altitude band of the last scan, metres (unknown before the first and when closed;
+    // -kNoLimit .. kNoLimit when the state told no altitude at all). Any thread may read it;
+    // only the target thread's scan sets it (SetWarnBand is for tests).
+    double GetWarnBandBottom() const { return m_band.Load().bottom; }
+    double GetWarnBandTop() const { return m_band.Load().top; }
+    void SetWarnBand(double bottom, double top) { m_band.Store(WarnBand{bottom, top}); }
+    static constexpr double kNoLimit = 1e20;
+    // The state the last scan predicted (the target thread's own).
     CPlaneData& PredictedState() { return m_predicted; }
 
     // ---- texts ----
@@ -260,6 +288,13 @@ private:
     void SyncWord(const std::uint8_t* word);
     void ResetFields();
 
+    struct WarnBand {
+        double bottom = UnknownValue;
+        double top = UnknownValue;
+    };
+    bool IsWarnType(const AirspaceRecord* record, const WarnBand& band, const CSettings& settings,
+                    double qnhCorrection) const;
+
     plat::SharedFileMap m_map;
     AirspaceFileHeader m_header;
     const std::uint8_t* m_table = nullptr; // the record table in the view
@@ -271,7 +306,8 @@ private:
     std::atomic<std::int32_t> m_markedCount{0};
     mutable std::mutex m_unalignedLock; // the unaligned deactivation words
     SeqLock<Nearest> m_nearest;
-    double m_bandBottom = UnknownValue;
-    double m_bandTop = UnknownValue;
+    SeqLock<WarnBand> m_band;
+    // 32 bits, so that every record of a file with more than 65535 of them is reached.
+    std::atomic<std::uint32_t> m_scanPosition{0};
     CPlaneData m_predicted;
 };

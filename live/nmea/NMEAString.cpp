@@ -3,9 +3,11 @@
 #include "core/base/ZelTime.h"
 #include "core/codec/TextBasics.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -37,6 +39,44 @@ struct NameIndex {
     }
 };
 constexpr NameIndex kNameIndex;
+
+// The talkers of satellite navigation receivers: GPS, several systems combined, GLONASS,
+// Galileo, BeiDou (under both of its identifiers), QZSS and NavIC. A receiver that uses more
+// than one system sends its fix as "$GNRMC", "$GNGGA" ... and its satellites per system
+// ("$GPGSV", "$GLGSV", "$GAGSV").
+constexpr std::wstring_view kGnssTalkers[] = {L"GP", L"GN", L"GL", L"GA",
+                                              L"GB", L"BD", L"GQ", L"GI"};
+
+// The standard sentences of the table: read from any of those talkers as from "$GP". The
+// table's other "$GP" name, "$GPWIN", is an instrument's own and keeps its talker.
+constexpr SentenceKind kStandardKinds[] = {kSentenceGPGGA, kSentenceGPGLL, kSentenceGPGSA,
+                                           kSentenceGPGSV, kSentenceGPRMC, kSentenceGPVTG};
+
+// The kind of a "$ttsss" name with a satellite navigation talker tt and a standard sentence
+// sss, compared without case; kSentenceAuto for any other name.
+std::int32_t StandardKindOf(const wchar_t* name, int length) {
+    if (length != 6 || name[0] != L'$') {
+        return kSentenceAuto;
+    }
+    const wchar_t talker[2] = {codec::AsciiUpper(name[1]), codec::AsciiUpper(name[2])};
+    const bool gnss =
+        std::any_of(std::begin(kGnssTalkers), std::end(kGnssTalkers),
+                    [&](std::wstring_view t) { return t[0] == talker[0] && t[1] == talker[1]; });
+    if (!gnss) {
+        return kSentenceAuto;
+    }
+    for (const SentenceKind kind : kStandardKinds) {
+        const wchar_t* standard = SentenceName(kind); // "$GP" and the sentence
+        int i = 3;
+        while (i < 6 && codec::AsciiUpper(name[i]) == standard[i]) {
+            ++i;
+        }
+        if (i == 6) {
+            return kind;
+        }
+    }
+    return kSentenceAuto;
+}
 
 constexpr bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
@@ -185,6 +225,14 @@ bool CNMEAString::Parse() {
                     m_kind = kSentenceTable[row].kind;
                     ok = true;
                     break;
+                }
+            }
+            if (!ok) {
+                // A standard sentence from another satellite system's talker.
+                const std::int32_t kind = StandardKindOf(m_text, nameLength);
+                if (kind != kSentenceAuto) {
+                    m_kind = kind;
+                    ok = true;
                 }
             }
         }

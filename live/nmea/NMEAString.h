@@ -52,6 +52,12 @@ const wchar_t* SentenceName(std::int32_t kind);
 // stays in the text but not in the last field. The reader owns one
 // and reuses it for every line, so nothing here allocates.
 //
+// The standard sentences of the table ("$GPGGA", "$GPGLL", "$GPGSA", "$GPGSV", "$GPRMC",
+// "$GPVTG") are recognised from every satellite navigation talker, not only GPS: "$GNRMC"
+// (several systems combined), "$GLGSV" (GLONASS), "$GAGSV" (Galileo), "$GBGSA" and "$BDGSA"
+// (BeiDou), "$GQ..." (QZSS) and "$GI..." (NavIC) have the kind of their "$GP" row. The
+// instruments' own sentences ("$P...", "$LXWP0", "$GPWIN", ...) are matched by their full names.
+//
 // Untrusted input: a text of kMaxText characters or more, a second "*", kMaxFields fields or
 // more, an empty first field and an unknown name fail the parse; after a failed set or parse
 // every field reads as absent, while GetType keeps the kind of the last sentence that parsed.

@@ -129,12 +129,17 @@ void CAirspaceContainer::DrawTimed(plat::DC* dc, const GeoRect& area,
     const CSettings* settings = GetSettings();
     pass->profile->fonts[CMapProfile::kFontAirspace].Select(dc);
     const std::uint32_t start = plat::TickCount();
-    while (cursor >= 0 && MsSince(start) <= kDrawBudgetMs) {
+    for (; cursor >= 0; --cursor) {
         const AirspaceRecord* record = GetRecord(cursor);
-        if (GeoRectsOverlap(record->Box(), area) && IsVisible(record, pass)) {
-            DrawRecord(record, dc, projection, points, false, pass, settings);
+        // Most records of a large file lie outside the map: they cost a box test and are
+        // passed without reading the clock, which is read before each record that is drawn.
+        if (!GeoRectsOverlap(record->Box(), area) || !IsVisible(record, pass)) {
+            continue;
         }
-        --cursor;
+        if (MsSince(start) > kDrawBudgetMs) {
+            return; // this record is the first of the next call
+        }
+        DrawRecord(record, dc, projection, points, false, pass, settings);
     }
 }
 

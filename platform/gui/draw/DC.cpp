@@ -1,5 +1,7 @@
 #include "platform/gui/draw/DC.h"
 
+#include "platform/gui/draw/Raster.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -109,6 +111,7 @@ DC::DC(QImage& image) : m_image(&image) {
         m_ownPainter = std::make_unique<QPainter>();
         if (m_ownPainter->begin(&image)) {
             m_painter = m_ownPainter.get();
+            m_rasterTarget = Raster::Supports(image) && image.devicePixelRatio() == 1.0;
         }
     }
     Init();
@@ -120,6 +123,10 @@ DC::DC(QPainter& painter) : m_borrowed(true) {
         m_painter->save();
         if (painter.device() != nullptr && painter.device()->devType() == QInternal::Image) {
             m_image = static_cast<QImage*>(painter.device());
+            // Pixels are written directly only where the painter would put them itself: no
+            // transformation and no clipping of its owner's.
+            m_rasterTarget = Raster::Supports(*m_image) && m_image->devicePixelRatio() == 1.0 &&
+                             painter.worldTransform().isIdentity() && !painter.hasClipping();
         }
     }
     Init();
@@ -222,6 +229,7 @@ Brush DC::SelectBrush(const Brush& brush) {
 Font DC::SelectFont(const Font& font) {
     Font old = m_font;
     m_font = font;
+    m_metrics.reset();
     if (IsValid()) {
         m_painter->setFont(m_font.QtFont());
     }
@@ -274,6 +282,7 @@ void DC::SetClipRect(const ScreenRect* rect) {
     }
     if (rect == nullptr) {
         m_painter->setClipping(false);
+        m_clip.reset();
         return;
     }
     ScreenRect r = *rect;
@@ -281,7 +290,43 @@ void DC::SetClipRect(const ScreenRect* rect) {
         return;
     }
     m_painter->setClipRect(QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height())));
+    m_clip = r;
 }
+
+ScreenRect DC::GetClipBox() const {
+    if (m_image == nullptr) {
+        return m_clip.value_or(ScreenRect{});
+    }
+    const ScreenRect picture{0, 0, m_image->width(), m_image->height()};
+    return m_clip ? ScreenRect::Intersect(*m_clip, picture) : picture;
+}
+
+bool DC::UseRaster(const ScreenPoint* points, int count) const {
+    if (!m_directRaster || !m_rasterTarget || !IsValid()) {
+        return false;
+    }
+    // XOR and NOT would change a pixel the shapes cover twice back again.
+    if (m_drawMode != DrawMode::Copy && m_drawMode != DrawMode::Mask &&
+        m_drawMode != DrawMode::Merge) {
+        return false;
+    }
+    return Raster::Usable(points, count);
+}
+
+namespace {
+
+Raster::Op RasterOpOf(DrawMode mode) {
+    switch (mode) {
+    case DrawMode::Mask:
+        return Raster::Op::And;
+    case DrawMode::Merge:
+        return Raster::Op::Or;
+    default:
+        return Raster::Op::Copy;
+    }
+}
+
+} // namespace
 
 ScreenPoint DC::MoveTo(int x, int y) {
     const ScreenPoint old = m_position;
@@ -296,6 +341,12 @@ void DC::LineTo(int x, int y) {
         return;
     }
     if (Wide()) {
+        const ScreenPoint line[] = {from, m_position};
+        if (m_pen.width <= Raster::kMaxPenWidth && UseRaster(line, 2)) {
+            Raster(*m_image, GetClipBox(), m_pen.color, RasterOpOf(m_drawMode))
+                .WidePolyline(line, 2, m_pen.width);
+            return;
+        }
         // Centred on the pixel centres, so a wide line is symmetric about its one-pixel twin.
         m_painter->drawLine(QPointF(from.x + 0.5, from.y + 0.5), QPointF(x + 0.5, y + 0.5));
     } else {
@@ -308,6 +359,11 @@ void DC::Polyline(const ScreenPoint* points, int count) {
         return;
     }
     if (Wide()) {
+        if (m_pen.width <= Raster::kMaxPenWidth && UseRaster(points, count)) {
+            Raster(*m_image, GetClipBox(), m_pen.color, RasterOpOf(m_drawMode))
+                .WidePolyline(points, count, m_pen.width);
+            return;
+        }
         std::vector<QPointF> pts(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             pts[i] = QPointF(points[i].x + 0.5, points[i].y + 0.5);
@@ -324,6 +380,31 @@ void DC::Polyline(const ScreenPoint* points, int count) {
 
 void DC::Polygon(const ScreenPoint* points, int count) {
     if (!IsValid() || points == nullptr || count < 2) {
+        return;
+    }
+    const bool solidOrNoBrush =
+        m_brush.style == BrushStyle::Solid || m_brush.style == BrushStyle::Null;
+    if (solidOrNoBrush && (!Wide() || m_pen.width <= Raster::kMaxPenWidth) &&
+        UseRaster(points, count)) {
+        // The interior first, then the outline over it, as QPainter draws them.
+        const Raster::Op op = RasterOpOf(m_drawMode);
+        if (m_brush.style == BrushStyle::Solid) {
+            Raster(*m_image, GetClipBox(), m_brush.color, op).FillPolygon(points, count);
+        }
+        if (Wide()) {
+            m_closed.assign(points, points + count);
+            m_closed.push_back(points[0]);
+            Raster(*m_image, GetClipBox(), m_pen.color, op)
+                .WidePolyline(m_closed.data(), count + 1, m_pen.width);
+        } else if (!NullPen()) {
+            QPolygon outline(count);
+            for (int i = 0; i < count; ++i) {
+                outline[i] = QPoint(points[i].x, points[i].y);
+            }
+            m_painter->setBrush(Qt::NoBrush);
+            m_painter->drawPolygon(outline);
+            ApplyBrush();
+        }
         return;
     }
     QPolygon poly(count);
@@ -557,7 +638,7 @@ int DC::DrawText(std::wstring_view text, ScreenRect& rect, unsigned format) {
         flags |= Qt::TextShowMnemonic;
     }
 
-    const QFontMetrics fm(m_font.QtFont());
+    const QFontMetrics& fm = Metrics();
     if ((format & DT_END_ELLIPSIS) != 0 && rect.Width() > 0) {
         s = fm.elidedText(s, Qt::ElideRight, rect.Width(),
                           flags & (Qt::TextShowMnemonic | Qt::TextExpandTabs));
@@ -586,13 +667,41 @@ int DC::DrawText(std::wstring_view text, ScreenRect& rect, unsigned format) {
     return PaintText(QRect(rect.left, rect.top, width, height), flags, s);
 }
 
+const QFontMetrics& DC::Metrics() const {
+    if (!m_metrics) {
+        m_metrics.emplace(m_font.QtFont());
+    }
+    return *m_metrics;
+}
+
 void DC::TextOut(int x, int y, std::wstring_view text) {
     if (!IsValid() || text.empty()) {
         return;
     }
-    const QFontMetrics fm(m_font.QtFont());
+    const QFontMetrics& fm = Metrics();
+    // Text that cannot reach the picture is not laid out at all: its glyphs stay within a
+    // line's height of its cell, which is at most the widest character per character wide.
+    const int lineHeight = fm.height();
+    if (m_image != nullptr) {
+        const ScreenRect clip = GetClipBox();
+        const std::int64_t widest =
+            static_cast<std::int64_t>(text.size()) * std::max(fm.maxWidth(), lineHeight);
+        if (y - lineHeight >= clip.bottom || y + 2 * lineHeight <= clip.top ||
+            x - lineHeight >= clip.right || x + widest + lineHeight <= clip.left) {
+            return;
+        }
+    }
     const QString s = ToQString(text);
-    PaintText(QRect(x, y, fm.horizontalAdvance(s), fm.height()),
+    if (m_bkMode == BkMode::Transparent &&
+        (m_image == nullptr || m_image->format() != QImage::Format_RGB16)) {
+        // On the baseline: the same glyphs in the same places as in the cell below, laid out
+        // once instead of twice (an opaque background would differ in size).
+        m_painter->setPen(ColorToQColor(m_textColor));
+        m_painter->drawText(QPoint(x, y + fm.ascent()), s);
+        ApplyPen();
+        return;
+    }
+    PaintText(QRect(x, y, fm.horizontalAdvance(s), lineHeight),
               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, s);
 }
 
@@ -606,7 +715,7 @@ int DC::PaintText(const QRect& box, int flags, const QString& text) {
     }
     // Qt's raster engine misplaces the pixels of non-antialiased glyphs on 5-6-5 pictures:
     // the text is drawn on a transparent 32-bit scratch picture and laid over the surface.
-    const QFontMetrics fm(m_font.QtFont());
+    const QFontMetrics& fm = Metrics();
     const QRect extent = fm.boundingRect(box, flags, text);
     const int margin = fm.height(); // room for overhanging glyphs
     const QRect area = extent.united(box).adjusted(-margin, -margin, margin, margin);
@@ -636,12 +745,12 @@ int DC::PaintText(const QRect& box, int flags, const QString& text) {
 }
 
 Size DC::GetTextExtent(std::wstring_view text) const {
-    const QFontMetrics fm(m_font.QtFont());
+    const QFontMetrics& fm = Metrics();
     return Size{fm.horizontalAdvance(ToQString(text)), fm.height()};
 }
 
 TextMetrics DC::GetTextMetrics() const {
-    const QFontMetrics fm(m_font.QtFont());
+    const QFontMetrics& fm = Metrics();
     TextMetrics tm;
     tm.height = fm.height();
     tm.ascent = fm.ascent();

@@ -7,9 +7,12 @@
 #include "platform/os/Screen.h"
 
 #include <QBrush>
+#include <QFontMetrics>
 #include <QImage>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 class QPainter;
 class QRect;
@@ -55,6 +58,12 @@ struct TextMetrics {
 // A DC on a surface (QImage) owns its QPainter and may be used on any thread; a DC over a
 // widget's painter (WM_PAINT) only on the user-interface thread. Raster operations (DrawMode,
 // RasterOp) need the raster engine: surfaces and widget back buffers have it.
+//
+// On 32-bit and 16-bit surfaces, lines of wide pens and polygon interiors of solid brushes
+// drawn in the copy, mask and merge modes are written straight into the pixels (Raster) rather
+// than through QPainter's general path, which is many times slower for them. They follow the
+// same rules; where a shape's border passes exactly through pixel centres, or at the round ends
+// of a wide line, a pixel may fall to the other side of the border than QPainter would put it.
 class DC {
 public:
     explicit DC(Surface& surface);
@@ -88,6 +97,13 @@ public:
     DrawMode GetDrawMode() const { return m_drawMode; }
     // Limits all drawing to the rectangle; null removes the limit.
     void SetClipRect(const ScreenRect* rect);
+    // The part of the picture drawing may reach: the clip rectangle within the picture, the
+    // whole picture without one; for a widget the clip rectangle, or an empty rectangle
+    // without one (unknown).
+    ScreenRect GetClipBox() const;
+    // Whether wide lines and solid polygon interiors may be written straight into the pixels
+    // (on by default). Off, everything is drawn through QPainter: for comparing the two.
+    void SetDirectRaster(bool on) { m_directRaster = on; }
 
     // Returns the previous current position.
     ScreenPoint MoveTo(int x, int y);
@@ -151,6 +167,10 @@ private:
     void FillRounded(const ScreenRect& r, int ew, int eh);
     bool Wide() const { return m_pen.style != PenStyle::Null && m_pen.width > 1; }
     bool NullPen() const { return m_pen.style == PenStyle::Null; }
+    // Whether these points may be drawn straight into the pixels in the current draw mode.
+    bool UseRaster(const ScreenPoint* points, int count) const;
+    // The selected font's metrics, made once per font.
+    const QFontMetrics& Metrics() const;
 
     std::unique_ptr<QPainter> m_ownPainter;
     QPainter* m_painter = nullptr;
@@ -165,6 +185,12 @@ private:
     BkMode m_bkMode = BkMode::Opaque;
     DrawMode m_drawMode = DrawMode::Copy;
     ScreenPoint m_position;
+    std::optional<ScreenRect> m_clip;
+    // The picture and the painter's state allow writing pixels directly (set once).
+    bool m_rasterTarget = false;
+    bool m_directRaster = true;
+    std::vector<ScreenPoint> m_closed; // a polygon's outline with its first point repeated
+    mutable std::optional<QFontMetrics> m_metrics;
 };
 
 } // namespace plat

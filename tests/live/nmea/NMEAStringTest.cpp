@@ -123,6 +123,53 @@ TEST(NMEAString, NamesEveryKindOfTheTableIgnoringCase) {
     EXPECT_STREQ(SentenceName(99), L"");
 }
 
+// Receivers that use more than one satellite system send their standard sentences under
+// other talkers than "GP": each has the kind of its "$GP" row. Instruments' own sentences keep
+// their full names.
+TEST(NMEAString, StandardSentencesFromEverySatelliteTalker) {
+    struct Case {
+        const char* line;
+        std::int32_t kind; // kSentenceAuto: the parse fails
+    };
+    const Case cases[] = {
+        {"$GNRMC,120000.00,A,4730.00000,N,01130.00000,E,55.0,45.0,150624,,,A,V", kSentenceGPRMC},
+        {"$GNGGA,120000.00,4730.00000,N,01130.00000,E,1,12,0.78,1200.0,M,47.3,M,,", kSentenceGPGGA},
+        {"$GNGSA,A,3,02,05,,,,,,,,,,,1.31,0.78,1.05,1", kSentenceGPGSA},
+        {"$GNVTG,45.00,T,,M,55.000,N,101.860,K,A", kSentenceGPVTG},
+        {"$GNGLL,4730.00000,N,01130.00000,E,120000.00,A,A", kSentenceGPGLL},
+        {"$GLGSV,2,1,05,65,33,044,35,1", kSentenceGPGSV},
+        {"$GAGSV,1,1,04,01,47,080,39,7", kSentenceGPGSV},
+        {"$GBGSA,A,3,01,07,,,,,,,,,,,1.31,0.78,1.05,4", kSentenceGPGSA},
+        {"$BDGSA,A,3,01,07,,,,,,,,,,,1.31,0.78,1.05", kSentenceGPGSA},
+        {"$GQRMC,,V,,,,,,,,,,N", kSentenceGPRMC},
+        {"$GIGGA,,,,,,0,,,,,,,,", kSentenceGPGGA},
+        {"$gnrmc,,V", kSentenceGPRMC}, // case does not matter, as for "$gprmc"
+        {"$Gnvtg,,T", kSentenceGPVTG},
+        {"$GPWIN,1,2,3", kSentenceGPWIN}, // an instrument's own sentence...
+        {"$GNWIN,1,2,3", kSentenceAuto},  // ...only under its own name
+        {"$PGRMZ,1234,f,3", kSentencePGRMZ},
+        {"$GNTXT,01,01,02,u-blox AG", kSentenceAuto}, // not in the table
+        {"$LXRMC,1", kSentenceAuto},                  // not a satellite talker
+        {"$XXGGA,1", kSentenceAuto},
+        {"$GNRMCX,1", kSentenceAuto},
+        {"$GNRM,1", kSentenceAuto},
+        {"GNRMC,1", kSentenceAuto}, // no "$"
+        {"$GN,1", kSentenceAuto},
+    };
+    CNMEAString s;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s.SetTextA("$PZAN1,1")); // a kind to keep on failure
+        const std::string line = WithChecksum(c.line);
+        EXPECT_EQ(s.SetTextA(line.c_str()), c.kind != kSentenceAuto) << c.line;
+        EXPECT_EQ(s.GetType(), c.kind != kSentenceAuto ? c.kind : kSentencePZAN1) << c.line;
+        if (c.kind != kSentenceAuto) {
+            EXPECT_TRUE(s.IsChecksumValid()) << c.line;
+        }
+    }
+    // The lists shown to the user keep their "$GP" names.
+    EXPECT_STREQ(SentenceName(kSentenceGPRMC), L"$GPRMC");
+}
+
 TEST(NMEAString, FailedParsesKeepTheKindAndLeaveNoFields) {
     CNMEAString s;
     ASSERT_TRUE(s.SetTextA("$GPRMC,1"));

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,6 +255,58 @@ TEST_F(SerialReaderTest, AnotherBlockEndClosesTheBlockEarlier) {
     reader->ResetPlaneData();
     reader->Read(); // the rest ($GPGSV, $GPRMC) opens the next block, which needs its $GPGSA
     EXPECT_FALSE(reader->IsFixReady());
+}
+
+// A receiver that uses several satellite systems sends its fix as "$GNRMC", "$GNGGA" ...: the
+// first second of such a receiver's output (tests/fixtures/gnss_multi.nmea) is one fix, with
+// the block ended by "$GNRMC" by default, or by "$GNGLL" as "$GPGLL".
+TEST_F(SerialReaderTest, AMultiConstellationReceiverGivesFixes) {
+    std::istringstream log(test::ReadFileBytes(test::Fixture("gnss_multi.nmea")));
+    std::string line;
+    std::string firstSecond;
+    std::string secondRmc;
+    while (std::getline(log, line)) {
+        if (line.rfind("$GNRMC", 0) == 0 && !firstSecond.empty() && secondRmc.empty()) {
+            secondRmc = line + "\n";
+        } else if (secondRmc.empty() && line.rfind("$GNTXT", 0) != 0) {
+            firstSecond += line + "\n";
+        }
+    }
+    ASSERT_EQ(std::count(firstSecond.begin(), firstSecond.end(), '\n'), 15);
+
+    for (const std::int32_t blockEnd : {0, static_cast<int>(kSentenceGPGLL)}) {
+        SCOPED_TRACE(blockEnd);
+        m_settings.lastInBlock = blockEnd;
+        m_sentKinds.clear();
+        auto reader = OpenReader();
+        ASSERT_TRUE(reader->IsOpen());
+        ASSERT_TRUE(m_pty.Send(firstSecond));
+        ASSERT_TRUE(ReadUntilFix(*reader));
+        const CPlaneData& d = reader->GetPlaneData();
+        // "$GNRMC" status A, refined by the mode 3 of "$GNGSA" when that came in the block.
+        EXPECT_EQ(d.fixStatus, blockEnd == 0 ? kFixValid : kFix3D);
+        EXPECT_NEAR(d.latitude, 47.5 * std::numbers::pi / 180.0, 1e-12);
+        EXPECT_NEAR(d.longitude, 11.5 * std::numbers::pi / 180.0, 1e-12);
+        EXPECT_NEAR(d.groundSpeed, 55.0 * kKnotsToMs, 1e-9);
+        if (blockEnd == 0) {
+            // Ended by "$GNRMC", the first sentence of the second: nothing else yet.
+            EXPECT_EQ(m_sentKinds, (std::vector<std::int32_t>{kSentenceGPRMC}));
+            EXPECT_TRUE(IsUnknown(d.gpsAltitude));
+            reader->ResetPlaneData();
+            ASSERT_TRUE(m_pty.Send(secondRmc));
+            ASSERT_TRUE(ReadUntilFix(*reader));
+            // The rest of the first second and the next "$GNRMC".
+            EXPECT_NEAR(reader->GetPlaneData().gpsAltitude, 1200.0, 1e-9);
+            EXPECT_EQ(reader->GetPlaneData().satellites, 12);
+        } else {
+            EXPECT_NEAR(d.gpsAltitude, 1200.0, 1e-9);
+            EXPECT_EQ(d.satellites, 12);
+            // Every sentence went on to the instruments under its kind.
+            EXPECT_EQ(m_sentKinds,
+                      (std::vector<std::int32_t>{5, 6, 1, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 2}));
+        }
+        reader->Close();
+    }
 }
 
 TEST_F(SerialReaderTest, WriteSendsEveryByteToTheDevice) {

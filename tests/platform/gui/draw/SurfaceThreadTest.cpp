@@ -20,11 +20,23 @@ QImage Render(int seed) {
         dc.MoveTo(0, i * 15);
         dc.LineTo(239, 319 - i * 15);
     }
+    // Polygons filled and outlined, in the copy and the mask modes, as airspaces are drawn.
+    for (int i = 0; i < 10; ++i) {
+        const ScreenPoint star[] = {{120, 10 + i * 20},
+                                    {150, 100 + i * 20},
+                                    {30, 40 + i * 20},
+                                    {210, 40 + i * 20},
+                                    {90, 100 + i * 20}};
+        dc.SetDrawMode(i % 2 == 0 ? plat::DrawMode::Copy : plat::DrawMode::Mask);
+        dc.Polygon(star, 5);
+    }
+    dc.SetDrawMode(plat::DrawMode::Copy);
     dc.SelectFont(plat::Font(plat::FontDesc{L"", -14, 700, false, false, false}));
     dc.SetBkMode(plat::BkMode::Transparent);
     for (int i = 0; i < 10; ++i) {
         ScreenRect r{5, 20 * i, 235, 20 * i + 20};
         dc.DrawText(L"Waypoint " + std::to_wstring(seed + i), r, plat::DT_SINGLELINE);
+        dc.TextOut(i * 7, 200 + i * 11, L"Airspace " + std::to_wstring(seed + i));
     }
     return surface.Image().copy();
 }
