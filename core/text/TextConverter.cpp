@@ -109,6 +109,7 @@ bool ParseNumber(std::wstring_view text, const LocaleConventions& lc, double& ou
         return false;
     }
     std::size_t fracDigits = 0;
+    std::size_t pointAt = 0; // where the '.' went into norm, when it did
     if (i < n && text[i] == lc.decimal) {
         ++i;
         std::string frac;
@@ -118,6 +119,7 @@ bool ParseNumber(std::wstring_view text, const LocaleConventions& lc, double& ou
             ++i;
         }
         if (fracDigits > 0) {
+            pointAt = norm.size();
             norm += '.';
             norm += frac;
         }
@@ -126,7 +128,7 @@ bool ParseNumber(std::wstring_view text, const LocaleConventions& lc, double& ou
         return false;
     }
     if (intDigits == 0) {
-        norm.insert(norm.size() - fracDigits - 1, "0");
+        norm.insert(pointAt, 1, '0'); // ".5" reads as "0.5"
     }
     if (i < n && (text[i] == L'e' || text[i] == L'E')) {
         std::string exp = "e";

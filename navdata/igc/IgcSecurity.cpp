@@ -119,7 +119,8 @@ std::vector<std::string> SealLines(const IgcSeal& seal) {
         }
         if (line.size() > kIgcSealLineLimit && i + 1 < seal.size()) {
             lines.push_back(std::move(line));
-            line = "G";
+            line = std::string(
+                1, 'G'); // a fresh string: GCC 12 misreads assigning to a moved-from one
         }
     }
     lines.push_back(std::move(line));
