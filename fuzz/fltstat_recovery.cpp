@@ -1,0 +1,108 @@
+// The flight statistics' recovery file "mzm_fltstat.rcv" as a crash leaves it or a damaged card
+// gives it: once the input's bytes as the whole file, and once a good file with the input
+// written over it (support/FuzzPatch.h). A file that loads gives a sound state (finite values,
+// a take-off site on the globe) that saves back to the very same bytes and goes on with the
+// flight; one that does not leaves the statistics reset.
+#include "live/computer/FlightStat.h"
+#include "live/computer/FltOpt.h"
+#include "live/computer/HistBuf.h"
+#include "live/state/PlaneData.h"
+#include "support/FuzzInput.h"
+#include "support/FuzzPatch.h"
+#include "support/FuzzSettings.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const std::string& GoodFile() {
+    static const std::string file = [] {
+        CFlightStat stat;
+        CPlaneData plane;
+        plane.fixStatus = kFixValid;
+        plane.latitude = 0.8;
+        plane.longitude = 0.14;
+        plane.baroAltitude = 500.0;
+        plane.groundSpeed = 0.0;
+        plane.time = 45000.5;
+        stat.Update(plane, false);
+        plane.flags = kPlaneFlying | kPlaneCirclingLeft;
+        plane.baroAltitude = 700.0;
+        plane.time = 45000.6;
+        stat.Update(plane, true);
+        return fuzz::ReadWholeFile((fuzz::TempFolder() / "mzm_fltstat.rcv").string());
+    }();
+    return file;
+}
+
+// The statistics of a small history, as the statistics page asks for them.
+struct Flight {
+    Flight() {
+        hist.Allocate(100);
+        CPlaneData plane;
+        for (int i = 0; i < 50; ++i) {
+            plane.time = 45000.5 + i / 1440.0;
+            plane.latitude = 0.8 + i * 1e-4;
+            plane.longitude = 0.14;
+            plane.energyAltitude = 600.0 + i;
+            plane.flags = kPlaneFlying | kPlaneFlightStarted;
+            hist.AddSample(plane, false);
+        }
+        opt.Update(hist, false);
+    }
+    CHistBuf hist;
+    CFltOpt opt;
+    ScopedGlobal registered[2] = {ScopedGlobal(hist), ScopedGlobal(opt)};
+};
+
+void Check(const std::string& bytes) {
+    static Flight flight;
+    fuzz::WriteTempFile("mzm_fltstat.rcv", bytes);
+    CFlightStat stat;
+    const bool ok = stat.LoadRecovery();
+    const FlightStatState s = stat.GetState();
+    FUZZ_CHECK(CFlightStat::IsSound(s));
+    if (!ok) {
+        FUZZ_CHECK(s.startTime == -1.0 && s.firstFix && IsUnknown(s.referenceAltitude) &&
+                   IsUnknown(s.takeOffTime));
+        return;
+    }
+    FUZZ_CHECK(bytes.size() == 10 + 7 * 8 + 1);
+    // Saved again unchanged, the file is what was read.
+    FUZZ_CHECK(stat.SaveRecovery());
+    FUZZ_CHECK(fuzz::ReadWholeFile((fuzz::TempFolder() / "mzm_fltstat.rcv").string()) == bytes);
+
+    // The texts of whatever times the file gave, and the flight going on from it.
+    const FlightStatValues v = stat.GetFlightValues();
+    for (double value :
+         {v.averageVario, v.distance, v.circlingTime, v.averageSpeed, v.xcSpeed, v.duration}) {
+        FUZZ_CHECK(std::isfinite(value));
+    }
+    FUZZ_CHECK(!stat.GetFlightStatistics().empty());
+    FUZZ_CHECK(!stat.GetRecentStatistics().empty());
+    CPlaneData plane;
+    plane.fixStatus = kFixValid;
+    plane.latitude = 0.8;
+    plane.longitude = 0.14;
+    plane.baroAltitude = 600.0;
+    plane.groundSpeed = 2.0;
+    plane.time = 45001.0;
+    stat.Update(plane, false);
+    FUZZ_CHECK(CFlightStat::IsSound(stat.GetState()));
+    plane.flags = kPlaneFlying | kPlaneCirclingRight;
+    plane.baroAltitude = 1e6;
+    plane.time = 45001.1;
+    stat.Update(plane, false);
+    FUZZ_CHECK(CFlightStat::IsSound(stat.GetState()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::LiveSettings();
+    const std::string_view input = fuzz::Bytes(data, size);
+    Check(std::string(input));
+    Check(fuzz::Patched(GoodFile(), input));
+    return 0;
+}
