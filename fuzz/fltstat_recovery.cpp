@@ -1,7 +1,7 @@
 // The flight statistics' recovery file "mzm_fltstat.rcv" as a crash leaves it or a damaged card
 // gives it: once the input's bytes as the whole file, and once a good file with the input
 // written over it (support/FuzzPatch.h). A file that loads gives a sound state (finite values,
-// a take-off site on the globe) that saves back to the very same bytes and goes on with the
+// a take-off site on the globe) that saves back to the very same items and goes on with the
 // flight; one that does not leaves the statistics reset.
 #include "live/computer/FlightStat.h"
 #include "live/computer/FltOpt.h"
@@ -68,10 +68,15 @@ void Check(const std::string& bytes) {
                    IsUnknown(s.takeOffTime));
         return;
     }
-    FUZZ_CHECK(bytes.size() == 10 + 7 * 8 + 1);
-    // Saved again unchanged, the file is what was read.
+    // Saved again unchanged, the file holds the items that were read, after the archive's own
+    // header (which it reads up to a zero character, so a read one may be longer).
+    constexpr std::size_t kItems = 7 * 8 + 1;
+    FUZZ_CHECK(bytes.size() >= 10 + kItems);
     FUZZ_CHECK(stat.SaveRecovery());
-    FUZZ_CHECK(fuzz::ReadWholeFile((fuzz::TempFolder() / "mzm_fltstat.rcv").string()) == bytes);
+    const std::string written =
+        fuzz::ReadWholeFile((fuzz::TempFolder() / "mzm_fltstat.rcv").string());
+    FUZZ_CHECK(written.size() == 10 + kItems);
+    FUZZ_CHECK(written.substr(10) == bytes.substr(bytes.size() - kItems));
 
     // The texts of whatever times the file gave, and the flight going on from it.
     const FlightStatValues v = stat.GetFlightValues();

@@ -60,6 +60,11 @@ bool OnTheGlobe(const HistSample& s) {
            std::fabs(s.latitude) <= kHalfPi && std::fabs(s.longitude) <= kTwoPi;
 }
 
+// Two sample times that are the same, a time that is not a number included.
+bool SameTime(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 } // namespace
 
 double FltOptResult::PlainLength(int legsIndex) const {
@@ -148,39 +153,43 @@ int CFltOpt::Update(const CHistBuf& history, bool save) {
     bool restarted = false;
     int taken = 0;
 
+    // Where the next look at the history begins; -1: after the last sample taken, found by
+    // its time, so that a history thinned in the meantime is followed.
+    std::int32_t from = -1;
     while (!m_resetPending.load(std::memory_order_acquire)) {
-        // Where this look at the history begins: after the last sample taken, found by its
-        // time, so that a history thinned in the meantime is followed.
-        std::int32_t from = 0;
-        if (w.lastTime >= 0.0) {
-            // A history whose first sample is not the one the tables began with was started
-            // again (a new flight): the route is rebuilt from it.
-            HistSample first;
-            if (!history.GetSample(0, first) || first.time != w.firstTime) {
-                if (restarted) {
-                    break; // changing under our eyes: the next call takes it up
+        if (from < 0) {
+            from = 0;
+            if (w.lastTime >= 0.0) {
+                // A history whose first sample is not the one the tables began with was
+                // started again (a new flight): the route is rebuilt from it.
+                HistSample first;
+                if (!history.GetSample(0, first) || !SameTime(first.time, w.firstTime)) {
+                    if (restarted) {
+                        break; // changing under our eyes: the next call takes it up
+                    }
+                    ResetWork();
+                    restarted = true;
+                    continue;
                 }
-                ResetWork();
-                restarted = true;
-                continue;
+                from = history.FindByTime(w.lastTime) + 1;
             }
-            from = history.FindByTime(w.lastTime) + 1;
         }
         const std::int32_t count = history.GetCount();
-        if (from >= count) {
+        if (from >= count ||
+            !history.CopySamples(from, std::min(from + kChunk, count) - 1, w.chunk)) {
             break;
         }
-        if (!history.CopySamples(from, std::min(from + kChunk, count) - 1, w.chunk)) {
-            break;
-        }
-        if (w.lastTime < 0.0) {
+        if (w.lastTime < 0.0 && from == 0) {
             w.firstTime = w.chunk.front().time;
         }
         bool budgetSpent = false;
         bool tookAny = false;
         for (const HistSample& s : w.chunk) {
-            // The bisection may answer the sample before the last one taken.
-            if (w.lastTime >= 0.0 && s.time <= w.lastTime) {
+            // The bisection may answer the sample before the last one taken, and a receiver
+            // whose clock jumped back gives samples earlier than it; a restored history may
+            // hold times that are no dates at all.
+            if (!(s.time >= 0.0) || !std::isfinite(s.time) ||
+                (w.lastTime >= 0.0 && s.time <= w.lastTime)) {
                 continue;
             }
             if (taken > 0 && MsSince(started) > kBudgetMs) {
@@ -199,9 +208,12 @@ int CFltOpt::Update(const CHistBuf& history, bool save) {
             }
             TakePoint(FltOptPoint{GeoPoint{s.latitude, s.longitude}, s.time});
         }
-        if (budgetSpent || !tookAny) {
+        if (budgetSpent) {
             break;
         }
+        // After samples taken the next look finds its place by time again; a look that found
+        // none to take goes on to the samples after it.
+        from = tookAny ? -1 : from + static_cast<std::int32_t>(w.chunk.size());
     }
 
     if (restarted || taken > 0) {

@@ -8,6 +8,7 @@
 #include "ComputerTestSupport.h"
 #include "core/geo/Geometry.h"
 #include "live/computer/HistBuf.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ std::string CheckResult(const FltOptResult& r) {
 
 TEST(FlightComputerThreads,
      TheOptimisationIsReadWholeWhileTheTargetThreadWorksAndANewFlightBegins) {
+    test::FakeClock clock; // no update runs out of its budget, however slow the build
     test::LiveSettings settings;
     CHistBuf hist;
     hist.Allocate(CHistBuf::kDefaultCapacity);
@@ -125,6 +127,7 @@ TEST(FlightComputerThreads,
 }
 
 TEST(FlightComputerThreads, ResetsFromOtherThreadsStopTheOptimisationAtOnce) {
+    test::FakeClock clock;
     CHistBuf hist;
     hist.Allocate(CHistBuf::kDefaultCapacity);
     CPlaneData state(L"ReaderThreadState");

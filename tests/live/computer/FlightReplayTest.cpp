@@ -11,6 +11,7 @@
 #include "ExactRoute.h"
 #include "core/text/Format.h"
 #include "navdata/igc/Flight.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,8 @@ protected:
         return out;
     }
 
+    // Time stands still, so the optimisation takes every fix however slow the build.
+    test::FakeClock clock;
     test::LiveSettings settings;
     test::FlightReplay replay;
 };

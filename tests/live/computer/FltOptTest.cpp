@@ -5,6 +5,7 @@
 #include "core/io/BinArchive.h"
 #include "live/computer/HistBuf.h"
 #include "platform/os/Clock.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ protected:
         return corners;
     }
 
+    // Time stands still: no update runs out of its budget unless a test makes it.
+    test::FakeClock clock;
     test::LiveSettings settings;
     CHistBuf hist;
     CFltOpt opt;
@@ -285,6 +288,26 @@ TEST_F(FltOptTest, SamplesBeforeTheStartOrWithoutAValidFixArePassedOver) {
     EXPECT_EQ(opt.Snapshot().lastTime, At(4));
 }
 
+TEST_F(FltOptTest, SamplesEarlierThanTheLastOneTakenArePassedOver) {
+    // A receiver whose clock jumped back by 100 s for 150 fixes, then on.
+    for (int i = 0; i < 100; ++i) {
+        Add({i * 100.0, 0.0});
+    }
+    EXPECT_EQ(opt.Update(hist, false), 100);
+    m_seconds -= 100.0;
+    for (int i = 0; i < 100; ++i) {
+        Add({10000.0, 5000.0 + i * 100.0}); // far to the north, but not after the last taken
+    }
+    for (int i = 0; i < 100; ++i) {
+        Add({10000.0 + i * 100.0, 0.0});
+    }
+    // Only the samples later than the last one taken: the second hundred.
+    EXPECT_EQ(opt.Update(hist, false), 100);
+    EXPECT_EQ(opt.Snapshot().lastTime, At(199.0));
+    EXPECT_EQ(opt.Update(hist, false), 0);
+    EXPECT_NEAR(opt.GetDistance(5), 19900.0, kSingle);
+}
+
 TEST_F(FltOptTest, PlacesOffTheGlobeFromARestoredHistoryArePassedOver) {
     // A recovery file of the history as a damaged card may leave it.
     std::vector<HistSample> samples;
@@ -332,7 +355,7 @@ TEST_F(FltOptTest, EachUpdateWorksAtMost100MillisecondsAndTheNextGoesOn) {
         taken += n;
         ++calls;
     }
-    plat::SetTickSource({});
+    plat::SetTickSource([this] { return clock.Now(); });
     EXPECT_EQ(taken, 200);
     EXPECT_GT(calls, 40);
 
