@@ -26,20 +26,6 @@ namespace {
 
 constexpr double kDeg = 57.29577951308232;
 
-std::string Hms(double date) {
-    if (IsUnknown(date) || date < 0.0) {
-        return "--:--:--";
-    }
-    int h = 0;
-    int m = 0;
-    int s = 0;
-    int ms = 0;
-    TimeToHms(date, h, m, s, ms);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
-    return text;
-}
-
 std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) {
@@ -89,7 +75,7 @@ int main(int argc, char** argv) {
                 result.PlainLength(legs) / 1000.0, result.totals[legs] / 1000.0);
     for (int i = 0; i < legs + 2; ++i) {
         const FltOptPoint& p = result.routes[legs][static_cast<std::size_t>(i)];
-        std::printf(" %s %.5f %.5f", Hms(p.time).c_str(), p.position.lat * kDeg,
+        std::printf(" %s %.5f %.5f", test::Hms(p.time).c_str(), p.position.lat * kDeg,
                     p.position.lon * kDeg);
     }
     std::printf("\n");
@@ -103,8 +89,9 @@ int main(int argc, char** argv) {
     const FlightStatState stat = replay.stat.GetState();
     std::printf("flight start: %s (first seen %s), take-off %s, last flying fix %s, "
                 "%d take-offs\n",
-                Hms(stat.startTime).c_str(), Hms(replay.firstStart).c_str(),
-                Hms(stat.takeOffTime).c_str(), Hms(stat.lastFlyingTime).c_str(), replay.takeOffs);
+                test::Hms(stat.startTime).c_str(), test::Hms(replay.firstStart).c_str(),
+                test::Hms(stat.takeOffTime).c_str(), test::Hms(stat.lastFlyingTime).c_str(),
+                replay.takeOffs);
     std::printf("statistics: %s\n", Narrow(replay.stat.GetFlightStatistics()).c_str());
     std::printf("recent statistics: %s\n", Narrow(replay.stat.GetRecentStatistics()).c_str());
     const ThermalRing ring = replay.thermals.Snapshot();
@@ -113,7 +100,8 @@ int main(int argc, char** argv) {
                 IsUnknown(average) ? "---" : std::to_string(average).substr(0, 4).c_str());
     for (int k = ring.count - 1; k >= 0; --k) {
         const ThermalEntry& e = *ring.Newest(k);
-        std::printf(" %s+%.0fs %.1fm/s", Hms(e.startTime).c_str(), e.Duration(), e.averageClimb);
+        std::printf(" %s+%.0fs %.1fm/s", test::Hms(e.startTime).c_str(), e.Duration(),
+                    e.averageClimb);
     }
     std::printf("\n");
     std::printf("wind layers (%.0f m):", replay.wind.GetLayerThickness());

@@ -12,24 +12,29 @@
 #include "support/FuzzSettings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
+
+// A valid fix at the site.
+void SetFix(CPlaneData& plane, double time, double altitude, std::uint16_t flags) {
+    plane.fixStatus = kFixValid;
+    plane.latitude = 0.8;
+    plane.longitude = 0.14;
+    plane.baroAltitude = altitude;
+    plane.groundSpeed = 2.0;
+    plane.time = time;
+    plane.flags = flags;
+}
 
 const std::string& GoodFile() {
     static const std::string file = [] {
         CFlightStat stat;
         CPlaneData plane;
-        plane.fixStatus = kFixValid;
-        plane.latitude = 0.8;
-        plane.longitude = 0.14;
-        plane.baroAltitude = 500.0;
-        plane.groundSpeed = 0.0;
-        plane.time = 45000.5;
+        SetFix(plane, 45000.5, 500.0, 0);
         stat.Update(plane, false);
-        plane.flags = kPlaneFlying | kPlaneCirclingLeft;
-        plane.baroAltitude = 700.0;
-        plane.time = 45000.6;
+        SetFix(plane, 45000.6, 700.0, kPlaneFlying | kPlaneCirclingLeft);
         stat.Update(plane, true);
         return fuzz::ReadWholeFile((fuzz::TempFolder() / "mzm_fltstat.rcv").string());
     }();
@@ -87,17 +92,10 @@ void Check(const std::string& bytes) {
     FUZZ_CHECK(!stat.GetFlightStatistics().empty());
     FUZZ_CHECK(!stat.GetRecentStatistics().empty());
     CPlaneData plane;
-    plane.fixStatus = kFixValid;
-    plane.latitude = 0.8;
-    plane.longitude = 0.14;
-    plane.baroAltitude = 600.0;
-    plane.groundSpeed = 2.0;
-    plane.time = 45001.0;
+    SetFix(plane, 45001.0, 600.0, 0);
     stat.Update(plane, false);
     FUZZ_CHECK(CFlightStat::IsSound(stat.GetState()));
-    plane.flags = kPlaneFlying | kPlaneCirclingRight;
-    plane.baroAltitude = 1e6;
-    plane.time = 45001.1;
+    SetFix(plane, 45001.1, 1e6, kPlaneFlying | kPlaneCirclingRight);
     stat.Update(plane, false);
     FUZZ_CHECK(CFlightStat::IsSound(stat.GetState()));
 }

@@ -11,10 +11,8 @@
 #include "live/computer/HistBuf.h"
 #include "live/computer/RecoveryPath.h"
 #include "live/state/PlaneData.h"
-#include "platform/os/File.h"
 
 #include <cmath>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -281,15 +279,26 @@ std::wstring CFlightStat::FormatStatistics(double averageVario, double distance,
 
 // ---- recovery file --------------------------------------------------------------------------
 
+namespace {
+
+// The file's items in their order, the flag apart: one list for reading and writing.
+template <class State, class F> void ForEachDouble(State& s, F&& f) {
+    for (auto* v : {&s.referenceAltitude, &s.referenceLatitude, &s.referenceLongitude,
+                    &s.lastGroundTime, &s.takeOffTime, &s.lastFlyingTime, &s.startTime}) {
+        f(*v);
+    }
+}
+
+} // namespace
+
 bool CFlightStat::IsSound(const FlightStatState& s) {
     constexpr double kHalfPi = 1.5707963267948966;
     constexpr double kMaxAltitude = 100000.0; // metres: no take-off site lies beyond
     constexpr double kTwoPi = 6.283185307179586;
-    for (double v : {s.startTime, s.lastGroundTime, s.takeOffTime, s.lastFlyingTime,
-                     s.referenceAltitude, s.referenceLatitude, s.referenceLongitude}) {
-        if (!std::isfinite(v)) {
-            return false;
-        }
+    bool finite = true;
+    ForEachDouble(s, [&finite](double v) { finite = finite && std::isfinite(v); });
+    if (!finite) {
+        return false;
     }
     const auto within = [](double value, double limit) {
         return IsUnknown(value) || std::fabs(value) <= limit;
@@ -312,13 +321,7 @@ bool CFlightStat::LoadRecovery() {
     FlightStatState read = m_state;
     std::uint8_t firstFix = 0;
     if (archive.Open(path, false)) {
-        archive.ReadDouble(read.referenceAltitude);
-        archive.ReadDouble(read.referenceLatitude);
-        archive.ReadDouble(read.referenceLongitude);
-        archive.ReadDouble(read.lastGroundTime);
-        archive.ReadDouble(read.takeOffTime);
-        archive.ReadDouble(read.lastFlyingTime);
-        archive.ReadDouble(read.startTime);
+        ForEachDouble(read, [&archive](double& v) { archive.ReadDouble(v); });
         archive.Read8(firstFix);
     }
     // Exactly the items above, as this store writes them: a longer file, a flag that is
@@ -349,13 +352,7 @@ bool CFlightStat::SaveLocked() {
     const FlightStatState& s = m_state;
     // A failed item sticks, and Close then writes nothing and reports it.
     ar.Open(path, true);
-    ar.WriteDouble(s.referenceAltitude);
-    ar.WriteDouble(s.referenceLatitude);
-    ar.WriteDouble(s.referenceLongitude);
-    ar.WriteDouble(s.lastGroundTime);
-    ar.WriteDouble(s.takeOffTime);
-    ar.WriteDouble(s.lastFlyingTime);
-    ar.WriteDouble(s.startTime);
+    ForEachDouble(s, [&ar](double v) { ar.WriteDouble(v); });
     ar.Write8(s.firstFix ? 1 : 0);
     return ar.Close(false);
 }
@@ -367,14 +364,6 @@ bool CFlightStat::DeleteRecovery() {
         used = m_archive->GetPath();
         m_archive.reset();
     }
-    // The file the archive wrote, and the one the settings name now when they differ.
-    for (const std::filesystem::path& path : {used, RecoveryFilePath(kRecoveryFile)}) {
-        if (path.empty()) {
-            continue;
-        }
-        std::error_code ec;
-        std::filesystem::remove(path, ec); // a file that is not there is what we want
-        plat::RemoveStaleTemps(path);
-    }
+    RemoveRecoveryFiles(used, kRecoveryFile);
     return true;
 }

@@ -15,28 +15,38 @@
 #include "live/computer/HistBuf.h"
 #include "live/computer/Thermals.h"
 #include "live/computer/WindContainer.h"
+#include "live/readers/FileReader.h"
 #include "live/state/PlaneData.h"
 #include "navdata/igc/Fixes.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 namespace test {
 
 // The aircraft state of one IGC fix, as the file reader delivers it.
-inline void StateFromFix(const CFixRecord& fix, CPlaneData& d) {
-    d.Reset();
-    d.fixStatus = (fix.flags & CFixRecord::kValidityV) != 0 ? kFixBad : kFixValid;
-    d.time = fix.time;
-    d.latitude = fix.lat;
-    d.longitude = fix.lon;
-    d.gpsAltitude = fix.gpsAlt;
-    d.baroAltitude = fix.pressAlt;
-    d.groundSpeed = fix.groundSpeed;
-    d.track = fix.track;
-    d.airspeed = fix.tas;
+inline void StateFromFix(const CFixRecord& fix, CPlaneData& state) {
+    state.Reset();
+    CFileReader::FillState(fix, state);
+}
+
+// The time of day of an OLE date as hh:mm:ss; "--:--:--" for a date not known.
+inline std::string Hms(double date) {
+    if (IsUnknown(date) || !(date >= 0.0)) {
+        return "--:--:--";
+    }
+    int h = 0;
+    int m = 0;
+    int s = 0;
+    int ms = 0;
+    TimeToHms(date, h, m, s, ms);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+    return text;
 }
 
 class FlightReplay {

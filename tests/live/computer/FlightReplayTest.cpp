@@ -29,17 +29,6 @@ struct Flight {
     int takeOff[3]; // the last fix on the ground
 };
 
-std::string Hms(double date) {
-    int h = 0;
-    int m = 0;
-    int s = 0;
-    int ms = 0;
-    TimeToHms(date, h, m, s, ms);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
-    return text;
-}
-
 std::string Text(const int hms[3]) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", hms[0], hms[1], hms[2]);
@@ -123,8 +112,8 @@ TEST_P(ReplayedFlight, TheFlightStartsAfterTheLaunchAndTheStatisticsFollowIt) {
     const FlightStatState state = replay.stat.GetState();
     ASSERT_TRUE(state.HasStarted());
     EXPECT_EQ(replay.takeOffs, 1);
-    EXPECT_EQ(Hms(state.startTime), Text(f.start));
-    EXPECT_EQ(Hms(state.takeOffTime), Text(f.takeOff));
+    EXPECT_EQ(test::Hms(state.startTime), Text(f.start));
+    EXPECT_EQ(test::Hms(state.takeOffTime), Text(f.takeOff));
     EXPECT_EQ(replay.firstStart, state.startTime);
     // Flag 0x0008 from the start on, never before it.
     const std::vector<HistSample> started = StartedSamples();
@@ -160,7 +149,7 @@ TEST_P(ReplayedFlight, TheFlightStartsAfterTheLaunchAndTheStatisticsFollowIt) {
     EXPECT_NE(text.find(L"\r\nDis.flown: " + FormatDistance(v.distance, true) + L"\r\n"),
               std::wstring::npos)
         << text;
-    std::printf("%s: start %s, %ls\n", f.file, Hms(state.startTime).c_str(), text.c_str());
+    std::printf("%s: start %s, %ls\n", f.file, test::Hms(state.startTime).c_str(), text.c_str());
 
     // The last hour, as the statistics page shows it.
     const FlightStatValues recent = replay.stat.GetRecentValues();

@@ -5,6 +5,7 @@
 #include "live/computer/HistBuf.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/Surface.h"
+#include "support/PixelCount.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +51,7 @@ protected:
         projection.ToScreen(s.longitude, s.latitude, out.x, out.y);
         return out;
     }
-    int Count(Color c) const {
-        int n = 0;
-        for (int y = 0; y < 320; ++y) {
-            for (int x = 0; x < 240; ++x) {
-                n += dc->GetPixel(x, y) == c ? 1 : 0;
-            }
-        }
-        return n;
-    }
+    int Count(Color c) const { return test::CountPixels(*dc, 240, 320, c); }
 
     test::LiveSettings settings;
     CHistBuf hist;
