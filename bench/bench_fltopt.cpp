@@ -125,6 +125,7 @@ void BM_FlightOptimisation(benchmark::State& st) {
         benchmark::DoNotOptimize(opt.GetWeightedDistance(5));
         st.counters["km"] = opt.GetDistance(5) / 1000.0;
         st.counters["points"] = opt.Snapshot().committed + 1;
+        st.counters["tolerance_m"] = opt.Snapshot().tolerance;
     }
     st.counters["worst_call_ms"] = worstCall * 1000.0;
     st.counters["fixes"] = kFixes;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ protected:
         settings->system.wind3 = true;
         CFlight flight;
         int error = 0;
-        ASSERT_TRUE(flight.Load(std::string(ZEL_FIXTURES_DIR) + "/" + GetParam().file, 0, error))
+        ASSERT_TRUE(
+            flight.Load(std::filesystem::path(ZEL_FIXTURES_DIR) / GetParam().file, 0, error))
             << error;
         CPlaneData state(L"ReaderThreadState");
         for (int i = 0; i < flight.GetCount(); ++i) {
