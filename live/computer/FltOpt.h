@@ -67,7 +67,8 @@ struct FltOptResult {
 // budget (250, growing towards 500 as 333, 388, 425, ...), the tolerances double and the whole
 // track is simplified again with them, so a long flight ends with one even tolerance along all
 // of it instead of a fine beginning and a coarse end. Checked against the exact optimum over
-// every fix of real flights of 22 to 816 km, the reduced track costs at most half a percent.
+// every fix of real flights of 22 to 816 km, the reduced track costs about half a percent at
+// most (a few hundredths of one on the long ones).
 //
 // Over the points, a dynamic programme keeps for each point and leg count the best weighted
 // length of a route ending there, computed afresh whenever a point takes a slot (a slot never
@@ -116,9 +117,11 @@ public:
 
     // Takes the history samples that came since the last call, for at most 100 ms, from the
     // flight history "HistBuf" (none: nothing). Samples of a flight that has not started
-    // (without flag 0x0008) or without a valid fix (0x0010) are passed over. Returns the
-    // number of samples taken. The save request has no effect: there is no recovery file to
-    // write.
+    // (without flag 0x0008) or without a valid fix (0x0010) are taken but add no point, as
+    // are places off the globe (a restored history is outside input); samples not later than
+    // the last one taken (a receiver whose clock jumped back) or without a usable time are
+    // passed over. Returns the number of samples taken. The save request has no effect: there
+    // is no recovery file to write.
     int Update(bool save);
     // The same on a given history.
     int Update(const CHistBuf& history, bool save);
