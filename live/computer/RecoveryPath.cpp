@@ -3,6 +3,7 @@
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/io/WidePath.h"
+#include "platform/os/File.h"
 
 #include <system_error>
 
@@ -22,4 +23,15 @@ bool RemoveRecoveryFile(std::wstring_view fileName) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     return true;
+}
+
+void RemoveRecoveryFiles(const std::filesystem::path& written, std::wstring_view fileName) {
+    for (const std::filesystem::path& path : {written, RecoveryFilePath(fileName)}) {
+        if (path.empty()) {
+            continue;
+        }
+        std::error_code ec;
+        std::filesystem::remove(path, ec); // a file that is not there is what we want
+        plat::RemoveStaleTemps(path);
+    }
 }

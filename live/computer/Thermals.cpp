@@ -4,6 +4,7 @@
 #include "core/base/Globals.h"
 #include "core/io/BinArchive.h"
 #include "core/io/WidePath.h"
+#include "live/computer/RecoveryPath.h"
 #include "live/state/PlaneData.h"
 #include "platform/os/File.h"
 
@@ -316,15 +317,6 @@ bool CThermals::DeleteRecovery() {
         used = m_archive->GetPath();
         m_archive.reset();
     }
-    // The file of the archive, and the one the settings name now, when they differ; without
-    // settings the archive still knows where it wrote.
-    for (const std::filesystem::path& path : {used, RecoveryPath()}) {
-        if (path.empty()) {
-            continue;
-        }
-        std::error_code ec;
-        std::filesystem::remove(path, ec); // a file that is not there is what we want
-        plat::RemoveStaleTemps(path);
-    }
+    RemoveRecoveryFiles(used, kRecoveryFile);
     return true;
 }

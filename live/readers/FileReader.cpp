@@ -143,17 +143,20 @@ bool CFileReader::IsFixReady() {
     return false;
 }
 
+void CFileReader::FillState(const CFixRecord& fix, CPlaneData& d) {
+    d.fixStatus = FixStatusOf(fix);
+    d.time = fix.time;
+    d.latitude = fix.lat;
+    d.longitude = fix.lon;
+    d.gpsAltitude = fix.gpsAlt;
+    d.baroAltitude = fix.pressAlt;
+    d.groundSpeed = fix.groundSpeed;
+    d.track = fix.track;
+    d.airspeed = fix.tas;
+}
+
 bool CFileReader::DeliverFix(const CFixRecord& q, std::uint32_t now) {
-    CPlaneData& d = m_planeData;
-    d.fixStatus = FixStatusOf(q);
-    d.time = q.time;
-    d.latitude = q.lat;
-    d.longitude = q.lon;
-    d.gpsAltitude = q.gpsAlt;
-    d.baroAltitude = q.pressAlt;
-    d.groundSpeed = q.groundSpeed;
-    d.track = q.track;
-    d.airspeed = q.tas;
+    FillState(q, m_planeData);
     m_origin = q.time;
     m_lastDeliveredTick = now;
     m_previous = m_index;

@@ -46,6 +46,11 @@ public:
     int GetFixCount() const;
     const CFlight* GetFlight() const { return m_flight.get(); }
 
+    // The values of a recorded fix in an aircraft state, as the replay delivers them: fix
+    // status (bad for a record marked V), time, position, both altitudes, ground speed, track
+    // and airspeed. The state's other values stay as they are.
+    static void FillState(const CFixRecord& fix, CPlaneData& state);
+
 private:
     // Delivers fix q, due at tick now.
     bool DeliverFix(const CFixRecord& q, std::uint32_t now);

@@ -5,6 +5,7 @@
 #include "core/geo/MapProjection.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/Surface.h"
+#include "support/PixelCount.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -52,15 +53,7 @@ protected:
         return out;
     }
     Color PixelAt(ScreenPoint p) const { return dc->GetPixel(p.x, p.y); }
-    int Count(Color c) const {
-        int n = 0;
-        for (int y = 0; y < 320; ++y) {
-            for (int x = 0; x < 240; ++x) {
-                n += dc->GetPixel(x, y) == c ? 1 : 0;
-            }
-        }
-        return n;
-    }
+    int Count(Color c) const { return test::CountPixels(*dc, 240, 320, c); }
     Color Track() { return settings->GetProfile(0).fltColor.GetPenColor(); }
     Color Climb() { return WorkingPolar::ClimbColor(3.0, settings->flightProps.mc); }
 

@@ -3,6 +3,7 @@
 #include "live/computer/WindContainer.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/Surface.h"
+#include "support/PixelCount.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,7 @@ struct Canvas {
         dc.FillRect(kSquare, kGrey);
     }
     Color At(int x, int y) const { return dc.GetPixel(x, y); }
-    int Count(Color c) const {
-        int n = 0;
-        for (int y = 0; y < 100; ++y) {
-            for (int x = 0; x < 100; ++x) {
-                n += At(x, y) == c ? 1 : 0;
-            }
-        }
-        return n;
-    }
+    int Count(Color c) const { return test::CountPixels(dc, 100, 100, c); }
     plat::Surface surface;
     plat::DC dc;
 };
