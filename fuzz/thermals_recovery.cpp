@@ -1,24 +1,15 @@
 // The thermals' recovery file as a crash, a damaged card or another program leaves it: the
 // store takes it whole or refuses it and starts empty; what it takes is a sound ring that
-// goes on with the flight and saves back to the very same bytes.
-#include "config/settings/Settings.h"
-#include "core/base/Globals.h"
+// goes on with the flight and saves back to the very same items.
 #include "live/computer/Thermals.h"
 #include "live/state/PlaneData.h"
 #include "platform/os/File.h"
 #include "support/FuzzInput.h"
+#include "support/FuzzSettings.h"
 
 #include <cmath>
 
 namespace {
-
-// The live settings, whose RecoverFolder is the fuzzer's own folder.
-struct LiveSettings {
-    LiveSettings() { settings.system.recoverFolder = fuzz::TempFolder().wstring(); }
-
-    CSettings settings{L"Settings"};
-    ScopedGlobal registered{settings};
-};
 
 bool IsSoundAverage(double average) {
     return IsUnknown(average) || std::isfinite(average);
@@ -27,7 +18,8 @@ bool IsSoundAverage(double average) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static LiveSettings live;
+    static CSettings& live = fuzz::LiveSettings();
+    (void)live;
     const auto bytes = fuzz::Bytes(data, size);
     fuzz::WriteTempFile("mzm_thermals.rcv", bytes);
 
@@ -39,16 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const ThermalRing ring = thermals.Snapshot();
     FUZZ_CHECK(ring.IsSound());
-    FUZZ_CHECK(size == 10 + 8 + ThermalRing::kSize * 28);
+    // The archive reads its version text up to a zero character, so a read header may be
+    // longer than the 10 bytes a save writes; the items behind it are exact.
+    constexpr std::size_t kItems = 8 + ThermalRing::kSize * 28;
+    FUZZ_CHECK(size >= 10 + kItems);
     for (int n = 0; n <= ThermalRing::kSize; ++n) {
         FUZZ_CHECK(IsSoundAverage(ring.AverageClimb(n)));
     }
 
-    // Saved again unchanged, the file is what was read.
+    // Saved again unchanged, the file holds the items that were read.
     FUZZ_CHECK(thermals.SaveRecovery());
     std::string written;
     FUZZ_CHECK(plat::ReadWholeFile(CThermals::RecoveryPath(), written));
-    FUZZ_CHECK(written == bytes);
+    FUZZ_CHECK(written.size() == 10 + kItems);
+    FUZZ_CHECK(std::string_view(written).substr(10) == bytes.substr(bytes.size() - kItems));
 
     // The flight goes on from the restored climbs.
     CPlaneData plane;
