@@ -8,6 +8,7 @@
 // index the text is written with.
 #include "core/io/BinArchive.h"
 #include "navdata/task/ObsZone.h"
+#include "support/FuzzArchive.h"
 #include "support/FuzzInput.h"
 
 #include <cmath>
@@ -16,9 +17,6 @@
 #include <string>
 
 namespace {
-
-// The archive's version header "2.3": a 32-bit length and three UTF-16 units.
-constexpr char kHeader[] = {3, 0, 0, 0, '2', 0, '.', 0, '3', 0};
 
 void CheckSound(const CObsZone& zone) {
     FUZZ_CHECK(zone.IsSound());
@@ -82,11 +80,8 @@ void ReadText(const std::wstring& text, int index) {
 }
 
 void ReadRecord(std::string_view bytes, int index) {
-    std::string file(kHeader, sizeof kHeader);
-    file.append(bytes);
-    const auto path = fuzz::WriteTempFile("mzm_task.rcv", file);
     CBinArchive archive;
-    if (!archive.Open(path, false)) {
+    if (!fuzz::OpenItems(archive, bytes)) {
         return;
     }
     CObsZone zone;
@@ -100,13 +95,8 @@ void ReadRecord(std::string_view bytes, int index) {
     CheckText(zone, index);
 
     // Written again, the record reads into the same zone and writes the same bytes.
-    const auto again = fuzz::TempFolder() / "mzm_task2.rcv";
-    CBinArchive out;
-    FUZZ_CHECK(out.Open(again, true));
-    FUZZ_CHECK(zone.WriteBinary(out));
-    FUZZ_CHECK(out.Close());
     CBinArchive in;
-    FUZZ_CHECK(in.Open(again, false));
+    fuzz::Rewrite(in, [&](CBinArchive& out) { FUZZ_CHECK(zone.WriteBinary(out)); });
     CObsZone back;
     FUZZ_CHECK(back.ReadBinary(in));
     FUZZ_CHECK(back.IsEqual(zone) && back.GetTrackCount() == zone.GetTrackCount());

@@ -114,13 +114,14 @@ private:
     int m_removedAt = -1;
 };
 
-// The "KEY=value" fields of the current record, from field 1 on (field 0 names the record):
-// calls f(key, value) for each field that holds "=", with key the part before the first "="
-// in the fixed Unicode upper case and value the part after it, both converted from the system
-// code page. Fields without "=" are skipped. The fixed upper case, not the process locale's:
-// under a Turkish locale "Line" would otherwise become "LİNE".
-template <class F> void ForEachKeyField(const CFileParser& parser, F&& f) {
-    for (int i = 1; i < parser.GetFieldCount(); ++i) {
+// The "KEY=value" fields of the current record, from field 1 on (field 0 names the record; a
+// text whose first field is a key=value field too starts at 0): calls f(key, value) for each field
+// that holds "=", with key the part before the first "=" in the fixed Unicode upper case and value
+// the part after it, both converted from the system code page. Fields without "=" are skipped. The
+// fixed upper case, not the process locale's: under a Turkish locale "Line" would otherwise become
+// "LİNE".
+template <class F> void ForEachKeyField(const CFileParser& parser, F&& f, int firstField = 1) {
+    for (int i = firstField < 0 ? 0 : firstField; i < parser.GetFieldCount(); ++i) {
         const std::wstring field = parser.GetFieldText(i);
         const std::size_t eq = field.find(L'=');
         if (eq == std::wstring::npos) {

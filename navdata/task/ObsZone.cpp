@@ -9,6 +9,7 @@
 #include "core/io/FileParser.h"
 #include "core/text/Format.h"
 #include "core/text/LocaleFreeFormat.h"
+#include "navdata/task/TextFields.h"
 #include "navdata/task/XmlAttributes.h"
 
 #include <algorithm>
@@ -74,34 +75,12 @@ int WholeDegrees(double radians) {
     return static_cast<int>(degrees);
 }
 
-// The length parser reads a text without digits as 0; such a value is not a length.
-double LengthOr(const std::wstring& value, double current) {
-    if (value.find_first_of(L"0123456789") == std::wstring::npos) {
-        return current;
-    }
-    return ParseLengthOr(value, current, 1.0);
-}
-
 bool Contains(std::wstring_view text, std::wstring_view part) {
     return text.find(part) != std::wstring_view::npos;
 }
 
-// A centre coordinate off the globe (beyond 90 degrees of latitude or 180 of longitude) is
-// refused and leaves the centre unknown: kept, it would be written back as a text that no
-// longer reads.
-bool TakeCoordinate(double (*parse)(std::wstring_view, bool&), const std::wstring& value,
-                    double& coordinate) {
-    bool err = false;
-    const double v = parse(value, err);
-    if (err || !std::isfinite(v)) {
-        coordinate = UnknownValue;
-        return false;
-    }
-    coordinate = v;
-    return true;
-}
-
-// A centre coordinate in degrees from an XML attribute, with the same rule.
+// A centre coordinate in degrees from an XML attribute; one off the globe stays unknown and
+// gives false, as in the text.
 bool TakeDegrees(const CXmlAttributeReader& element, std::wstring_view name, double limit,
                  double& coordinate) {
     std::wstring text;
@@ -115,25 +94,6 @@ bool TakeDegrees(const CXmlAttributeReader& element, std::wstring_view name, dou
     }
     coordinate = degrees * kRadiansPerDegree;
     return true;
-}
-
-double DoubleAttribute(const CXmlAttributeReader& element, std::wstring_view name,
-                       double defaultValue) {
-    std::wstring text;
-    double value = defaultValue;
-    if (element.GetAttribute(name, text)) {
-        XmlTextToDouble(text, value);
-    }
-    return value;
-}
-
-bool BoolAttribute(const CXmlAttributeReader& element, std::wstring_view name) {
-    std::wstring text;
-    bool value = false;
-    if (element.GetAttribute(name, text)) {
-        XmlTextToBool(text, value);
-    }
-    return value;
 }
 
 GeoPoint TrackPosition(const CZoneTrackPoint& entry) {
@@ -242,14 +202,7 @@ std::wstring CObsZone::FormatText(int index, std::wstring_view prefix) const {
             text += L",Lat=" + FormatLatitudeFile(lat, true, false);
         }
         if (!IsUnknown(lon)) {
-            std::wstring lonText = FormatLongitudeFile(lon, true, false);
-            // A longitude a hair east of 180 degrees west rounds to 180 degrees west, which
-            // the reader refuses (longitudes lie in (-180, 180]): the same meridian is written
-            // as 180 degrees east.
-            if (lonText == L"18000.000W") {
-                lonText = L"18000.000E";
-            }
-            text += L",Lon=" + lonText;
+            text += L",Lon=" + FormatLongitudeFileReadable(lon);
         }
     }
     return text;
@@ -270,14 +223,11 @@ bool CObsZone::ParseFields(const CFileParser& parser) {
         const std::wstring value(valueText);
         useDefaults = false;
         if (Contains(key, L"MAXA")) {
-            const double v = LengthOr(value, maxa);
-            if (std::isfinite(v)) {
-                maxa = v;
-            }
+            maxa = StoredLengthOr(value, maxa);
         } else if (key == L"R1") {
-            r1 = ToMetres(LengthOr(value, r1), r1);
+            r1 = ToMetres(StoredLengthOr(value, r1), r1);
         } else if (key == L"R2") {
-            r2 = ToMetres(LengthOr(value, r2), r2);
+            r2 = ToMetres(StoredLengthOr(value, r2), r2);
         } else if (key == L"A1") {
             a1 = ParseIntOr(value, WholeDegrees(a1)) * kRadiansPerDegree;
         } else if (key == L"A2") {
@@ -292,9 +242,9 @@ bool CObsZone::ParseFields(const CFileParser& parser) {
         } else if (Contains(key, L"LINE")) {
             line = true;
         } else if (Contains(key, L"LAT")) {
-            ok = TakeCoordinate(ParseLatitudeFile, value, lat) && ok;
+            ok = TakeFileCoordinate(ParseLatitudeFile, value, lat) && ok;
         } else if (Contains(key, L"LON")) {
-            ok = TakeCoordinate(ParseLongitudeFile, value, lon) && ok;
+            ok = TakeFileCoordinate(ParseLongitudeFile, value, lon) && ok;
         } else if (Contains(key, L"AAT")) {
             aat = true;
         }
@@ -341,16 +291,16 @@ bool CObsZone::ReadXml(const CXmlAttributeReader* element) {
             style = id;
         }
     }
-    line = BoolAttribute(*element, L"lineOnly");
-    aat = BoolAttribute(*element, L"assignedArea");
+    line = XmlBoolAttribute(*element, L"lineOnly");
+    aat = XmlBoolAttribute(*element, L"assignedArea");
     bool ok = TakeDegrees(*element, L"lat", 90.0, lat);
     ok = TakeDegrees(*element, L"lon", 180.0, lon) && ok;
-    r1 = ToMetres(DoubleAttribute(*element, L"r1", r1), r1);
-    r2 = ToMetres(DoubleAttribute(*element, L"r2", r2), r2);
-    a1 = DoubleAttribute(*element, L"a1", a1 * kDegreesPerRadian) * kRadiansPerDegree;
-    a2 = DoubleAttribute(*element, L"a2", a2 * kDegreesPerRadian) * kRadiansPerDegree;
-    a12 = DoubleAttribute(*element, L"a12", a12 * kDegreesPerRadian) * kRadiansPerDegree;
-    maxa = DoubleAttribute(*element, L"maxalt", maxa);
+    r1 = ToMetres(XmlDoubleAttribute(*element, L"r1", r1), r1);
+    r2 = ToMetres(XmlDoubleAttribute(*element, L"r2", r2), r2);
+    a1 = XmlDoubleAttribute(*element, L"a1", a1 * kDegreesPerRadian) * kRadiansPerDegree;
+    a2 = XmlDoubleAttribute(*element, L"a2", a2 * kDegreesPerRadian) * kRadiansPerDegree;
+    a12 = XmlDoubleAttribute(*element, L"a12", a12 * kDegreesPerRadian) * kRadiansPerDegree;
+    maxa = XmlDoubleAttribute(*element, L"maxalt", maxa);
     return ok;
 }
 

@@ -77,3 +77,22 @@ bool XmlTextToDouble(std::wstring_view text, double& value) {
     value = number;
     return true;
 }
+
+double XmlDoubleAttribute(const CXmlAttributeReader& element, std::wstring_view name,
+                          double defaultValue) {
+    std::wstring text;
+    double value = defaultValue;
+    if (element.GetAttribute(name, text)) {
+        XmlTextToDouble(text, value);
+    }
+    return value;
+}
+
+bool XmlBoolAttribute(const CXmlAttributeReader& element, std::wstring_view name) {
+    std::wstring text;
+    bool value = false;
+    if (element.GetAttribute(name, text)) {
+        XmlTextToBool(text, value);
+    }
+    return value;
+}

@@ -37,3 +37,11 @@ bool XmlTextToBool(std::wstring_view text, bool& value);
 // A finite decimal number (sign, point and exponent allowed, surrounding blanks ignored);
 // false, value untouched, for any other text.
 bool XmlTextToDouble(std::wstring_view text, double& value);
+
+// The attribute as a number (XmlTextToDouble), or defaultValue when the element has none or
+// its text is no number.
+double XmlDoubleAttribute(const CXmlAttributeReader& element, std::wstring_view name,
+                          double defaultValue);
+// The attribute as a boolean (XmlTextToBool), or false when the element has none or its text
+// is no boolean.
+bool XmlBoolAttribute(const CXmlAttributeReader& element, std::wstring_view name);

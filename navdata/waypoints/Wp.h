@@ -13,6 +13,7 @@
 #include <string_view>
 
 class CFileParser;
+class CTaskPoint;
 struct CWpNameRules;
 
 // Waypoint styles (the internal numbers; the zmp file has numbers of its own). Airfields are
@@ -100,6 +101,13 @@ public:
     // Own copies of the other's texts, its style, position, elevation and runway; the flags
     // FreeSlot and RouteOwned and the navigation values stay this record's.
     void CopyFrom(const CWp& other);
+
+    // A waypoint made from a point of a task (a route's point that names no waypoint): an
+    // own copy of the point's name, style Waypoint, no country, code, description or
+    // frequency, the centre of the point's zone as position and the point's elevation. The
+    // flags FreeSlot and RouteOwned, the runway and the navigation values stay. Defined in
+    // WpFromTaskPoint.cpp.
+    void SetFromTaskPoint(const CTaskPoint& point);
 
     // Target kind 1 (waypoint) with this record as source, name, code, desc and position.
     void FillTargetData(CTargetData& target) const override;

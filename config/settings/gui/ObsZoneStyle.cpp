@@ -23,12 +23,18 @@ std::optional<plat::Brush> BrushOf(const CFillDesc& fill) {
 } // namespace
 
 ObsZoneDrawStyle MakeObsZoneDrawStyle(const CSettings& settings, const CMapProfile& profile) {
+    return MakeObsZoneDrawStyle(&settings, profile);
+}
+
+ObsZoneDrawStyle MakeObsZoneDrawStyle(const CSettings* settings, const CMapProfile& profile) {
     ObsZoneDrawStyle style;
     style.fillStyle = profile.ozFillStyle;
     style.pen = PenOf(profile.ozFill);
     style.brush = BrushOf(profile.ozFill);
-    const CFillDesc& mask = settings.drawFills[kMaskFill];
-    style.maskPen = PenOf(mask);
-    style.maskBrush = BrushOf(mask);
+    if (settings != nullptr) {
+        const CFillDesc& mask = settings->drawFills[kMaskFill];
+        style.maskPen = PenOf(mask);
+        style.maskBrush = BrushOf(mask);
+    }
     return style;
 }

@@ -2,6 +2,7 @@
 #include "core/geo/MapProjection.h"
 #include "navdata/task/ObsZone.h"
 #include "navdata/task/ZoneTestSupport.h"
+#include "navdata/task/gui/DrawTestSupport.h"
 #include "platform/gui/draw/DC.h"
 #include "support/Snapshot.h"
 
@@ -11,12 +12,8 @@
 
 namespace {
 
+using namespace drawtest;
 using namespace zonetest;
-
-constexpr Color kWhite = 0x00FFFFFF;
-constexpr Color kBlue = 0x00FF0000; // 0x00BBGGRR
-constexpr Color kRed = 0x000000FF;
-constexpr Color kGrey = 0x00C0C0C0;
 
 ObsZoneDrawStyle Style(int fillStyle) {
     ObsZoneDrawStyle style;
@@ -33,14 +30,6 @@ CMapProjection Projection(int cx, int cy) {
     CMapProjection projection;
     EXPECT_TRUE(projection.Setup(kCentre.lat, kCentre.lon, 48000.0, 480, cx, cy, 0.0));
     return projection;
-}
-
-// A white surface of w x h pixels.
-plat::Surface WhiteSurface(int w, int h) {
-    plat::Surface surface(w, h, plat::Surface::Format::Rgb32);
-    plat::DC dc(surface);
-    dc.FillRect(ScreenRect{0, 0, w, h}, kWhite);
-    return surface;
 }
 
 // A 3 km cylinder (30 pixels) in each fill style: none, translucent (the grey mask darkens
