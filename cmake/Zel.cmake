@@ -57,6 +57,27 @@ endfunction()
 # tests prefixed the same way ("core.base."). A test file whose first line is
 # "// ctest-labels: a;b" gives its tests those ctest labels ("threads" puts them in the
 # ThreadSanitizer run, "locale" in the run under a German locale).
+# The two empty programs whose precompiled headers the test programs reuse. They are programs, not
+# libraries, and carry the test programs' own definitions, so that they are compiled with the same
+# position-independence and macros and the compiler accepts their headers for every program.
+function(zel_test_pch_targets)
+  if(TARGET zel_test_pch)
+    return()
+  endif()
+  set(common <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <memory> <string> <vector>)
+  foreach(kind "" "_gui")
+    add_executable(zel_test_pch${kind} ${PROJECT_SOURCE_DIR}/tests/support/PchAnchor.cpp)
+    target_link_libraries(zel_test_pch${kind} PRIVATE GTest::gtest GTest::gmock)
+    target_compile_definitions(zel_test_pch${kind} PRIVATE
+      ZEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" ZEL_BIN_DIR="${ZEL_BIN_DIR}"
+      ZEL_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots")
+  endforeach()
+  target_precompile_headers(zel_test_pch PRIVATE ${common})
+  target_link_libraries(zel_test_pch_gui PRIVATE Qt6::Widgets)
+  target_precompile_headers(zel_test_pch_gui PRIVATE ${common}
+    <QApplication> <QImage> <QPainter> <QWidget>)
+endfunction()
+
 function(zel_test_program folder)
   set(dir ${PROJECT_SOURCE_DIR}/tests/${folder})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
@@ -67,12 +88,14 @@ function(zel_test_program folder)
   string(REPLACE "/" "." prefix "${folder}")
   add_executable(${exe} ${tests})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # GoogleTest and Qt are parsed once per program, not once per test file.
-  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem>
-    <functional> <memory> <string> <vector>)
+  # GoogleTest and Qt are parsed once per build, not once per program: every program reuses one
+  # of two shared precompiled headers (a header of over 200 MB each per program filled the disk).
+  zel_test_pch_targets()
   if("${ARGN}" MATCHES "gui")
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
-    target_precompile_headers(${exe} PRIVATE <QApplication> <QImage> <QPainter> <QWidget>)
+    target_precompile_headers(${exe} REUSE_FROM zel_test_pch_gui)
+  else()
+    target_precompile_headers(${exe} REUSE_FROM zel_test_pch)
   endif()
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARGN} zel_testsupport GTest::gtest GTest::gmock)
