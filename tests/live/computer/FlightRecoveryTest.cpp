@@ -1,0 +1,208 @@
+// A flight that survives the end of the program: a replayed flight in a child process, killed
+// without warning part way through, and the next run that recovers the flight state from the
+// recovery files; an orderly stop leaves no recovery file behind.
+
+#include "ComputerTestSupport.h"
+#include "FlightReplay.h"
+#include "live/computer/FlightState.h"
+#include "navdata/igc/Flight.h"
+#include "navdata/task/Task.h"
+#include "support/ChildProcess.h"
+#include "support/EnvVar.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRoleVariable[] = "ZEL_FLIGHT_RECOVERY_ROLE";
+constexpr char kFolderVariable[] = "ZEL_FLIGHT_RECOVERY_FOLDER";
+constexpr char kFlight[] = "fltopt_local_45km.igc";
+
+// The flight replayed through the per-fix update with the recovery files in folder: fixes
+// first .. last - 1 (all of them when last is negative). step is told each fix.
+template <class Step> void Replay(test::FlightReplay& replay, int first, int last, Step step) {
+    CFlight flight;
+    int error = 0;
+    if (!flight.Load(test::Fixture(kFlight), 0, error)) {
+        return;
+    }
+    CPlaneData state(L"ReaderThreadState");
+    const int end = last < 0 ? flight.GetCount() : std::min(last, flight.GetCount());
+    for (int i = first; i < end; ++i) {
+        test::StateFromFix(flight.GetAt(i), state);
+        replay.Fix(state);
+        step(i);
+    }
+}
+
+void WindOn(test::LiveSettings& settings) {
+    settings->system.wind1 = true;
+    settings->system.wind2 = true;
+    settings->system.wind3 = true;
+}
+
+// The child: flies "fly:N" fixes, telling each on descriptor 3, then waits to be killed;
+// "stop" flies into the started flight and stops in order, as the program's exit does (3:
+// there was no recovery file to delete).
+int RunRole(const std::string& role) {
+    const char* folder = std::getenv(kFolderVariable);
+    if (!folder) {
+        return 98;
+    }
+    test::LiveSettings settings{fs::path(folder)};
+    WindOn(settings);
+    CTask task(L"Task");
+    ScopedGlobal registered(task);
+    test::FlightReplay replay;
+    if (role == "stop") {
+        Replay(replay, 0, 300, [](int) {});
+        if (!replay.stat.HasStarted() || !fs::exists(settings.File("mzm_wind.rcv")) ||
+            !fs::exists(settings.File("mzm_histbuf.rcv"))) {
+            return 3;
+        }
+        DeleteRecoveryFiles();
+        return 0;
+    }
+    if (role.rfind("fly:", 0) != 0) {
+        return 99;
+    }
+    const int fixes = std::atoi(role.c_str() + 4);
+    bool told = true;
+    Replay(replay, 0, fixes, [&](int) { told = told && ::write(3, "f", 1) == 1; });
+    if (!told) {
+        return 2;
+    }
+    for (;;) {
+        ::pause();
+    }
+}
+
+const bool g_isChild = (test::RunRoleIfChild(kRoleVariable, RunRole), false);
+
+std::vector<std::string> RecoveryNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("mzm_", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FlightRecovery, AKilledFlightIsRecoveredByTheNextRun) {
+    // Well into the flight: started, after several climbs, the glider in the air.
+    constexpr int kFixesBeforeKill = 400;
+    test::TempDir folder;
+    {
+        test::EnvVar variable(kFolderVariable, folder.path().string());
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child =
+            test::SpawnRole(kRoleVariable, "fly:" + std::to_string(kFixesBeforeKill), pipeFds[1]);
+        ::close(pipeFds[1]);
+        ASSERT_GT(child, 0);
+        int seen = 0;
+        char c = 0;
+        while (seen < kFixesBeforeKill && ::read(pipeFds[0], &c, 1) == 1) {
+            ++seen;
+        }
+        ::close(pipeFds[0]);
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        EXPECT_EQ(test::WaitChild(child), 128 + SIGKILL);
+        ASSERT_EQ(seen, kFixesBeforeKill);
+    }
+
+    // What the flight had when it was killed, flown again here.
+    test::TempDir referenceFolder;
+    test::LiveSettings referenceSettings(referenceFolder.path());
+    WindOn(referenceSettings);
+    referenceSettings->system.recoverFolder.clear(); // it keeps no files
+    test::FlightReplay flown;
+    Replay(flown, 0, kFixesBeforeKill, [](int) {});
+    ASSERT_TRUE(flown.stat.HasStarted());
+    ASSERT_GT(flown.thermals.GetCount(), 2);
+    ASSERT_TRUE(flown.wind.GetLastWind().IsKnown());
+    HistSample last;
+    ASSERT_TRUE(flown.history.GetSample(flown.history.GetCount() - 1, last));
+    ASSERT_TRUE(last.flags & kPlaneFlying);
+
+    // The next run: fresh stores, the files of the killed one.
+    test::LiveSettings settings(folder.path());
+    WindOn(settings);
+    CTask task(L"Task");
+    ScopedGlobal registered(task);
+    test::FlightReplay next;
+    RecoverFlightState();
+
+    for (int i = 0; i < CWindContainer::kLayerCount; ++i) {
+        ASSERT_EQ(next.wind.GetLayer(i), flown.wind.GetLayer(i)) << i;
+    }
+    const ThermalRing a = next.thermals.Snapshot();
+    const ThermalRing b = flown.thermals.Snapshot();
+    ASSERT_EQ(a.count, b.count);
+    for (int k = 0; k < a.count; ++k) {
+        EXPECT_EQ(a.Newest(k)->startTime, b.Newest(k)->startTime) << k;
+        EXPECT_EQ(a.Newest(k)->endTime, b.Newest(k)->endTime) << k;
+        EXPECT_EQ(a.Newest(k)->averageClimb, b.Newest(k)->averageClimb) << k;
+    }
+    const FlightStatState sa = next.stat.GetState();
+    const FlightStatState sb = flown.stat.GetState();
+    EXPECT_EQ(sa.startTime, sb.startTime);
+    EXPECT_EQ(sa.takeOffTime, sb.takeOffTime);
+    EXPECT_EQ(sa.lastFlyingTime, sb.lastFlyingTime);
+    EXPECT_EQ(sa.referenceAltitude, sb.referenceAltitude);
+    // The history up to its last append to the file (every 30 samples).
+    ASSERT_GT(next.history.GetCount(), flown.history.GetCount() - CHistBuf::kAppendEvery);
+    ASSERT_LE(next.history.GetCount(), flown.history.GetCount());
+    for (std::int32_t i = 0; i < next.history.GetCount(); i += 7) {
+        HistSample x;
+        HistSample y;
+        ASSERT_TRUE(next.history.GetSample(i, x));
+        ASSERT_TRUE(flown.history.GetSample(i, y));
+        ASSERT_EQ(x.time, y.time) << i;
+        ASSERT_EQ(x.flags, y.flags) << i;
+        ASSERT_EQ(x.altitude, y.altitude) << i;
+    }
+
+    // The flight goes on from the recovered state (keeping no more files, to be quick): no
+    // second takeoff, the same start, and the optimisation rebuilt from the recovered history.
+    const std::wstring recoverFolder = settings->system.recoverFolder;
+    settings->system.recoverFolder.clear();
+    Replay(next, kFixesBeforeKill, -1, [](int) {});
+    settings->system.recoverFolder = recoverFolder;
+    EXPECT_EQ(next.takeOffs, 0);
+    EXPECT_EQ(next.stat.GetStartTime(), sb.startTime);
+    EXPECT_GT(next.thermals.GetCount(), b.count);
+    EXPECT_GT(next.opt.GetDistance(5), flown.opt.GetDistance(5));
+
+    // An orderly stop deletes every recovery file.
+    ASSERT_FALSE(RecoveryNames(folder.path()).empty());
+    DeleteRecoveryFiles();
+    EXPECT_TRUE(RecoveryNames(folder.path()).empty());
+}
+
+TEST(FlightRecovery, AnOrderlyStopLeavesNoRecoveryFile) {
+    test::TempDir folder;
+    test::EnvVar variable(kFolderVariable, folder.path().string());
+    const pid_t child = test::SpawnRole(kRoleVariable, "stop");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(test::WaitChild(child), 0);
+    EXPECT_TRUE(RecoveryNames(folder.path()).empty());
+    EXPECT_TRUE(fs::is_directory(folder.path()));
+}
+
+} // namespace
