@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace devtest {
@@ -60,15 +63,36 @@ public:
     RecordingPoster& Poster() { return *m_poster; }
     PtyPair& Pty() { return m_pty; }
 
-    // Starts the reader thread and waits until its port is open.
+    // Starts the reader thread and waits until it has opened its port anew (its start makes
+    // a new reader) and has begun reading.
     bool Start() {
         m_thread->Resume();
         return WaitUntil([this] {
             std::wstring text;
             int percent = 0;
             m_thread->GetStatus(text, percent);
-            return percent == CBaseReader::kPercentOpen;
+            return m_thread->GetPassCount() > 0 && percent == CBaseReader::kPercentOpen;
         });
+    }
+
+    // What the instrument receives until `lines` line ends have come, or nothing came for
+    // quietMs. A moment without the other side (the port being opened again) is waited out.
+    std::string Receive(int lines, int quietMs = 5000) {
+        std::string out;
+        auto last = std::chrono::steady_clock::now();
+        while (std::count(out.begin(), out.end(), '\n') < lines) {
+            const std::string more = m_pty.Receive(1, 50);
+            if (!more.empty()) {
+                out += more;
+                last = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - last >
+                       std::chrono::milliseconds(quietMs)) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        return out;
     }
 
     // The serial reader's block end (0 without one).

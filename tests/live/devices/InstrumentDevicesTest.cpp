@@ -1,3 +1,4 @@
+// ctest-labels: locale
 #include "core/base/Globals.h"
 #include "core/codec/LittleEndian.h"
 #include "core/geo/Units.h"
