@@ -68,11 +68,7 @@ bool CCAI302Device::Check() {
     }
     if (TickDiff(m_lastWake, now) > kWakeMs) {
         m_lastWake = now;
-        Send(L"\x03");
-        PauseOutput(kCommandPauseMs);
-        Send(L"PNP\r\n");
-        PauseOutput(kCommandPauseMs);
-        Send(L"LOG 0\r\n");
+        SendCambridgeWakeUp();
     }
     return false;
 }

@@ -9,7 +9,6 @@
 class CCAI302Device : public CGpsDevice {
 public:
     static constexpr std::uint32_t kWakeMs = 5000;
-    static constexpr std::uint32_t kCommandPauseMs = 50;
     static constexpr std::int32_t kDefaultVolume = 10;
 
     CCAI302Device();

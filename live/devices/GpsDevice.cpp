@@ -84,6 +84,14 @@ void CGpsDevice::PauseOutput(std::uint32_t ms) {
     }
 }
 
+void CGpsDevice::SendCambridgeWakeUp() {
+    Send(L"\x03");
+    PauseOutput(kCommandPauseMs);
+    Send(L"PNP\r\n");
+    PauseOutput(kCommandPauseMs);
+    Send(L"LOG 0\r\n");
+}
+
 bool CGpsDevice::Heard::Expire(std::uint32_t now) {
     if (heard && TickDiff(tick, now) > kHeardMs) {
         heard = false;

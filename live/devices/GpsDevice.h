@@ -99,6 +99,11 @@ protected:
     void MarkVolumeChanged();
     void MarkLx1600Changed();
     void PauseOutput(std::uint32_t ms);
+    // The Cambridge instruments' way into their NMEA mode: Ctrl-C ends whatever the
+    // instrument was doing, "PNP" and "LOG 0" turn its sentences on; each command is given
+    // kCommandPauseMs to take effect before the next.
+    static constexpr std::uint32_t kCommandPauseMs = 50;
+    void SendCambridgeWakeUp();
 
     // Stores a value that differs from the one held; true when it did.
     static bool StoreIfDiffers(double& target, double value);

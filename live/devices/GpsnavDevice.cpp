@@ -64,11 +64,7 @@ bool CGpsnavDevice::Check() {
     m_pcaibSeen = m_pcaib.heard;
     if (TickDiff(m_lastWake, now) > kWakeMs) {
         m_lastWake = now;
-        Send(L"\x03");
-        PauseOutput(kCommandPauseMs);
-        Send(L"PNP\r\n");
-        PauseOutput(kCommandPauseMs);
-        Send(L"LOG 0\r\n");
+        SendCambridgeWakeUp();
     }
     return false;
 }

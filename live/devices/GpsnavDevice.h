@@ -11,7 +11,6 @@ class CGpsnavDevice : public CGpsDevice {
 public:
     static constexpr std::uint32_t kWakeMs = 2000;
     static constexpr std::uint32_t kNmeaMs = 5000;
-    static constexpr std::uint32_t kCommandPauseMs = 50;
 
     CGpsnavDevice();
 

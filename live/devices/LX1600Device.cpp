@@ -112,6 +112,22 @@ bool CLX1600Device::Check() {
     return false;
 }
 
+template <class Read, class Answer>
+void CLX1600Device::TakeOrAnswer(Heard& heard, bool updatesAllowed, std::uint32_t now, Read read,
+                                 Answer answer) {
+    if (heard.heard) {
+        if (updatesAllowed) {
+            read();
+        }
+    } else {
+        answer();
+        if (!m_configSent) {
+            SendConfiguration();
+        }
+    }
+    heard.Hear(now);
+}
+
 bool CLX1600Device::ParseSentence(const CNMEAString& sentence, bool updatesAllowed,
                                   bool& valuesChanged) {
     valuesChanged = false;
@@ -134,44 +150,19 @@ bool CLX1600Device::ParseSentence(const CNMEAString& sentence, bool updatesAllow
         break;
     }
     case kSentenceLXWP2:
-        if (m_lxwp2.heard) {
-            if (updatesAllowed) {
-                ReadLxwp2(sentence, valuesChanged);
-            }
-        } else {
-            // The program's values go to the instrument first.
-            SendPflx2(false, 0.0);
-            if (!m_configSent) {
-                SendConfiguration();
-            }
-        }
-        m_lxwp2.Hear(now);
+        // The program's values go to the instrument first.
+        TakeOrAnswer(
+            m_lxwp2, updatesAllowed, now, [&] { ReadLxwp2(sentence, valuesChanged); },
+            [this] { SendPflx2(false, 0.0); });
         break;
     case kSentenceLXWP3:
-        if (m_lxwp3.heard) {
-            if (updatesAllowed) {
-                ReadLxwp3(sentence, valuesChanged);
-            }
-        } else {
-            SendPflx3();
-            if (!m_configSent) {
-                SendConfiguration();
-            }
-        }
-        m_lxwp3.Hear(now);
+        TakeOrAnswer(
+            m_lxwp3, updatesAllowed, now, [&] { ReadLxwp3(sentence, valuesChanged); },
+            [this] { SendPflx3(); });
         break;
     case kSentenceLXWP5:
-        if (m_lxwp5.heard) {
-            if (updatesAllowed) {
-                ReadLxwp5(sentence);
-            }
-        } else {
-            SendPflx5();
-            if (!m_configSent) {
-                SendConfiguration();
-            }
-        }
-        m_lxwp5.Hear(now);
+        TakeOrAnswer(
+            m_lxwp5, updatesAllowed, now, [&] { ReadLxwp5(sentence); }, [this] { SendPflx5(); });
         break;
     default:
         break;

@@ -50,6 +50,11 @@ private:
     void ReadLxwp3(const CNMEAString& sentence, bool& valuesChanged);
     void ReadLxwp5(const CNMEAString& sentence);
     bool AllHeard() const;
+    // "$LXWP2", "$LXWP3" and "$LXWP5": the first one heard is answered (and the configuration
+    // sent when it never was), later ones are read while updates are allowed.
+    template <class Read, class Answer>
+    void TakeOrAnswer(Heard& heard, bool updatesAllowed, std::uint32_t now, Read read,
+                      Answer answer);
 
     std::int32_t BlockInt(int offset);
     double BlockDouble(int offset);
