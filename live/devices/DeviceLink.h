@@ -51,7 +51,7 @@ struct InstrumentSettings {
 // No lock of its own: the registry guards it with "HardwareCS".
 class CDeviceLink {
 public:
-    // One piece of output: bytes, then a pause before whatever follows.
+    // One step of output: bytes, then a pause before whatever follows.
     struct Step {
         std::string bytes;
         std::uint32_t pauseMs = 0;
