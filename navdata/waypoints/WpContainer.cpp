@@ -9,6 +9,7 @@
 #include "core/text/LocaleFreeFormat.h"
 #include "core/text/StrBuffer.h"
 #include "core/text/StrList.h"
+#include "navdata/routes/RteContainer.h"
 #include "navdata/waypoints/DeviceName.h"
 #include "navdata/waypoints/WpMessages.h"
 #include "platform/os/Clock.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-// More records than any waypoint file holds; a larger WpContainerSlots setting is taken as
-// this many, so that a mistyped setting cannot claim all memory.
-constexpr int kMaxSlots = 1000000;
 // The sliced update starts at the last entry.
 constexpr int kNavIndexAtEnd = std::numeric_limits<int>::max();
 
@@ -52,12 +50,12 @@ std::wstring DoubleAmpersands(std::wstring_view text) {
     return out;
 }
 
-int SlotsFromSettings() {
-    const CSettings* settings = GetAppSettings();
-    return settings != nullptr ? settings->system.wpContainerSlots : CWpContainer::kDefaultSlots;
-}
-
 } // namespace
+
+int CWpContainer::SpareSlots() {
+    const CSettings* settings = GetAppSettings();
+    return settings != nullptr ? settings->system.wpContainerSlots : kDefaultSlots;
+}
 
 CWpContainer::CWpContainer(std::wstring name)
     : CZelTypedList<CWp>(std::move(name)), m_target(L"TargetData") {
@@ -76,7 +74,7 @@ void CWpContainer::Reset() {
     m_visibleCount = 0;
     m_modified = false;
     // The records go before the block their shared texts lie in.
-    AllocSlots(SlotsFromSettings());
+    AllocSlots(SpareSlots());
     m_strings.reset();
 }
 
@@ -94,6 +92,7 @@ void CWpContainer::AllocSlots(int n, int /*growBy*/) {
     m_pool.reset();
     m_poolSize = 0;
     m_freshIndex = 0;
+    m_freedCount = 0;
     m_navIndex = kNavIndexAtEnd;
     if (n <= 0) {
         return;
@@ -112,10 +111,12 @@ void CWpContainer::AllocSlots(int n, int /*growBy*/) {
 CWp* CWpContainer::AddNew() {
     CWp* wp = nullptr;
     if (HasFreeSlot()) {
-        for (int i = 0; i < m_freshIndex && wp == nullptr; ++i) {
+        // Only a freed record sends the search through the handed-out ones.
+        for (int i = 0; i < m_freshIndex && m_freedCount > 0 && wp == nullptr; ++i) {
             CWp& record = m_pool[static_cast<std::size_t>(i)];
             if ((record.flags & CWp::kFreeSlot) != 0) {
                 wp = &record;
+                --m_freedCount;
             }
         }
         if (wp == nullptr && m_freshIndex < m_poolSize) {
@@ -146,6 +147,7 @@ void CWpContainer::RemoveAt(int index, int count) {
     for (int i = index; i < index + count; ++i) {
         if (CWp* wp = At(i)) {
             Release(*wp);
+            ++m_freedCount;
         }
     }
     CZelList::RemoveAt(index, count);
@@ -302,6 +304,28 @@ bool CWpContainer::CheckDeviceLimits() {
                       m_nameRules.maxWaypoints);
         if (!messages.AskYesNo(question)) {
             return false;
+        }
+    }
+    if (m_routes != nullptr) {
+        if (m_nameRules.maxRoutes < m_routes->GetCount()) {
+            const std::wstring question =
+                StrPrintf(L"Number of routes exceeded (%d, max=%d). Continue?",
+                          m_routes->GetCount(), m_nameRules.maxRoutes);
+            if (!messages.AskYesNo(question)) {
+                return false;
+            }
+        }
+        for (int i = 0; i < m_routes->GetCount(); ++i) {
+            const CRte* route = m_routes->At(i);
+            if (route != nullptr && route->GetCount() > m_nameRules.maxRoutePoints) {
+                const std::wstring question =
+                    StrPrintf(L"Number of waypoints in route exceeded (%d, max=%d). Continue?",
+                              route->GetCount(), m_nameRules.maxRoutePoints);
+                if (!messages.AskYesNo(question)) {
+                    return false;
+                }
+                break;
+            }
         }
     }
     int answer = WpMessages::kYes;
