@@ -6,14 +6,20 @@
 #include "navdata/task/ObsZone.h"
 #include "navdata/waypoints/WpTestSupport.h"
 #include "platform/os/CodePage.h"
+#include "support/Capabilities.h"
 #include "support/KilledSave.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -385,11 +391,15 @@ TEST_F(WpZmpFile, RoutesReadBackEqual) {
     ASSERT_TRUE(waypoints.WriteZmp(buffer));
     const std::string text = buffer.GetText();
     EXPECT_EQ(text.find("Options"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"R\",\"Alpha\",\"Bravo\",\"Free\",\"Alpha\",\"???\"\r\n"
-                        "Point=2,Lat=4630.000N,Lon=00715.000E,Elev=1234.5m\r\n"
-                        "ObsZone=0,"),
-              std::string::npos)
-        << text;
+    // Position by position: the point line of a point of the route's own, then the zone there
+    // (zone 0 at position 1, the start).
+    const std::size_t routeLine =
+        text.find("\"R\",\"Alpha\",\"Bravo\",\"Free\",\"Alpha\",\"???\"\r\nObsZone=0,");
+    const std::size_t pointLine =
+        text.find("\r\nPoint=2,Lat=4630.000N,Lon=00715.000E,Elev=1234.5m\r\nObsZone=1,");
+    EXPECT_NE(routeLine, std::string::npos) << text;
+    EXPECT_NE(pointLine, std::string::npos) << text;
+    EXPECT_LT(routeLine, pointLine);
 
     CWpContainer back;
     CRteContainer backRoutes;
@@ -406,6 +416,103 @@ TEST_F(WpZmpFile, RoutesReadBackEqual) {
     // The missing landing comes back as a point of the route's own without a place.
     EXPECT_EQ(read->GetPoint(4)->name.View(), L"???");
     EXPECT_UNKNOWN(read->GetPoint(4)->lat);
+}
+
+// Runs f in a child process and returns its exit status (-1 when it did not exit).
+template <typename F>
+int InChild(F f) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(f());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// A save that fails half way, in either format, leaves the previous file as it was, no
+// temporary file, and the edits marked as not saved; a save killed half way leaves the old
+// file or the new one whole.
+TEST_F(WpZmpFile, AFailedSaveKeepsThePreviousFileAndTheEdits) {
+    waypoints.AllocSlots(400);
+    for (int i = 0; i < 300; ++i) {
+        CWp* wp = AddWaypoint(waypoints, L"Waypoint number " + std::to_wstring(i), 47.0, 8.0);
+        wp->desc.Assign(L"a description long enough to fill a few kilobytes");
+    }
+    CRte* route = routes.AddNew();
+    route->SetCount(2);
+    route->SetWaypoint(0, waypoints.At(0));
+    route->SetWaypoint(1, waypoints.At(1));
+    for (const char* ext : {"zmp", "xml"}) {
+        SCOPED_TRACE(ext);
+        const std::filesystem::path folder = dir / ext;
+        std::filesystem::create_directory(folder);
+        const std::filesystem::path target = folder / (std::string("waypoints.") + ext);
+        int error = 0;
+        waypoints.SetModified(true);
+        ASSERT_TRUE(waypoints.Save(W(target), error));
+        const std::string before = test::ReadFileBytes(target);
+        ASSERT_GT(before.size(), 8192U);
+        AddWaypoint(waypoints, L"Added", 46.0, 7.0);
+        routes.SetModified(true);
+
+        // A folder the program may not write to (root obeys its mode once its rights are
+        // dropped): the temporary file cannot be made.
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+        EXPECT_EQ(InChild([&] {
+                      if (!test::DropEffectiveCapabilities()) {
+                          return 2;
+                      }
+                      int e = 0;
+                      const bool saved = waypoints.Save(W(target), e);
+                      return !saved && e == CWpContainer::kErrorOpen &&
+                                     waypoints.GetLastSaveErrno() == EACCES &&
+                                     waypoints.IsModified() && routes.IsModified()
+                                 ? 0
+                                 : 1;
+                  }),
+                  0);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        EXPECT_EQ(test::ReadFileBytes(target), before);
+        EXPECT_TRUE(test::TempNames(folder).empty());
+
+        // The file system takes the first 4 KiB and then refuses (as a full card would).
+        EXPECT_EQ(InChild([&] {
+                      std::signal(SIGXFSZ, SIG_IGN);
+                      rlimit limit{4096, 4096};
+                      ::setrlimit(RLIMIT_FSIZE, &limit);
+                      int e = 0;
+                      const bool saved = waypoints.Save(W(target), e);
+                      return !saved && e == CWpContainer::kErrorSave &&
+                                     waypoints.GetLastSaveErrno() == EFBIG &&
+                                     waypoints.IsModified() && routes.IsModified()
+                                 ? 0
+                                 : 1;
+                  }),
+                  0);
+        EXPECT_EQ(test::ReadFileBytes(target), before);
+        EXPECT_TRUE(test::TempNames(folder).empty());
+
+        // Killed in the middle of a save: the old file or the new one, never a part.
+        test::KillWhileSaving(folder, [&] {
+            int e = 0;
+            waypoints.SetModified(true);
+            return waypoints.Save(W(target), e);
+        });
+        CWpContainer back;
+        ASSERT_TRUE(back.Load(W(target), error)) << error;
+        EXPECT_TRUE(back.GetCount() == 300 || back.GetCount() == 301) << back.GetCount();
+        // The next save stores the edits and clears what the killed one left.
+        ASSERT_TRUE(waypoints.Save(W(target), error));
+        EXPECT_FALSE(waypoints.IsModified());
+        EXPECT_TRUE(test::TempNames(folder).empty());
+        ASSERT_TRUE(back.Load(W(target), error));
+        EXPECT_EQ(back.GetCount(), 301);
+        waypoints.RemoveAt(waypoints.IndexOf(waypoints.FindByName(L"Added")));
+    }
 }
 
 } // namespace
