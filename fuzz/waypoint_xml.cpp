@@ -5,22 +5,11 @@
 
 #include <string>
 
-namespace {
-
-struct Containers {
-    Containers() {
-        waypoints.SetRteContainer(&routes);
-        routes.SetWpContainer(&waypoints);
-    }
-    CWpContainer waypoints;
-    CRteContainer routes;
-};
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::wstring in = fuzz::WriteTempFile("in.xml", fuzz::Bytes(data, size)).wstring();
-    Containers first;
+    fuzz::LinkedContainers first;
     int error = 0;
     if (!first.waypoints.LoadXml(in, error)) {
         FUZZ_CHECK(error != 0 && first.waypoints.GetCount() == 0 && first.routes.GetCount() == 0);
@@ -32,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // file keeps what it holds. Nothing is lost on the way.
     const std::wstring out = (fuzz::TempFolder() / "out.xml").wstring();
     FUZZ_CHECK(first.waypoints.SaveXml(out, error));
-    Containers second;
+    fuzz::LinkedContainers second;
     FUZZ_CHECK(second.waypoints.LoadXml(out, error));
     fuzz::CheckLoaded(second.waypoints, second.routes);
     FUZZ_CHECK(second.waypoints.GetCount() == first.waypoints.GetCount());
@@ -41,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(first.routes.At(r)->IsEqual(*second.routes.At(r)));
     }
     FUZZ_CHECK(second.waypoints.SaveXml(out, error));
-    Containers third;
+    fuzz::LinkedContainers third;
     FUZZ_CHECK(third.waypoints.LoadXml(out, error));
     fuzz::CheckSameWaypoints(second.waypoints, third.waypoints, 1e-12);
     fuzz::CheckSameRoutes(second.routes, third.routes);

@@ -18,19 +18,10 @@ std::string Write(CWpContainer& waypoints) {
     return buffer.GetText();
 }
 
-struct Containers {
-    Containers() {
-        waypoints.SetRteContainer(&routes);
-        routes.SetWpContainer(&waypoints);
-    }
-    CWpContainer waypoints;
-    CRteContainer routes;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Containers first;
+    fuzz::LinkedContainers first;
     int error = 0;
     if (!first.waypoints.LoadZmpFromBuffer(data, static_cast<int>(size), error)) {
         FUZZ_CHECK(first.waypoints.GetCount() == 0 && first.routes.GetCount() == 0);
@@ -43,15 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text = Write(first.waypoints);
 
-    Containers second;
-    FUZZ_CHECK(second.waypoints.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()),
-                                                  error));
+    fuzz::LinkedContainers second;
+    FUZZ_CHECK(
+        second.waypoints.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error));
     fuzz::CheckLoaded(second.waypoints, second.routes);
     // The file keeps positions to a thousandth of a minute and numbers to one decimal.
     const std::string again = Write(second.waypoints);
-    Containers third;
-    FUZZ_CHECK(third.waypoints.LoadZmpFromBuffer(again.data(), static_cast<int>(again.size()),
-                                                 error));
+    fuzz::LinkedContainers third;
+    FUZZ_CHECK(
+        third.waypoints.LoadZmpFromBuffer(again.data(), static_cast<int>(again.size()), error));
     fuzz::CheckSameWaypoints(second.waypoints, third.waypoints, 0.0);
     fuzz::CheckSameRoutes(second.routes, third.routes);
     FUZZ_CHECK(Write(third.waypoints) == again);

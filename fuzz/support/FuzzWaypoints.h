@@ -12,6 +12,16 @@
 
 namespace fuzz {
 
+// Waypoints and routes linked both ways, as the program links its global ones.
+struct LinkedContainers {
+    LinkedContainers() {
+        waypoints.SetRteContainer(&routes);
+        routes.SetWpContainer(&waypoints);
+    }
+    CWpContainer waypoints;
+    CRteContainer routes;
+};
+
 // A coordinate on the globe or unknown; an elevation or length finite or unknown.
 inline bool SoundWaypoint(const CWp& wp) {
     const auto within = [](double v, double limit) {

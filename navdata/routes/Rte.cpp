@@ -47,8 +47,7 @@ CWp* CRte::GetPoint(int index) const {
 }
 
 CObsZone* CRte::GetZone(int index) const {
-    return Inside(index, m_zones.size()) ? m_zones[static_cast<std::size_t>(index)].get()
-                                         : nullptr;
+    return Inside(index, m_zones.size()) ? m_zones[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
 bool CRte::IsOwnPoint(int index) const {

@@ -29,40 +29,15 @@ void CRteContainer::Reset() {
 
 void CRteContainer::AllocSlots(int n, int /*growBy*/) {
     CZelList::RemoveAll();
-    m_pool.reset();
-    m_poolSize = 0;
-    m_freshIndex = 0;
-    m_freedCount = 0;
-    if (n <= 0) {
-        return;
-    }
-    n = std::min(n, kMaxSlots);
-    m_pool.reset(new (std::nothrow) CRte[static_cast<std::size_t>(n)]);
-    if (m_pool) {
-        m_poolSize = n;
-    }
+    m_pool.Reset(n, kMaxSlots);
 }
 
 CRte* CRteContainer::AddNew() {
-    CRte* route = nullptr;
-    if (HasFreeSlot()) {
-        // Only a freed route sends the search through the handed-out ones.
-        for (int i = 0; i < m_freshIndex && m_freedCount > 0 && route == nullptr; ++i) {
-            CRte& record = m_pool[static_cast<std::size_t>(i)];
-            if ((record.flags & CRte::kFreeSlot) != 0) {
-                route = &record;
-                --m_freedCount;
-            }
-        }
-        if (route == nullptr && m_freshIndex < m_poolSize) {
-            route = &m_pool[static_cast<std::size_t>(m_freshIndex++)];
-        }
-    }
+    CRte* route = HasFreeSlot() ? m_pool.Take() : nullptr;
     if (route == nullptr) {
         Installed<WpMessages>::Get().ShowError(LoadStr(kFullPoolStringId, kFullPoolText));
         return nullptr;
     }
-    route->flags &= ~CRte::kFreeSlot;
     CZelList::Add(route);
     m_modified = true;
     return route;
@@ -75,8 +50,7 @@ void CRteContainer::RemoveAt(int index, int count) {
     for (int i = index; i < index + count; ++i) {
         if (CRte* route = At(i)) {
             route->Clear();
-            route->flags |= CRte::kFreeSlot;
-            ++m_freedCount;
+            m_pool.Free(*route);
         }
     }
     CZelList::RemoveAt(index, count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/RecordPool.h"
 #include "core/base/ZelTypedList.h"
 #include "navdata/routes/Rte.h"
 
@@ -45,8 +46,8 @@ public:
     // the callers that pass it; the pool never grows.
     void AllocSlots(int n, int growBy = -1);
     void FreeSlots() { AllocSlots(0); }
-    int GetPoolSize() const { return m_poolSize; }
-    bool HasFreeSlot() const { return GetCount() < m_poolSize; }
+    int GetPoolSize() const { return m_pool.Size(); }
+    bool HasFreeSlot() const { return GetCount() < m_pool.Size(); }
 
     // Links the waypoint container whose records the routes point to (not owned).
     void SetWpContainer(CWpContainer* waypoints) { m_waypoints = waypoints; }
@@ -83,8 +84,5 @@ private:
 
     CWpContainer* m_waypoints = nullptr;
     bool m_modified = false;
-    std::unique_ptr<CRte[]> m_pool;
-    int m_poolSize = 0;
-    int m_freshIndex = 0; // pool routes from here on were never handed out
-    int m_freedCount = 0; // routes handed out and freed again, waiting for AddNew
+    CRecordPool<CRte, CRte::kFreeSlot> m_pool;
 };

@@ -89,45 +89,19 @@ void CWpContainer::SetStrings(std::unique_ptr<CStrBuffer> strings) {
 
 void CWpContainer::AllocSlots(int n, int /*growBy*/) {
     CZelList::RemoveAll();
-    m_pool.reset();
-    m_poolSize = 0;
-    m_freshIndex = 0;
-    m_freedCount = 0;
     m_navIndex = kNavIndexAtEnd;
-    if (n <= 0) {
-        return;
-    }
-    n = std::min(n, kMaxSlots);
-    m_pool.reset(new (std::nothrow) CWp[static_cast<std::size_t>(n)]);
-    if (!m_pool) {
-        return;
-    }
-    m_poolSize = n;
-    for (int i = 0; i < n; ++i) {
-        m_pool[static_cast<std::size_t>(i)].flags &= ~CWp::kRouteOwned;
+    m_pool.Reset(n, kMaxSlots);
+    for (int i = 0; i < m_pool.Size(); ++i) {
+        m_pool[i].flags &= ~CWp::kRouteOwned;
     }
 }
 
 CWp* CWpContainer::AddNew() {
-    CWp* wp = nullptr;
-    if (HasFreeSlot()) {
-        // Only a freed record sends the search through the handed-out ones.
-        for (int i = 0; i < m_freshIndex && m_freedCount > 0 && wp == nullptr; ++i) {
-            CWp& record = m_pool[static_cast<std::size_t>(i)];
-            if ((record.flags & CWp::kFreeSlot) != 0) {
-                wp = &record;
-                --m_freedCount;
-            }
-        }
-        if (wp == nullptr && m_freshIndex < m_poolSize) {
-            wp = &m_pool[static_cast<std::size_t>(m_freshIndex++)];
-        }
-    }
+    CWp* wp = HasFreeSlot() ? m_pool.Take() : nullptr;
     if (wp == nullptr) {
         Installed<WpMessages>::Get().ShowError(LoadStr(kFullPoolStringId, kFullPoolText));
         return nullptr;
     }
-    wp->flags &= ~CWp::kFreeSlot;
     CZelList::Add(wp);
     m_modified = true;
     return wp;
@@ -137,7 +111,6 @@ void CWpContainer::Release(CWp& wp) {
     // The texts of a free record are empty, also those that lay in the string block.
     wp.flags &= ~CWp::kSharedStrings;
     wp.FreeStrings();
-    wp.flags |= CWp::kFreeSlot;
 }
 
 void CWpContainer::RemoveAt(int index, int count) {
@@ -147,7 +120,7 @@ void CWpContainer::RemoveAt(int index, int count) {
     for (int i = index; i < index + count; ++i) {
         if (CWp* wp = At(i)) {
             Release(*wp);
-            ++m_freedCount;
+            m_pool.Free(*wp);
         }
     }
     CZelList::RemoveAt(index, count);
@@ -191,8 +164,8 @@ void CWpContainer::SortByName() {
 }
 
 void CWpContainer::SortByDistance(std::vector<int>& order) const {
-    if (order.size() != static_cast<std::size_t>(m_poolSize)) {
-        order.resize(static_cast<std::size_t>(m_poolSize));
+    if (order.size() != static_cast<std::size_t>(m_pool.Size())) {
+        order.resize(static_cast<std::size_t>(m_pool.Size()));
         std::iota(order.begin(), order.end(), 0);
     }
     const int count = GetCount();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/RecordPool.h"
 #include "core/base/ZelTypedList.h"
 #include "core/types/GeoPoint.h"
 #include "navdata/target/GlideFigures.h"
@@ -90,8 +91,8 @@ public:
     // the callers that pass it; the pool never grows.
     void AllocSlots(int n, int growBy = -1);
     void FreeSlots() { AllocSlots(0); }
-    int GetPoolSize() const { return m_poolSize; }
-    bool HasFreeSlot() const { return GetCount() < m_poolSize; }
+    int GetPoolSize() const { return m_pool.Size(); }
+    bool HasFreeSlot() const { return GetCount() < m_pool.Size(); }
 
     // A record from the pool appended to the list: a freed one first, else a fresh one. It
     // keeps whatever it held; the caller fills it. With the pool full the user is told
@@ -212,7 +213,7 @@ private:
     // A pointer from outside never replaces a pool record: ignored.
     void SetAt(int, void*) override {}
 
-    // Marks the record free and empties its texts.
+    // Empties the texts of a record going back to the pool.
     static void Release(CWp& wp);
     // The record as a pool makes it: no texts, style 0, every number unknown, no flags.
     static void MakeFresh(CWp& wp);
@@ -233,10 +234,7 @@ private:
     CRteContainer* m_routes = nullptr;
     bool m_modified = false;
     CWpNameRules m_nameRules;
-    std::unique_ptr<CWp[]> m_pool;
-    int m_poolSize = 0;
-    int m_freshIndex = 0; // pool records from here on were never handed out
-    int m_freedCount = 0; // records handed out and freed again, waiting for AddNew
+    CRecordPool<CWp, CWp::kFreeSlot> m_pool;
     int m_lastSaveErrno = 0;
     const CMapProfile* m_profile = nullptr;
     double m_labelScale = kDefaultLabelScale;

@@ -3,10 +3,10 @@
 #include <string_view>
 
 // What the waypoint and route containers ask of the user: a message when a pool is full, the
-// questions of the device checks and the wait cursor while a file is read. An upward interface (core/base/Installed.h): the program
-// installs its message boxes and its question dialog. The fall-back has nobody to ask: it
-// writes messages to the standard error and answers every question No, so that nothing is
-// changed or sent without the user's word.
+// questions of the device checks and the wait cursor while a file is read. An upward interface
+// (core/base/Installed.h): the program installs its message boxes and its question dialog. The
+// fall-back has nobody to ask: it writes messages to the standard error and answers every question
+// No, so that nothing is changed or sent without the user's word.
 class WpMessages {
 public:
     // Answers of the question dialog (button ids).

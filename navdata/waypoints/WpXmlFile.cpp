@@ -114,8 +114,8 @@ bool CWp::WriteXml(CZelXmlWriter& writer, int index, const CWpNameRules* rules) 
     if (Known(elev)) {
         ok = writer.WriteDoubleElement(L"elev", elev) && ok;
     }
-    for (const auto& [element, value] : {std::pair{L"country", &country}, std::pair{L"code", &code},
-                                         std::pair{L"desc", &desc}}) {
+    for (const auto& [element, value] :
+         {std::pair{L"country", &country}, std::pair{L"code", &code}, std::pair{L"desc", &desc}}) {
         if (!value->IsEmpty()) {
             ok = writer.WriteTextElement(element, value->View()) && ok;
         }

@@ -75,13 +75,11 @@ struct HeaderName {
 };
 
 constexpr HeaderName kHeaderNames[] = {
-    {L"name", kName},       {L"title", kName},       {L"code", kCode},
-    {L"country", kCountry}, {L"lat", kLat},          {L"latitude", kLat},
-    {L"lon", kLon},         {L"longitude", kLon},    {L"elev", kElev},
-    {L"elevation", kElev},  {L"style", kStyle},      {L"rwdir", kRwdir},
-    {L"direction", kRwdir}, {L"rwlen", kRwlen},      {L"length", kRwlen},
-    {L"freq", kFreq},       {L"frequency", kFreq},   {L"desc", kDesc},
-    {L"description", kDesc},
+    {L"name", kName},       {L"title", kName},     {L"code", kCode},        {L"country", kCountry},
+    {L"lat", kLat},         {L"latitude", kLat},   {L"lon", kLon},          {L"longitude", kLon},
+    {L"elev", kElev},       {L"elevation", kElev}, {L"style", kStyle},      {L"rwdir", kRwdir},
+    {L"direction", kRwdir}, {L"rwlen", kRwlen},    {L"length", kRwlen},     {L"freq", kFreq},
+    {L"frequency", kFreq},  {L"desc", kDesc},      {L"description", kDesc},
 };
 
 // The field index of each column; -1 when the header does not name it.
@@ -327,18 +325,16 @@ void CWpContainer::StartRead() {
 }
 
 CWp* CWpContainer::NextFresh() {
-    if (m_freshIndex >= m_poolSize) {
-        return nullptr;
+    CWp* wp = m_pool.PeekFresh();
+    if (wp != nullptr) {
+        MakeFresh(*wp);
     }
-    CWp& wp = m_pool[static_cast<std::size_t>(m_freshIndex)];
-    MakeFresh(wp);
-    return &wp;
+    return wp;
 }
 
 void CWpContainer::Accept(CWp& wp) {
-    wp.flags &= ~CWp::kFreeSlot;
+    m_pool.TakeFresh();
     CZelList::Add(&wp);
-    ++m_freshIndex;
 }
 
 bool CWpContainer::LoadZmpFromBuffer(const void* data, int length, int& error) {
@@ -392,9 +388,8 @@ bool ReadWaypointLine(const CFileParser& parser, const ColumnMap& columns, CStrB
     number(kElev, wp.elev, [](std::wstring_view v, bool& err) { return ParseLength(v, err, 1.0); });
     number(kRwlen, wp.rwlen,
            [](std::wstring_view v, bool& err) { return ParseLength(v, err, 1.0); });
-    number(kRwdir, wp.rwdir, [](std::wstring_view v, bool& err) {
-        return ParseInt(v, err) * kRadiansPerDegree;
-    });
+    number(kRwdir, wp.rwdir,
+           [](std::wstring_view v, bool& err) { return ParseInt(v, err) * kRadiansPerDegree; });
     if (columns[kStyle] >= 0) {
         bool err = false;
         const std::int32_t style = ParseInt(NumberText(parser, columns[kStyle]), err);
@@ -459,8 +454,8 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
     }
 
     AllocSlots(PoolSize(SpareSlots(), lines));
-    m_strings = std::make_unique<CStrBuffer>(L"WaypointContainerStrings",
-                                             static_cast<int>(std::min<long long>(chars, INT_MAX - 2)));
+    m_strings = std::make_unique<CStrBuffer>(
+        L"WaypointContainerStrings", static_cast<int>(std::min<long long>(chars, INT_MAX - 2)));
     if (!parser.SeekItem(body)) {
         error = kErrorParse;
         return false;

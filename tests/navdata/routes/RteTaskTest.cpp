@@ -126,7 +126,7 @@ TEST_F(RteTask, AreaTargetTravelsWithTheZone) {
     ASSERT_EQ(back.GetCount(), 4);
     const CTaskPoint* point = back.GetPoint(1);
     EXPECT_TRUE(point->zone.aat);
-    EXPECT_DOUBLE_EQ(point->zone.lat, b->lat); // the area around its waypoint again
+    EXPECT_DOUBLE_EQ(point->zone.lat, b->lat);  // the area around its waypoint again
     EXPECT_NEAR(point->lat, target.lat, 1e-12); // and the target inside it
     EXPECT_NEAR(point->lon, target.lon, 1e-12);
 }

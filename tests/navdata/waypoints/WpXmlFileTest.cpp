@@ -140,8 +140,8 @@ TEST_F(WpXmlFile, FixtureReadsTolerantly) {
 // Waypoints of every kind of value and routes of every kind of point, written, checked by
 // xmllint, read back into the same and written again byte for byte.
 TEST_F(WpXmlFile, WrittenFileReadsBackTheSame) {
-    CWp* alpha = AddWaypoint(waypoints, L"Alpha & <Co>", 46.974167, 8.399167, 450.0,
-                             kWpStyleGliderSite);
+    CWp* alpha =
+        AddWaypoint(waypoints, L"Alpha & <Co>", 46.974167, 8.399167, 450.0, kWpStyleGliderSite);
     alpha->code.Assign(L"LSZC");
     alpha->country.Assign(L"CH");
     alpha->desc.Assign(L"Quote \" and 'apostrophe',\r\nsecond line\tand tab");
@@ -215,9 +215,9 @@ TEST_F(WpXmlFile, WrittenFileReadsBackTheSame) {
         EXPECT_EQ(b->desc.View(), a->desc.View()) << i;
         EXPECT_EQ(b->freq.View(), a->freq.View()) << i;
         EXPECT_EQ(b->style, a->style) << i;
-        for (const auto& [x, y] : {std::pair{a->lat, b->lat}, std::pair{a->lon, b->lon},
-                                   std::pair{a->elev, b->elev}, std::pair{a->rwdir, b->rwdir},
-                                   std::pair{a->rwlen, b->rwlen}}) {
+        for (const auto& [x, y] :
+             {std::pair{a->lat, b->lat}, std::pair{a->lon, b->lon}, std::pair{a->elev, b->elev},
+              std::pair{a->rwdir, b->rwdir}, std::pair{a->rwlen, b->rwlen}}) {
             if (IsUnknown(x)) {
                 EXPECT_UNKNOWN(y) << i;
             } else {
@@ -282,14 +282,10 @@ TEST_F(WpXmlFile, PositionsAreRangeChecked) {
         double latDeg; // NaN: unknown
         double lonDeg;
     } cases[] = {
-        {"90", "180", true, 90.0, 180.0},
-        {"-90", "-180", true, -90.0, 180.0},
-        {"90.0000001", "8", false, 0, 0},
-        {"-91", "8", false, 0, 0},
-        {"47", "180.5", false, 0, 0},
-        {"47", "-1e300", false, 0, 0},
-        {"nan", "inf", true, NAN, NAN},
-        {"", "x", true, NAN, NAN},
+        {"90", "180", true, 90.0, 180.0},    {"-90", "-180", true, -90.0, 180.0},
+        {"90.0000001", "8", false, 0, 0},    {"-91", "8", false, 0, 0},
+        {"47", "180.5", false, 0, 0},        {"47", "-1e300", false, 0, 0},
+        {"nan", "inf", true, NAN, NAN},      {"", "x", true, NAN, NAN},
         {"4.7e1", " 8.5 ", true, 47.0, 8.5},
     };
     for (const auto& c : cases) {
@@ -308,7 +304,8 @@ TEST_F(WpXmlFile, PositionsAreRangeChecked) {
         if (p == nullptr) {
             continue;
         }
-        for (const auto& [value, degrees] : {std::pair{p->lat, c.latDeg}, std::pair{p->lon, c.lonDeg}}) {
+        for (const auto& [value, degrees] :
+             {std::pair{p->lat, c.latDeg}, std::pair{p->lon, c.lonDeg}}) {
             if (std::isnan(degrees)) {
                 EXPECT_UNKNOWN(value) << c.lat << " " << c.lon;
             } else {

@@ -151,8 +151,8 @@ TEST_F(WpZmpFile, HeaderAliasesAndTolerance) {
     EXPECT_EQ(buochs->freq.View(), L"119.625");
     EXPECT_EQ(buochs->desc.View(), L"Airfield");
     EXPECT_DOUBLE_EQ(Find(L"Brienz")->elev, 1780.0); // metres without a unit
-    EXPECT_UNKNOWN(Find(L"Brienz")->rwlen);           // empty: unknown, not 0
-    EXPECT_UNKNOWN(Find(L"Nowhere")->lat);            // "N/A" kept as unknown
+    EXPECT_UNKNOWN(Find(L"Brienz")->rwlen);          // empty: unknown, not 0
+    EXPECT_UNKNOWN(Find(L"Nowhere")->lat);           // "N/A" kept as unknown
     const CWp* muenchenstein = Find(L"M\u00fcnchenstein");
     ASSERT_NE(muenchenstein, nullptr); // the system code page
     EXPECT_EQ(muenchenstein->style, kWpStyleIntersection);
@@ -161,7 +161,7 @@ TEST_F(WpZmpFile, HeaderAliasesAndTolerance) {
 
     ASSERT_EQ(routes.GetCount(), 1);
     const CRte* loop = routes.At(0);
-    ASSERT_EQ(loop->GetCount(), 4); // the comma at the end gives no point
+    ASSERT_EQ(loop->GetCount(), 4);       // the comma at the end gives no point
     EXPECT_EQ(loop->GetPoint(1), buochs); // names ignoring case
     EXPECT_EQ(loop->GetPoint(3), Find(L"Brienz"));
     // The point line of the takeoff gives its own point a place.
@@ -306,9 +306,18 @@ TEST_F(WpZmpFile, WrittenValues) {
 // quoting the marker line does not end the waypoints.
 TEST_F(WpZmpFile, QuotingReadsBack) {
     const std::vector<std::wstring> texts = {
-        L"plain",        L"with, comma",    L"\"quoted\"",       L"inner \"\" pair",
-        L"'apostrophe",  L"  leading",      L"two\r\nlines",     L"tab\there",
-        L"-----Related Tasks-----", L"ends with quote\"", L",", L"\"",
+        L"plain",
+        L"with, comma",
+        L"\"quoted\"",
+        L"inner \"\" pair",
+        L"'apostrophe",
+        L"  leading",
+        L"two\r\nlines",
+        L"tab\there",
+        L"-----Related Tasks-----",
+        L"ends with quote\"",
+        L",",
+        L"\"",
     };
     int n = 0;
     for (const std::wstring& text : texts) {
@@ -419,8 +428,7 @@ TEST_F(WpZmpFile, RoutesReadBackEqual) {
 }
 
 // Runs f in a child process and returns its exit status (-1 when it did not exit).
-template <typename F>
-int InChild(F f) {
+template <typename F> int InChild(F f) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::_exit(f());
