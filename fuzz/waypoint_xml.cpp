@@ -5,8 +5,6 @@
 
 #include <string>
 
-namespace {} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::wstring in = fuzz::WriteTempFile("in.xml", fuzz::Bytes(data, size)).wstring();
     fuzz::LinkedContainers first;
