@@ -648,6 +648,7 @@ class TestServices : public SettingsServices {
 public:
     wchar_t measurement = L'0';
     std::filesystem::path documents;
+    std::filesystem::path state;
     std::filesystem::path program;
     std::wstring owner = L"Owner Name";
 
@@ -661,6 +662,7 @@ public:
         return font;
     }
     std::filesystem::path DocumentsFolder() override { return documents; }
+    std::filesystem::path StateFolder() override { return state; }
     std::filesystem::path ProgramFolder() override { return program; }
     std::wstring DeviceOwner() override { return owner; }
 };
@@ -892,6 +894,9 @@ TEST_F(SettingsTest, KeyTableMatchesTheDescription) {
                 }
             }
             continue;
+        }
+        if (k.kind == SettingKind::TaskGroup || k.kind == SettingKind::ZoomSteps) {
+            continue; // the places of the program-wide groups, no keys of the settings
         }
         table.emplace(std::wstring(k.group) + L"/" + std::wstring(k.key), k.kind);
     }
@@ -1420,18 +1425,29 @@ TEST_F(SettingsTest, SetDefaultsFindsDataFilesAndFolders) {
     EXPECT_EQ(other.fileReader.fileName, L"/data/x.igc");
 }
 
-TEST_F(SettingsTest, MissingRecoveryFolderFallsBackToDocuments) {
+TEST_F(SettingsTest, MissingRecoveryFolderFallsBackToDocumentsThenState) {
     CSettings settings(L"Settings");
     settings.system.recoverFolder = Wide(m_temp.path() / "gone");
     settings.SetDefaults();
     EXPECT_EQ(settings.system.recoverFolder, m_folders.documents);
 
-    // Without a documents folder either, the root.
+    // Without a documents folder either, the user's state folder: never the root of the file
+    // system.
+    std::filesystem::create_directories(m_temp.path() / "state");
     m_services.documents = m_temp.path() / "nodocs";
+    m_services.state = m_temp.path() / "state";
     CSettings second(L"Settings");
     second.system.recoverFolder = Wide(m_temp.path() / "gone");
     second.SetDefaults();
-    EXPECT_EQ(second.system.recoverFolder, L"/");
+    EXPECT_EQ(second.system.recoverFolder, Wide(m_temp.path() / "state") + L"/");
+
+    // And with no folder at all, none: no recovery file is kept rather than one in "/".
+    m_services.state = m_temp.path() / "nostate";
+    CSettings third(L"Settings");
+    third.system.recoverFolder = Wide(m_temp.path() / "gone");
+    third.SetDefaults();
+    EXPECT_EQ(third.system.recoverFolder, L"");
+    EXPECT_NE(third.system.recoverFolder, L"/");
 }
 
 TEST_F(SettingsTest, OldMenusGainAddWaypointAndTeam) {
