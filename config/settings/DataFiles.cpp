@@ -162,7 +162,8 @@ bool ResolveInProgramFolder(std::wstring_view subfolder, std::wstring& path,
     return true;
 }
 
-bool ResolveDataFolder(std::wstring_view name, std::wstring& path, std::wstring_view programFolder) {
+bool ResolveDataFolder(std::wstring_view name, std::wstring& path,
+                       std::wstring_view programFolder) {
     if (programFolder.empty() || name.empty()) {
         return false;
     }

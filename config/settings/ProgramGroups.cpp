@@ -59,8 +59,8 @@ bool WriteTaskGroup(CZelConfig& store, std::wstring_view section, const CTask* t
         return true;
     }
     CTaskLock lock;
-    bool ok = store.WriteString(section, L"Options",
-                                task->options.FormatText(CTaskOptions::kTextPrefix));
+    bool ok =
+        store.WriteString(section, L"Options", task->options.FormatText(CTaskOptions::kTextPrefix));
     ok = store.WriteString(section, L"TakeoffPoint", task->takeoff.FormatText()) && ok;
     ok = store.WriteString(section, L"LandingPoint", task->landing.FormatText()) && ok;
     ok = store.WriteInt(section, L"NumPoints", task->GetCount()) && ok;

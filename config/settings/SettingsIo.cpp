@@ -5,8 +5,8 @@
 #include "config/settings/SettingsKeys.h"
 #include "config/store/ZelConfig.h"
 #include "config/symbols/MapSym.h"
-#include "core/codec/LittleEndian.h"
 #include "core/base/Globals.h"
+#include "core/codec/LittleEndian.h"
 #include "core/codec/TextBasics.h"
 #include "navdata/task/Task.h"
 

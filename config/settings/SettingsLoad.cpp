@@ -32,14 +32,14 @@ constexpr std::int32_t kMaxEnumPorts = 255;
 // The groups of the settings object, and those of each map profile (followed by "1" and "2";
 // NavBoxes<n> is an older group that nothing writes any more and that goes all the same).
 constexpr std::wstring_view kGroups[] = {
-    L"System",   L"Units",       L"SerialReader", L"SimReader",     L"FileReader",
-    L"Fonts",    L"FlightProps", L"Warnings",     L"DlgGoto",       L"UserPolars",
-    L"Command",  L"AltClrSchemes", L"TaskOptions", L"Task",         L"Loger",
-    L"Team",     L"Zoom",        L"Hardware",     L"Target",
+    L"System",  L"Units",         L"SerialReader", L"SimReader", L"FileReader",
+    L"Fonts",   L"FlightProps",   L"Warnings",     L"DlgGoto",   L"UserPolars",
+    L"Command", L"AltClrSchemes", L"TaskOptions",  L"Task",      L"Loger",
+    L"Team",    L"Zoom",          L"Hardware",     L"Target",
 };
-constexpr std::wstring_view kProfileGroups[] = {L"Map",    L"Fonts",  L"MapPaint",
-                                                L"NavBoxes", L"Flight", L"Task",
-                                                L"Points", L"Airspace", L"Symbols"};
+constexpr std::wstring_view kProfileGroups[] = {L"Map",      L"Fonts",    L"MapPaint",
+                                                L"NavBoxes", L"Flight",   L"Task",
+                                                L"Points",   L"Airspace", L"Symbols"};
 
 // The program-wide flags.
 std::mutex g_flagsMutex;
@@ -58,9 +58,8 @@ template <class F> auto WithRegistryStore(F&& use) {
 }
 
 std::wstring ReadFlag(std::wstring_view key) {
-    return WithRegistryStore([&](CZelConfig& store) {
-        return store.GetString(CSettings::kFlagsSection, key, {});
-    });
+    return WithRegistryStore(
+        [&](CZelConfig& store) { return store.GetString(CSettings::kFlagsSection, key, {}); });
 }
 
 // The older name goes first, so that no start finds a stale marker under it.
@@ -82,8 +81,8 @@ void CSettings::Load(std::uint8_t& done) {
     CZelConfig& store = *m_config;
     // Written through to disk before anything of the store is read.
     SetLoadingMarker(Installed<SettingsServices>::Get().ProfileFileName());
-    const std::wstring version = store.GetString(CZelConfig::kVersionSection,
-                                                 CZelConfig::kVersionKey, {});
+    const std::wstring version =
+        store.GetString(CZelConfig::kVersionSection, CZelConfig::kVersionKey, {});
     if (version < kMinReadableVersion) {
         SetLoadingMarker({});
         return;

@@ -5,6 +5,6 @@
 #include "core/base/Installed.h"
 
 void CSettingsPortMarker::Mark(bool opening) {
-    CSettings::SetOpeningPortMarker(
-        opening ? Installed<SettingsServices>::Get().ProfileFileName() : std::wstring());
+    CSettings::SetOpeningPortMarker(opening ? Installed<SettingsServices>::Get().ProfileFileName()
+                                            : std::wstring());
 }

@@ -40,8 +40,8 @@ const std::array<CSymDef*, 7>& BuiltIns() {
     static CSymDef arrow(L"Arrow", 45009, false, 0.24, kArrow);
     static CSymDef marker(L"Marker", 45010, false, 0.24, kMarker);
     static CSymDef finalGlide(L"FinalGlide", 45048, false, 1.0, kFinalGlide, L"Final glide");
-    static const std::array<CSymDef*, 7> all = {&glider1, &glider2,  &glider3,   &airplane,
-                                                &arrow,   &marker,   &finalGlide};
+    static const std::array<CSymDef*, 7> all = {&glider1, &glider2, &glider3,   &airplane,
+                                                &arrow,   &marker,  &finalGlide};
     return all;
 }
 

@@ -2,6 +2,7 @@
 #include "config/settings/ProgramGroups.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsStartup.h"
+#include "config/settings/SettingsTestServices.h"
 #include "config/store/ZelRegConfig.h"
 #include "config/store/ZelXmlConfig.h"
 #include "config/symbols/DefaultMapProfileSymbols.h"
@@ -10,7 +11,6 @@
 #include "core/base/ZelTime.h"
 #include "navdata/task/Task.h"
 #include "platform/os/SerialPort.h"
-#include "config/settings/SettingsTestServices.h"
 #include "support/Capabilities.h"
 #include "support/KilledSave.h"
 #include "support/MemConfig.h"
@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <regex>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -82,12 +82,12 @@ TEST_F(SettingsLoadSave, RegistryKeysOverrideTheProfile) {
     CSettings settings(L"Settings");
     const SettingsStartupResult result = LoadSettingsAtStartup(settings, Registry(), &profile);
     EXPECT_FALSE(result.loadCrashed);
-    EXPECT_EQ(settings.flightProps.mc, 2.5);              // the registry's
-    EXPECT_EQ(settings.system.dialogTimeout, 5000);       // the profile's
-    EXPECT_EQ(settings.system.page, 1);                   // the profile's
-    EXPECT_EQ(settings.flightProps.altRes, 100.0);        // neither: the default
-    EXPECT_EQ(settings.GetConfig(), &profile);            // the profile saves them
-    EXPECT_TRUE(CSettings::ReadLoadingMarker().empty());  // both loads ended
+    EXPECT_EQ(settings.flightProps.mc, 2.5);             // the registry's
+    EXPECT_EQ(settings.system.dialogTimeout, 5000);      // the profile's
+    EXPECT_EQ(settings.system.page, 1);                  // the profile's
+    EXPECT_EQ(settings.flightProps.altRes, 100.0);       // neither: the default
+    EXPECT_EQ(settings.GetConfig(), &profile);           // the profile saves them
+    EXPECT_TRUE(CSettings::ReadLoadingMarker().empty()); // both loads ended
     EXPECT_TRUE(m_services.asked.empty());
 
     // Without a profile, the registry alone, which then also saves them.
@@ -103,13 +103,20 @@ TEST_F(SettingsLoadSave, StoresBelowVersionTwoAreNotRead) {
         const wchar_t* version; // null: no Version at all
         bool read;
     } cases[] = {
-        {nullptr, false}, {L"", false},   {L"1.9", false}, {L"2.0", true},
-        {L"2.3", true},   {L"2.10", true}, {L"3", true},
+        {nullptr, false},
+        {L"", false},
+        {L"1.9", false},
+        {L"2.0", true},
+        {L"2.3", true},
+        {L"2.10", true},
+        {L"3", true},
         // A text comparison, as the stores were always compared.
         {L"10.0", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.version == nullptr ? "none" : std::string(c.version, c.version + std::wcslen(c.version)));
+        SCOPED_TRACE(c.version == nullptr
+                         ? "none"
+                         : std::string(c.version, c.version + std::wcslen(c.version)));
         test::MemConfig store;
         if (c.version != nullptr) {
             store.PutString(L"Version", L"Version", c.version);
@@ -388,12 +395,12 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The sections of a saved profile, in the order Save writes them.
 std::vector<std::string> ExpectedSections() {
-    std::vector<std::string> sections = {"VERSION",  "SYSTEM",      "UNITS",      "SERIALREADER",
-                                         "SIMREADER", "FILEREADER", "FONTS",      "FLIGHTPROPS",
-                                         "WARNINGS"};
+    std::vector<std::string> sections = {"VERSION",      "SYSTEM",      "UNITS",
+                                         "SERIALREADER", "SIMREADER",   "FILEREADER",
+                                         "FONTS",        "FLIGHTPROPS", "WARNINGS"};
     for (const char* n : {"1", "2"}) {
-        for (const char* group : {"MAP", "FONTS", "MAPPAINT", "FLIGHT", "TASK", "POINTS",
-                                  "AIRSPACE", "SYMBOLS"}) {
+        for (const char* group :
+             {"MAP", "FONTS", "MAPPAINT", "FLIGHT", "TASK", "POINTS", "AIRSPACE", "SYMBOLS"}) {
             sections.push_back(std::string(group) + n);
         }
     }
@@ -503,8 +510,22 @@ TEST_F(SettingsLoadSave, ProfileLoadSaveLoadGivesTheSameSettings) {
     ASSERT_TRUE(again.Save(done));
     ASSERT_EQ(back.Save(W(second)), 1);
     EXPECT_EQ(test::ReadFileBytes(second), test::ReadFileBytes(first));
-    EXPECT_EQ(test::ReadFileBytes(first),
-              test::ReadFileBytes(test::Fixture("settings_profile.xml")));
+    // And that is the fixture, but for the symbols a load hides until they have something to
+    // show (the file replay, the task and the warning symbols of both profiles).
+    std::string fixture = test::ReadFileBytes(test::Fixture("settings_profile.xml"));
+    int hidden = 0;
+    for (const char* name : {"FileSym<", "TaskSym<", "WarnSym<"}) {
+        for (std::size_t at = fixture.find(name); at != std::string::npos;
+             at = fixture.find(name, at + 1)) {
+            const std::string shown = " Visible=\"-1\"";
+            const std::size_t visible = fixture.rfind(shown, at);
+            ASSERT_NE(visible, std::string::npos);
+            fixture.replace(visible, shown.size(), " Visible=\"0\"");
+            ++hidden;
+        }
+    }
+    EXPECT_EQ(hidden, 6);
+    EXPECT_EQ(test::ReadFileBytes(first), fixture);
 }
 
 TEST_F(SettingsLoadSave, FailedProfileSaveKeepsTheOldProfileAndUsesTheRegistry) {
