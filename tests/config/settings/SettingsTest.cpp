@@ -4,6 +4,7 @@
 #include "config/glide/GliderPolar.h"
 #include "config/settings/SettingsKeys.h"
 #include "config/settings/SettingsServices.h"
+#include "config/settings/SettingsTestServices.h"
 #include "config/store/ZelConfig.h"
 #include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/MapProfileSymbols.h"
@@ -644,28 +645,7 @@ constexpr std::int32_t kBaseFontHeight = -13;
 
 // The services of the tests: a set locale, screen font, folders and owner name; the program's
 // parts keep their fall-backs.
-class TestServices : public SettingsServices {
-public:
-    wchar_t measurement = L'0';
-    std::filesystem::path documents;
-    std::filesystem::path state;
-    std::filesystem::path program;
-    std::wstring owner = L"Owner Name";
-
-    wchar_t MeasurementSystem() override { return measurement; }
-    void DoubleClickLimits(int& w, int& h, int& t) override { w = h = t = 0; }
-    LogFontValue ScreenFont() override {
-        LogFontValue font;
-        font.height = kBaseFontHeight;
-        font.weight = 400;
-        font.faceName = L"Tahoma";
-        return font;
-    }
-    std::filesystem::path DocumentsFolder() override { return documents; }
-    std::filesystem::path StateFolder() override { return state; }
-    std::filesystem::path ProgramFolder() override { return program; }
-    std::wstring DeviceOwner() override { return owner; }
-};
+using TestServices = test::SettingsTestServices;
 
 class SettingsTest : public ::testing::Test {
 protected:

@@ -13,12 +13,16 @@
 
 namespace test {
 
-// The settings' services for the tests of loading, saving, crash markers and map pages: a
-// fixed locale, screen font and owner; folders the test chooses; the profile's file name; the
+// The settings' services for the tests: a locale (metric unless the test sets another), a fixed
+// screen font, an owner name and folders the test chooses; the profile's file name; the
 // pilot's answer to every question, with the questions asked recorded; and the calls the map
 // side receives, recorded as texts.
 class SettingsTestServices : public SettingsServices {
 public:
+    static constexpr int kScreenFontHeight = -13;
+
+    wchar_t measurement = L'0';
+    std::wstring owner = L"Owner Name";
     std::filesystem::path documents;
     std::filesystem::path state;
     std::filesystem::path program;
@@ -29,11 +33,11 @@ public:
     bool drawThread = false;
     std::vector<std::wstring> mapCalls;
 
-    wchar_t MeasurementSystem() override { return L'0'; }
+    wchar_t MeasurementSystem() override { return measurement; }
     void DoubleClickLimits(int& w, int& h, int& t) override { w = h = t = 0; }
     LogFontValue ScreenFont() override {
         LogFontValue font;
-        font.height = -13;
+        font.height = kScreenFontHeight;
         font.weight = 400;
         font.faceName = L"Tahoma";
         return font;
@@ -41,7 +45,7 @@ public:
     std::filesystem::path DocumentsFolder() override { return documents; }
     std::filesystem::path StateFolder() override { return state; }
     std::filesystem::path ProgramFolder() override { return program; }
-    std::wstring DeviceOwner() override { return L"Owner Name"; }
+    std::wstring DeviceOwner() override { return owner; }
     std::wstring ProfileFileName() override { return profileName; }
     bool AskYesNo(unsigned int id, std::wstring_view text) override {
         asked.emplace_back(id, std::wstring(text));
