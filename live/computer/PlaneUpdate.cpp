@@ -9,6 +9,7 @@
 #include "live/computer/LogerFeed.h"
 #include "live/computer/Thermals.h"
 #include "live/computer/WindContainer.h"
+#include "live/devices/ZelHardware.h"
 #include "live/readers/ReaderThread.h"
 #include "live/state/PlaneData.h"
 #include "live/terrain/TerrainContainer.h"
@@ -167,6 +168,14 @@ void StartLogger(CLoger& loger, const CPlaneData& s, const CHistBuf* history) {
         samples = LogerReplaySamples(*history, s.time);
     }
     takeoff.history = samples;
+    // The instrument in use, when one is: its name and serial text go into the log's header.
+    if (auto* hardware = FindGlobal<CZelHardware>(L"Hardware")) {
+        const int selected = hardware->GetSelected();
+        if (selected >= 0 && selected < CZelHardware::kDeviceCount) {
+            takeoff.deviceName = hardware->GetDisplayName(selected);
+            takeoff.deviceSerial = hardware->GetDeviceText(selected);
+        }
+    }
     (void)loger.Start(takeoff);
 }
 

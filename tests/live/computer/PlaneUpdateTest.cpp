@@ -12,6 +12,7 @@
 #include "live/computer/HistBuf.h"
 #include "live/computer/Thermals.h"
 #include "live/computer/WindContainer.h"
+#include "live/devices/ZelHardware.h"
 #include "live/readers/ReaderThread.h"
 #include "live/state/PlaneData.h"
 #include "navdata/igc/Flight.h"
@@ -349,6 +350,9 @@ TEST_F(TakeoffTest, ATakeoffResetsTheFlightStateAndStartsTheLoggerOnlyFromTheSer
         SCOPED_TRACE(c.mode);
         CLoger loger;
         ScopedGlobal registered(loger);
+        CZelHardware hardware; // the instrument the log names
+        ScopedGlobal registeredHardware(hardware);
+        hardware.SetSelected(6);
         history.Clear(0);
         stat.ResetReference();
         stat.Reset();
@@ -376,10 +380,13 @@ TEST_F(TakeoffTest, ATakeoffResetsTheFlightStateAndStartsTheLoggerOnlyFromTheSer
             std::ifstream in(Logs().front());
             std::string line;
             int records = 0;
+            bool named = false;
             while (std::getline(in, line)) {
                 records += !line.empty() && line[0] == 'B';
+                named = named || line.rfind("HFGPS:Volkslogger", 0) == 0;
             }
             EXPECT_GT(records, 5);
+            EXPECT_TRUE(named);
             // A landing closes it: slow fixes until the detection calls it on the ground.
             for (int i = 0; i < 60 && (s.flags & kPlaneFlying); ++i) {
                 Step(s, c.mode,
