@@ -8,6 +8,7 @@
 #include "live/state/PlaneData.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -84,6 +85,21 @@ inline constexpr double kDeg = 0.017453292519943295;
 inline double AngleApartDeg(double a, double b) {
     const double d = std::fabs(std::remainder(a - b, 2.0 * 3.141592653589793));
     return d / kDeg;
+}
+
+// The names of the recovery files ("mzm_*") in a folder, the temporary files of their saves
+// included, sorted.
+inline std::vector<std::string> RecoveryNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("mzm_", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Runs write on this thread (the reader thread's part) while two threads (the target and the

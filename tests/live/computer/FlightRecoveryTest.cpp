@@ -4,9 +4,9 @@
 
 #include "ComputerTestSupport.h"
 #include "FlightReplay.h"
+#include "StoreCompare.h"
 #include "live/computer/FlightState.h"
 #include "navdata/igc/Flight.h"
-#include "navdata/task/Task.h"
 #include "support/ChildProcess.h"
 #include "support/EnvVar.h"
 #include "support/TempDir.h"
@@ -62,8 +62,6 @@ int RunRole(const std::string& role) {
     }
     test::LiveSettings settings{fs::path(folder)};
     WindOn(settings);
-    CTask task(L"Task");
-    ScopedGlobal registered(task);
     test::FlightReplay replay;
     if (role == "stop") {
         Replay(replay, 0, 300, [](int) {});
@@ -89,19 +87,6 @@ int RunRole(const std::string& role) {
 }
 
 const bool g_isChild = (test::RunRoleIfChild(kRoleVariable, RunRole), false);
-
-std::vector<std::string> RecoveryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("mzm_", 0) == 0) {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FlightRecovery, AKilledFlightIsRecoveredByTheNextRun) {
     // Well into the flight: started, after several climbs, the glider in the air.
@@ -143,40 +128,16 @@ TEST(FlightRecovery, AKilledFlightIsRecoveredByTheNextRun) {
     // The next run: fresh stores, the files of the killed one.
     test::LiveSettings settings(folder.path());
     WindOn(settings);
-    CTask task(L"Task");
-    ScopedGlobal registered(task);
     test::FlightReplay next;
     RecoverFlightState();
 
-    for (int i = 0; i < CWindContainer::kLayerCount; ++i) {
-        ASSERT_EQ(next.wind.GetLayer(i), flown.wind.GetLayer(i)) << i;
-    }
-    const ThermalRing a = next.thermals.Snapshot();
-    const ThermalRing b = flown.thermals.Snapshot();
-    ASSERT_EQ(a.count, b.count);
-    for (int k = 0; k < a.count; ++k) {
-        EXPECT_EQ(a.Newest(k)->startTime, b.Newest(k)->startTime) << k;
-        EXPECT_EQ(a.Newest(k)->endTime, b.Newest(k)->endTime) << k;
-        EXPECT_EQ(a.Newest(k)->averageClimb, b.Newest(k)->averageClimb) << k;
-    }
-    const FlightStatState sa = next.stat.GetState();
-    const FlightStatState sb = flown.stat.GetState();
-    EXPECT_EQ(sa.startTime, sb.startTime);
-    EXPECT_EQ(sa.takeOffTime, sb.takeOffTime);
-    EXPECT_EQ(sa.lastFlyingTime, sb.lastFlyingTime);
-    EXPECT_EQ(sa.referenceAltitude, sb.referenceAltitude);
+    test::ExpectSameWind(next.wind, flown.wind);
+    test::ExpectSameThermals(next.thermals, flown.thermals);
+    const int climbs = flown.thermals.GetCount();
+    test::ExpectSameStatistics(next.stat, flown.stat);
+    const double startTime = flown.stat.GetStartTime();
     // The history up to its last append to the file (every 30 samples).
-    ASSERT_GT(next.history.GetCount(), flown.history.GetCount() - CHistBuf::kAppendEvery);
-    ASSERT_LE(next.history.GetCount(), flown.history.GetCount());
-    for (std::int32_t i = 0; i < next.history.GetCount(); i += 7) {
-        HistSample x;
-        HistSample y;
-        ASSERT_TRUE(next.history.GetSample(i, x));
-        ASSERT_TRUE(flown.history.GetSample(i, y));
-        ASSERT_EQ(x.time, y.time) << i;
-        ASSERT_EQ(x.flags, y.flags) << i;
-        ASSERT_EQ(x.altitude, y.altitude) << i;
-    }
+    test::ExpectSameHistory(next.history, flown.history, CHistBuf::kAppendEvery);
 
     // The flight goes on from the recovered state (keeping no more files, to be quick): no
     // second takeoff, the same start, and the optimisation rebuilt from the recovered history.
@@ -185,14 +146,14 @@ TEST(FlightRecovery, AKilledFlightIsRecoveredByTheNextRun) {
     Replay(next, kFixesBeforeKill, -1, [](int) {});
     settings->system.recoverFolder = recoverFolder;
     EXPECT_EQ(next.takeOffs, 0);
-    EXPECT_EQ(next.stat.GetStartTime(), sb.startTime);
-    EXPECT_GT(next.thermals.GetCount(), b.count);
+    EXPECT_EQ(next.stat.GetStartTime(), startTime);
+    EXPECT_GT(next.thermals.GetCount(), climbs);
     EXPECT_GT(next.opt.GetDistance(5), flown.opt.GetDistance(5));
 
     // An orderly stop deletes every recovery file.
-    ASSERT_FALSE(RecoveryNames(folder.path()).empty());
+    ASSERT_FALSE(test::RecoveryNames(folder.path()).empty());
     DeleteRecoveryFiles();
-    EXPECT_TRUE(RecoveryNames(folder.path()).empty());
+    EXPECT_TRUE(test::RecoveryNames(folder.path()).empty());
 }
 
 TEST(FlightRecovery, AnOrderlyStopLeavesNoRecoveryFile) {
@@ -201,7 +162,7 @@ TEST(FlightRecovery, AnOrderlyStopLeavesNoRecoveryFile) {
     const pid_t child = test::SpawnRole(kRoleVariable, "stop");
     ASSERT_GT(child, 0);
     EXPECT_EQ(test::WaitChild(child), 0);
-    EXPECT_TRUE(RecoveryNames(folder.path()).empty());
+    EXPECT_TRUE(test::RecoveryNames(folder.path()).empty());
     EXPECT_TRUE(fs::is_directory(folder.path()));
 }
 

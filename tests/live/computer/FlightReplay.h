@@ -19,6 +19,7 @@
 #include "live/readers/ReaderThread.h"
 #include "live/state/PlaneData.h"
 #include "navdata/igc/Fixes.h"
+#include "navdata/task/Task.h"
 
 #include <chrono>
 #include <cmath>
@@ -50,13 +51,28 @@ inline std::string Hms(double date) {
     return text;
 }
 
-class FlightReplay {
+// The stores of the flight computer and the flown task "Task", registered under their names for
+// the life of the object; the history with the given capacity.
+struct FlightStores {
+    explicit FlightStores(std::int32_t historyCapacity) { history.Allocate(historyCapacity); }
+
+    CHistBuf history;
+    CWindContainer wind;
+    CThermals thermals;
+    CFlightStat stat;
+    CFltOpt opt;
+    CTask task{L"Task"};
+
+private:
+    ScopedGlobal m_globals[6]{ScopedGlobal(history), ScopedGlobal(wind), ScopedGlobal(thermals),
+                              ScopedGlobal(stat),    ScopedGlobal(opt),  ScopedGlobal(task)};
+};
+
+class FlightReplay : public FlightStores {
 public:
     // The history's capacity: the settings' HistSize by default.
     explicit FlightReplay(std::int32_t historyCapacity = GetHistSize())
-        : m_globals{ScopedGlobal(history), ScopedGlobal(wind), ScopedGlobal(thermals),
-                    ScopedGlobal(stat), ScopedGlobal(opt)} {
-        history.Allocate(historyCapacity);
+        : FlightStores(historyCapacity) {
         ResetFlightState();
     }
 
@@ -84,19 +100,11 @@ public:
         firstStart = stat.GetStartTime();
     }
 
-    CHistBuf history;
-    CWindContainer wind;
-    CThermals thermals;
-    CFlightStat stat;
-    CFltOpt opt;
     int fixes = 0;
     int takeOffs = 0;
     int optCalls = 0;
     std::int64_t optNanoseconds = 0;
     double firstStart = std::nan(""); // the start time as first seen
-
-private:
-    ScopedGlobal m_globals[5];
 };
 
 } // namespace test

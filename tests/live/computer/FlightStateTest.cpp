@@ -5,6 +5,7 @@
 
 #include "ComputerTestSupport.h"
 #include "FlightReplay.h"
+#include "StoreCompare.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "live/airspace/AirspaceContainer.h"
@@ -33,24 +34,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kStoreFiles = {"mzm_wind.rcv", "mzm_thermals.rcv", "mzm_fltstat.rcv",
                                               "mzm_histbuf.rcv"};
-
-// The names of the recovery files ("mzm_*") in a folder, temporary files included.
-std::vector<std::string> RecoveryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("mzm_", 0) == 0) {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool SameSample(const HistSample& a, const HistSample& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // Counts the calls of the program's side.
 class RecordingLinks : public FlightStateLinks {
@@ -82,10 +65,9 @@ public:
 };
 
 // Fresh stores under their global names, each holding something a reset takes away.
-class Stores {
+class Stores : public test::FlightStores {
 public:
-    Stores() {
-        history.Allocate(10);
+    Stores() : FlightStores(10) {
         CPlaneData s;
         s.time = test::At(0);
         s.latitude = 0.8;
@@ -99,54 +81,12 @@ public:
         task.active = 1;
         task.achievedDist = 1234.0;
     }
-    CHistBuf history;
-    CWindContainer wind;
-    CThermals thermals;
-    CFlightStat stat;
-    CFltOpt opt;
-    CTask task{L"Task"};
-    ScopedGlobal globals[6]{ScopedGlobal(history), ScopedGlobal(wind), ScopedGlobal(thermals),
-                            ScopedGlobal(stat),    ScopedGlobal(opt),  ScopedGlobal(task)};
 };
 
 void ExpectWindReset(const CWindContainer& wind) {
     EXPECT_FALSE(wind.GetLastWind().IsKnown());
     for (int i = 0; i < CWindContainer::kLayerCount; ++i) {
         ASSERT_UNKNOWN(wind.GetLayer(i).speed) << i;
-    }
-}
-
-void ExpectSameWind(const CWindContainer& a, const CWindContainer& b) {
-    for (int i = 0; i < CWindContainer::kLayerCount; ++i) {
-        ASSERT_EQ(a.GetLayer(i), b.GetLayer(i)) << i;
-    }
-}
-
-void ExpectSameThermals(const CThermals& recovered, const CThermals& flown) {
-    const ThermalRing a = recovered.Snapshot();
-    const ThermalRing b = flown.Snapshot();
-    ASSERT_EQ(a.count, b.count);
-    ASSERT_EQ(a.head, b.head);
-    for (int k = 0; k < a.count; ++k) {
-        const ThermalEntry& x = *a.Newest(k);
-        const ThermalEntry& y = *b.Newest(k);
-        EXPECT_EQ(x.entryAltitude, y.entryAltitude) << k;
-        EXPECT_EQ(x.exitAltitude, y.exitAltitude) << k;
-        EXPECT_EQ(x.startTime, y.startTime) << k;
-        EXPECT_EQ(x.endTime, y.endTime) << k;
-        EXPECT_EQ(x.averageClimb, y.averageClimb) << k;
-    }
-}
-
-void ExpectSameHistory(const CHistBuf& recovered, const CHistBuf& flown, std::int32_t lost) {
-    ASSERT_LE(recovered.GetCount(), flown.GetCount());
-    ASSERT_GE(recovered.GetCount(), flown.GetCount() - lost);
-    for (std::int32_t i = 0; i < recovered.GetCount(); ++i) {
-        HistSample a;
-        HistSample b;
-        ASSERT_TRUE(recovered.GetSample(i, a));
-        ASSERT_TRUE(flown.GetSample(i, b));
-        ASSERT_TRUE(SameSample(a, b)) << i;
     }
 }
 
@@ -188,22 +128,17 @@ TEST(RecoverFlightState, EachStoreFromItsOwnFileAndTheOthersStartFresh) {
         RecoverFlightState();
 
         if (has("mzm_wind.rcv")) {
-            ExpectSameWind(s.wind, f.wind);
+            test::ExpectSameWind(s.wind, f.wind);
         } else {
             ExpectWindReset(s.wind);
         }
         if (has("mzm_thermals.rcv")) {
-            ExpectSameThermals(s.thermals, f.thermals);
+            test::ExpectSameThermals(s.thermals, f.thermals);
         } else {
             EXPECT_EQ(s.thermals.GetCount(), 0);
         }
         if (has("mzm_fltstat.rcv")) {
-            const FlightStatState a = s.stat.GetState();
-            const FlightStatState b = f.stat.GetState();
-            EXPECT_EQ(a.startTime, b.startTime);
-            EXPECT_EQ(a.takeOffTime, b.takeOffTime);
-            EXPECT_EQ(a.lastFlyingTime, b.lastFlyingTime);
-            EXPECT_EQ(a.referenceAltitude, b.referenceAltitude);
+            test::ExpectSameStatistics(s.stat, f.stat);
         } else {
             EXPECT_FALSE(s.stat.HasStarted());
             EXPECT_EQ(s.stat.GetState().startTime, -1.0);
@@ -211,7 +146,7 @@ TEST(RecoverFlightState, EachStoreFromItsOwnFileAndTheOthersStartFresh) {
         if (has("mzm_histbuf.rcv")) {
             EXPECT_EQ(s.history.GetCapacity(), f.history.GetCapacity());
             // The samples since the last append to the file are lost.
-            ExpectSameHistory(s.history, f.history, CHistBuf::kAppendEvery);
+            test::ExpectSameHistory(s.history, f.history, CHistBuf::kAppendEvery);
         } else {
             EXPECT_EQ(s.history.GetCapacity(), GetHistSize());
             EXPECT_EQ(s.history.GetCount(), 0);
@@ -237,9 +172,9 @@ TEST(RecoverFlightState, ADamagedFileResetsOnlyItsStore) {
     Stores s;
     RecoverFlightState();
     EXPECT_EQ(s.thermals.GetCount(), 0);
-    ExpectSameWind(s.wind, flown.replay.wind);
+    test::ExpectSameWind(s.wind, flown.replay.wind);
     EXPECT_EQ(s.stat.GetStartTime(), flown.replay.stat.GetStartTime());
-    ExpectSameHistory(s.history, flown.replay.history, CHistBuf::kAppendEvery);
+    test::ExpectSameHistory(s.history, flown.replay.history, CHistBuf::kAppendEvery);
 }
 
 // ---- ResetFlightState ------------------------------------------------------------------------
@@ -248,8 +183,7 @@ TEST(ResetFlightState, ClearsEveryStoreAndLeavesTheRecoveryFiles) {
     test::TempDir flownFolder;
     FlownState flown(flownFolder.path());
     test::FlightReplay& f = flown.replay;
-    CTask task(L"Task");
-    ScopedGlobal registered(task);
+    CTask& task = f.task;
     task.AddPoint(false);
     task.AddPoint(false);
     task.active = 2;
@@ -268,7 +202,7 @@ TEST(ResetFlightState, ClearsEveryStoreAndLeavesTheRecoveryFiles) {
     EXPECT_EQ(f.stat.GetStartTime(), -1.0);
     EXPECT_EQ(f.history.GetCount(), 0);
     EXPECT_EQ(f.history.GetCapacity(), capacity);
-    EXPECT_EQ(RecoveryNames(flownFolder.path()),
+    EXPECT_EQ(test::RecoveryNames(flownFolder.path()),
               (std::vector<std::string>{"mzm_fltstat.rcv", "mzm_histbuf.rcv", "mzm_thermals.rcv",
                                         "mzm_wind.rcv"}));
 }
@@ -308,21 +242,21 @@ TEST(DeleteRecoveryFiles, DeletesEveryStoresFile) {
     FlownState flown(flownFolder.path());
     test::WriteFileBytes(flownFolder / "mzm_fltopt.rcv", "left by an older run");
     test::WriteFileBytes(flownFolder / "other.txt", "not ours");
-    ASSERT_EQ(RecoveryNames(flownFolder.path()).size(), 5u);
+    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 5u);
     DeleteRecoveryFiles();
-    EXPECT_TRUE(RecoveryNames(flownFolder.path()).empty());
+    EXPECT_TRUE(test::RecoveryNames(flownFolder.path()).empty());
     EXPECT_TRUE(fs::exists(flownFolder / "other.txt"));
 }
 
 TEST(DeleteRecoveryFiles, WithoutLiveSettingsTheStoresStillDeleteWhatTheyWrote) {
     test::TempDir flownFolder;
     FlownState flown(flownFolder.path());
-    ASSERT_EQ(RecoveryNames(flownFolder.path()).size(), 4u);
+    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 4u);
     // The live settings go; the stores stay.
     UnregisterGlobal(*flown.settings);
     ASSERT_EQ(GetAppSettings(), nullptr);
     DeleteRecoveryFiles();
-    EXPECT_EQ(RecoveryNames(flownFolder.path()), std::vector<std::string>{});
+    EXPECT_EQ(test::RecoveryNames(flownFolder.path()), std::vector<std::string>{});
     RegisterGlobal(*flown.settings);
 }
 

@@ -78,7 +78,6 @@ void Fill(CPlaneData& s, const Block& b) {
 class PlaneUpdateTest : public ::testing::Test {
 protected:
     PlaneUpdateTest() {
-        history.Allocate(1000);
         settings->system.polar.vstall = 20.0;
         settings->flightProps.altRes = 100.0;
     }
@@ -98,14 +97,12 @@ protected:
     }
 
     test::LiveSettings settings;
-    CHistBuf history;
-    CWindContainer wind;
-    CThermals thermals;
-    CFlightStat stat;
-    CFltOpt opt;
-    CTask task{L"Task"};
-    ScopedGlobal globals[6]{ScopedGlobal(history), ScopedGlobal(wind), ScopedGlobal(thermals),
-                            ScopedGlobal(stat),    ScopedGlobal(opt),  ScopedGlobal(task)};
+    test::FlightStores stores{1000};
+    CHistBuf& history = stores.history;
+    CWindContainer& wind = stores.wind;
+    CThermals& thermals = stores.thermals;
+    CFlightStat& stat = stores.stat;
+    CTask& task = stores.task;
 };
 
 // One block after one previous sample (or none), and what the chain makes of it.
@@ -465,16 +462,8 @@ TEST(PlaneUpdateOrder, OnAReplayedFlightTheStepsFollowTheirOrder) {
     }
     EXPECT_GT(compared, 10);
 
-    // The start time (10) before flag 0x0008 and the thermals (13): the flag from the start
-    // on, and no climb before it.
-    for (std::int32_t i = 0; i < replay.history.GetCount(); ++i) {
-        HistSample s;
-        ASSERT_TRUE(replay.history.GetSample(i, s));
-        ASSERT_EQ((s.flags & kPlaneFlightStarted) != 0, s.time >= stat.startTime) << i;
-    }
-    const ThermalRing ring = replay.thermals.Snapshot();
-    ASSERT_GT(ring.count, 3);
-    EXPECT_GE(ring.Newest(ring.count - 1)->startTime, stat.startTime);
+    // The start time (10) before flag 0x0008 and the thermals (13): FlightReplayTest checks
+    // both on this flight.
 
     // The wind estimation (9) after the flight state (8): it measured while flying.
     EXPECT_TRUE(replay.wind.GetLastWind().IsKnown());
