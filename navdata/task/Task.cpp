@@ -491,25 +491,3 @@ int CTask::FindLegNear(double lon, double lat, double maxDist) const {
     }
     return -1;
 }
-
-void CTask::ResetNavigation() {
-    CTaskLock lock;
-    active = 0;
-    pendingLeg = 0;
-    achievedDist = 0.0;
-    remainingDist = glideMargin = reachDist = ete = startAlt = noticeUntil = UnknownValue;
-    ldText = NotAvailableText;
-    noticeCaption.clear();
-    noticeValue.clear();
-    soundBlockedUntil = UnknownValue;
-    for (int i = 0; i < m_count; ++i) {
-        CTaskPoint& point = m_points[static_cast<std::size_t>(i)];
-        point.legAlt = UnknownValue;
-        point.zone.enterTime = UnknownValue;
-        point.zone.exitTime = UnknownValue;
-        point.zone.ClearTrack();
-        point.reachTime = UnknownValue;
-        point.optLon = point.lon;
-        point.optLat = point.lat;
-    }
-}
