@@ -4,6 +4,7 @@
 #include "core/base/Installed.h"
 #include "core/geo/Geometry.h"
 #include "core/geo/Units.h"
+#include "core/io/BinArchive.h"
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
 #include "navdata/target/TargetEnvironment.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CBinArchive;
 class CMapProfile;
 class CMapProjection;
 struct GlidePolar;
@@ -167,9 +168,31 @@ public:
     void ScoreTrack(int index);
     void UpdateAchieved(const TaskFix& fix);
     void ComputeTaskEte(double distA, double height, int eteKind);
-    // Writes the task recovery file "mzm_task.rcv"; true when written. Navigate calls it
-    // after every step with save set (TaskRecovery.cpp).
+
+    // ---- task recovery file (TaskRecovery.cpp) ----
+    //
+    // Navigation writes the whole task with its flown state after every fix to "mzm_task.rcv"
+    // in the settings' RecoverFolder, so that a restart in the air continues the task; the
+    // start-up recovery loads it and an orderly stop deletes it. Each takes "TaskCS".
+    static constexpr wchar_t kRecoveryFile[] = L"mzm_task.rcv";
+
+    // Writes the recovery file anew (replacing the last one whole); false without settings
+    // or a recovery folder, or when it could not be written (the old file then stays).
     bool SaveRecovery();
+    // Replaces the task by that of the recovery file; false, with the task as it was, when
+    // there are no settings or the file is missing, of another version, short or damaged.
+    bool LoadRecovery();
+    // Forgets the archive and deletes the file; false only without settings.
+    bool DeleteRecovery();
+    // The task record: the navigation state, the classification, the capacity, the points
+    // with their zones, the takeoff, the landing and the options. The result is the archive's
+    // state.
+    bool WriteBinary(CBinArchive& archive) const;
+    // Replaces the task by the record read, its points linked to the waypoints of
+    // "WpContainer"; not recalculated (the classification and distances are those saved). A
+    // record that fails to read (short, a count beyond the capacity or the bytes left, values
+    // its writer never writes) leaves the task as it was and the archive failed.
+    bool ReadBinary(CBinArchive& archive);
 
     // ---- navigation state ----
     double remainingDist = UnknownValue;     // task distance still to fly
@@ -223,7 +246,16 @@ private:
     // time; blocks them for 180 s.
     void PlayZoneSound(double fixTime);
 
+    // Task recovery file steps (TaskRecovery.cpp).
+    // Reads the record into this task, a fresh one; false at the first value that fails.
+    bool ReadRecord(CBinArchive& archive);
+    // Takes the whole record that read read in, its points moved over.
+    void TakeRecord(CTask& read);
+
     std::unique_ptr<CTaskPoint[]> m_points;
     std::int32_t m_capacity = 0;
     std::int32_t m_count = 0;
+    // The archive the recovery file is written with, kept from the first save or load until
+    // DeleteRecovery; guarded by "TaskCS".
+    std::unique_ptr<CBinArchive> m_archive;
 };
