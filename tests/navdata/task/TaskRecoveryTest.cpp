@@ -23,15 +23,16 @@ namespace {
 
 using namespace navigationtest;
 
-// The bytes of the record a task writes (through a file in the folder, as the archive writes
-// only files): the whole state of a task, to compare.
-std::string RecordBytes(const CTask& task, const std::filesystem::path& folder) {
-    const std::filesystem::path path = folder / "record.bin";
+// The record a task writes, as bytes: the whole state of a task, to compare. An archive
+// without a path collects the items in memory and writes no file.
+std::string RecordBytes(const CTask& task) {
     CBinArchive archive;
-    archive.Open(path, true);
+    archive.Open({}, true);
     EXPECT_TRUE(task.WriteBinary(archive));
-    EXPECT_TRUE(archive.Close(false));
-    return test::ReadFileBytes(path);
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    archive.GetBuffer(&data, &size);
+    return std::string(reinterpret_cast<const char*>(data), std::min(size, archive.Position()));
 }
 
 // Where the values of the record's head lie in the file: after the version text (a count and
@@ -133,9 +134,7 @@ TEST_F(TaskRecovery, RestartInTheAirContinuesTheTask) {
 
     CTask restarted(L"Task");
     ASSERT_TRUE(restarted.LoadRecovery());
-    EXPECT_EQ(
-        FirstDifference(RecordBytes(restarted, folder.path()), RecordBytes(task, folder.path())),
-        -1);
+    EXPECT_EQ(FirstDifference(RecordBytes(restarted), RecordBytes(task)), -1);
     EXPECT_EQ(restarted.GetCapacity(), task.GetCapacity());
     EXPECT_EQ(restarted.name, L"Zwei Gebiete");
     EXPECT_EQ(restarted.options.taskTime, 3 * 3600);
@@ -204,14 +203,14 @@ TEST_F(TaskRecovery, RefusedFilesLeaveTheTaskAsItWas) {
     kept.noticeUntil = At(99.0);
     kept.soundBlockedUntil = At(77.0);
     kept.selectedArea = 1;
-    const std::string before = RecordBytes(kept, folder.path());
+    const std::string before = RecordBytes(kept);
     const int capacity = kept.GetCapacity();
 
     const auto refused = [&](const std::string& bytes, const char* what) {
         SCOPED_TRACE(what);
         test::WriteFileBytes(File(), bytes);
         EXPECT_FALSE(kept.LoadRecovery());
-        EXPECT_EQ(FirstDifference(RecordBytes(kept, folder.path()), before), -1);
+        EXPECT_EQ(FirstDifference(RecordBytes(kept), before), -1);
         EXPECT_EQ(kept.GetCapacity(), capacity);
         EXPECT_EQ(kept.noticeCaption, L"kept");
         EXPECT_EQ(kept.selectedArea, 1);
@@ -221,7 +220,7 @@ TEST_F(TaskRecovery, RefusedFilesLeaveTheTaskAsItWas) {
     {
         SCOPED_TRACE("missing");
         EXPECT_FALSE(kept.LoadRecovery());
-        EXPECT_EQ(FirstDifference(RecordBytes(kept, folder.path()), before), -1);
+        EXPECT_EQ(FirstDifference(RecordBytes(kept), before), -1);
     }
     std::string foreign = good;
     foreign[8] = '4'; // version "2.4"
@@ -273,8 +272,7 @@ TEST_F(TaskRecovery, RefusedFilesLeaveTheTaskAsItWas) {
     // The good file still loads, and the task is then that of the file.
     test::WriteFileBytes(File(), good);
     ASSERT_TRUE(kept.LoadRecovery());
-    EXPECT_EQ(FirstDifference(RecordBytes(kept, folder.path()), RecordBytes(task, folder.path())),
-              -1);
+    EXPECT_EQ(FirstDifference(RecordBytes(kept), RecordBytes(task)), -1);
 }
 
 // A record read directly from an archive that fails half-way leaves the task as it was too.
@@ -282,13 +280,13 @@ TEST_F(TaskRecovery, ReadBinaryFailingHalfWayChangesNothing) {
     FlyFixes(task, 0, fixes.size() / 2);
     ASSERT_TRUE(task.SaveRecovery());
     std::string bytes = test::ReadFileBytes(File());
-    const std::string before = RecordBytes(task, folder.path());
+    const std::string before = RecordBytes(task);
     test::WriteFileBytes(File(), bytes.substr(0, bytes.size() * 2 / 3));
     CBinArchive archive;
     ASSERT_TRUE(archive.Open(File(), false));
     EXPECT_FALSE(task.ReadBinary(archive));
     EXPECT_FALSE(archive.IsOk());
-    EXPECT_EQ(FirstDifference(RecordBytes(task, folder.path()), before), -1);
+    EXPECT_EQ(FirstDifference(RecordBytes(task), before), -1);
 }
 
 // An assigned area selected beyond the points is only a stale choice of the screen: the task
