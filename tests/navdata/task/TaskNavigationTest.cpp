@@ -495,6 +495,8 @@ TEST_F(Navigation, TimeEnRouteTable) {
         {"headwind stronger than the speed to fly", 0, false, 300.0, 40.0, u, 0.0, u},
         {"recent speed", 3, false, 300.0, u, 25.0, 0.0, 20000.0 / 25.0},
         {"recent speed 0", 3, false, 300.0, u, 0.0, 0.0, u},
+        {"recent speed below 0", 3, false, 300.0, u, -5.0, 0.0, u},
+        {"recent speed 0 with the missing height climbed", 3, true, 300.0, u, 0.0, 2.0, u},
         {"recent speed unknown", 3, false, 300.0, u, u, 0.0, u},
         {"climb for the missing height", 0, true, 300.0, u, u, 2.0,
          20000.0 / 30.0 + (2000.0 / 3.0 - 300.0) / 2.0},
