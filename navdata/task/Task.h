@@ -16,11 +16,11 @@
 class CBinArchive;
 class CMapProfile;
 class CMapProjection;
-struct GlidePolar;
 class CWpContainer;
 namespace plat {
 class DC;
 }
+struct GlidePolar;
 
 // A soaring task: an ordered list of task points from the start over the turnpoints to the
 // finish, with a takeoff and a landing point of its own, the task options, the leg and task
