@@ -9,6 +9,7 @@
 #include "core/text/LoadStr.h"
 #include "navdata/target/TargetEnvironment.h"
 #include "navdata/task/TaskLock.h"
+#include "navdata/task/TaskPlaces.h"
 #include "navdata/waypoints/WpContainer.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 #include <numbers>
 
 namespace {
+
+using taskplaces::CentreOf;
+using taskplaces::DistanceBetween;
+using taskplaces::PositionOf;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -30,21 +35,6 @@ bool Known(double v) {
 double Opposite(double bearing) {
     const double turned = bearing + kPi;
     return turned > kTwoPi ? turned - kTwoPi : turned;
-}
-
-GeoPoint PositionOf(const CTaskPoint& point) {
-    return GeoPoint{point.lat, point.lon};
-}
-
-GeoPoint CentreOf(const CObsZone& zone) {
-    return GeoPoint{zone.lat, zone.lon};
-}
-
-double DistanceBetween(const GeoPoint& from, const GeoPoint& to) {
-    double d = UnknownValue;
-    double b = UnknownValue;
-    DistanceBearing(d, b, from, to);
-    return d;
 }
 
 // The FAI limits of the live settings; the stored defaults without settings.

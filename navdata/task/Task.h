@@ -251,6 +251,9 @@ private:
     bool ReadRecord(CBinArchive& archive);
     // Takes the whole record that read read in, its points moved over.
     void TakeRecord(CTask& read);
+    // The task's archive (made on first use) opened on the recovery file; null without
+    // settings or a recovery folder.
+    CBinArchive* OpenRecovery(bool write);
 
     std::unique_ptr<CTaskPoint[]> m_points;
     std::int32_t m_capacity = 0;

@@ -14,11 +14,16 @@
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
 #include "navdata/task/TaskNavigationEvents.h"
+#include "navdata/task/TaskPlaces.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+using taskplaces::DistanceBetween;
+using taskplaces::OptPositionOf;
+using taskplaces::PositionOf;
 
 constexpr double kSecondsPerDay = 86400.0;
 // After a start or a reached point no further start or turnpoint sound for this long.
@@ -36,25 +41,6 @@ bool Known(double value) {
 
 bool Known(float value) {
     return value != UnknownFloat && std::isfinite(value);
-}
-
-GeoPoint PositionOf(const CTaskPoint& point) {
-    return GeoPoint{point.lat, point.lon};
-}
-
-GeoPoint OptPositionOf(const CTaskPoint& point) {
-    return GeoPoint{point.optLat, point.optLon};
-}
-
-GeoPoint PositionOf(const CZoneTrackPoint& entry) {
-    return GeoPoint{entry.lat, entry.lon};
-}
-
-double DistanceBetween(const GeoPoint& from, const GeoPoint& to) {
-    double d = UnknownValue;
-    double b = UnknownValue;
-    DistanceBearing(d, b, from, to);
-    return d;
 }
 
 // The time of day of a date shifted by the UTC offset (days), as the notice shows it:

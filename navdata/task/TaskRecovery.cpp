@@ -178,36 +178,37 @@ bool CTask::ReadBinary(CBinArchive& archive) {
     return true;
 }
 
-bool CTask::SaveRecovery() {
-    CTaskLock lock;
+CBinArchive* CTask::OpenRecovery(bool write) {
     const std::filesystem::path path = RecoveryFilePath(kRecoveryFile);
     if (path.empty()) {
-        return false;
+        return nullptr;
     }
     if (!m_archive) {
         m_archive = std::make_unique<CBinArchive>();
     }
-    m_archive->Open(path, true);
-    const bool written = WriteBinary(*m_archive);
+    // For reading, a missing file or one of another version leaves the archive failed, and a
+    // read from it fails at once.
+    m_archive->Open(path, write);
+    return m_archive.get();
+}
+
+bool CTask::SaveRecovery() {
+    CTaskLock lock;
+    CBinArchive* archive = OpenRecovery(true);
+    if (archive == nullptr) {
+        return false;
+    }
+    const bool written = WriteBinary(*archive);
     // Close writes nothing after a failed value, and says whether the file was replaced: a
     // file that could not be written is not reported as saved.
-    const bool closed = m_archive->Close(false);
+    const bool closed = archive->Close(false);
     return written && closed;
 }
 
 bool CTask::LoadRecovery() {
     CTaskLock lock;
-    const std::filesystem::path path = RecoveryFilePath(kRecoveryFile);
-    if (path.empty()) {
-        return false;
-    }
-    if (!m_archive) {
-        m_archive = std::make_unique<CBinArchive>();
-    }
-    // A missing file or one of another version leaves the archive failed, and the read below
-    // fails at once.
-    m_archive->Open(path, false);
-    return ReadBinary(*m_archive);
+    CBinArchive* archive = OpenRecovery(false);
+    return archive != nullptr && ReadBinary(*archive);
 }
 
 bool CTask::DeleteRecovery() {

@@ -90,6 +90,38 @@ inline void MakeCylinderTask(CTask& task, const std::vector<GeoPoint>& places,
     task.ResetNavigation();
 }
 
+// The assigned-area task of two 10 km areas, 40 km north of the start and 40 km east of that,
+// with the finish back at the start (cylinders of 1 km).
+struct TwoAreaTask {
+    GeoPoint start;
+    GeoPoint area1;
+    GeoPoint area2;
+};
+
+inline TwoAreaTask MakeTwoAreaTask(CTask& task) {
+    TwoAreaTask places;
+    places.start = kBase;
+    places.area1 = Go(places.start, 40.0, 0.0);
+    places.area2 = Go(places.area1, 40.0, 90.0);
+    MakeCylinderTask(task, {places.start, places.area1, places.area2, places.start},
+                     {1000, 10000, 10000, 1000}, {false, true, true, false});
+    task.options.isAat = true;
+    return places;
+}
+
+// The flight through the two areas: into the first, deep to its north-west and back out east,
+// through the second past its east side, and home.
+inline std::vector<GeoPoint> TwoAreaPath(const TwoAreaTask& t) {
+    return {t.start,
+            Go(t.area1, 12.0, 180.0),
+            Go(t.area1, 8.0, 330.0),
+            Go(t.area1, 3.0, 60.0),
+            Go(t.area2, 7.0, 250.0),
+            Go(t.area2, 9.0, 100.0),
+            Go(t.area2, 14.0, 170.0),
+            t.start};
+}
+
 // The flight computer with a flight history that the test fills (oldest first); it finds
 // samples as the flight history's bisection does and remembers the statistics it was asked
 // for.

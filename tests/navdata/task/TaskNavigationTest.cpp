@@ -639,22 +639,9 @@ TEST_F(Navigation, TaskSpeed) {
 // left to it: a search over every pair of kept fixes finds the same distance and the same
 // fixes; the scored positions and times are those of the best fixes.
 TEST_F(Navigation, AssignedAreasScoreTheLongestPath) {
-    const GeoPoint s = kBase;
-    const GeoPoint area1 = Go(s, 40.0, 0.0);
-    const GeoPoint area2 = Go(area1, 40.0, 90.0);
-    MakeCylinderTask(task, {s, area1, area2, s}, {1000, 10000, 10000, 1000},
-                     {false, true, true, false});
-    task.options.isAat = true;
-    // Into the first area, deep to its north-west and back out east, through the second
-    // area past its east side, and home.
-    const std::vector<GeoPoint> path = {s,
-                                        Go(area1, 12.0, 180.0),
-                                        Go(area1, 8.0, 330.0),
-                                        Go(area1, 3.0, 60.0),
-                                        Go(area2, 7.0, 250.0),
-                                        Go(area2, 9.0, 100.0),
-                                        Go(area2, 14.0, 170.0),
-                                        s};
+    const TwoAreaTask places = MakeTwoAreaTask(task);
+    const GeoPoint s = places.start;
+    const std::vector<GeoPoint> path = TwoAreaPath(places);
     const std::vector<TaskFix> fixes = FlyPath(path, 0.0, 50.0, 20.0);
     // Fly to the fix before the finish.
     const int home = FirstFix(fixes, static_cast<int>(fixes.size()) / 2,

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,9 +140,17 @@ TEST(TaskNavigationThreads, NavigatedWhileDrawnAndRead) {
             if (!IsWhole(task)) {
                 ++torn;
             }
+            // The zones as navigation changes them: their times and tracks.
+            double latest = 0.0;
             for (int i = 0; i < task.GetCount(); ++i) {
-                GeoRect box;
-                task.GetPoint(i)->zone.GetBounds(box);
+                const CObsZone& zone = task.GetPoint(i)->zone;
+                latest = std::max({latest, zone.enterTime, zone.exitTime});
+                for (const CZoneTrackPoint& entry : zone.GetTrack()) {
+                    latest = std::max(latest, entry.time);
+                }
+            }
+            if (!std::isfinite(latest)) {
+                ++torn;
             }
             const std::wstring caption = task.noticeCaption + task.noticeValue;
             const CTaskPoint* flownTo = task.GetPoint(task.active);

@@ -90,17 +90,10 @@ protected:
         settings->workingPolar.speedAtMc = 30.0;
         settings->workingPolar.sinkAtMc = 1.0;
         settings->system.recoverFolder = folder.path().wstring();
-        const GeoPoint s = kBase;
-        const GeoPoint area1 = Go(s, 40.0, 0.0);
-        const GeoPoint area2 = Go(area1, 40.0, 90.0);
-        MakeCylinderTask(task, {s, area1, area2, s}, {1000, 10000, 10000, 1000},
-                         {false, true, true, false});
-        task.options.isAat = true;
+        const TwoAreaTask places = MakeTwoAreaTask(task);
         task.options.taskTime = 3 * 3600;
         task.name = L"Zwei Gebiete";
-        fixes = FlyPath({s, Go(area1, 12.0, 180.0), Go(area1, 8.0, 330.0), Go(area1, 3.0, 60.0),
-                         Go(area2, 7.0, 250.0), Go(area2, 9.0, 100.0), Go(area2, 14.0, 170.0), s},
-                        0.0, 50.0, 20.0);
+        fixes = FlyPath(TwoAreaPath(places), 0.0, 50.0, 20.0);
     }
 
     // Navigates fixes [from, to) with the file written after each.
