@@ -34,27 +34,14 @@ bool IsCharacter(int key) {
     return key > 0 && key <= 0x10FFFF && (key < 0xD800 || key > 0xDFFF);
 }
 
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') {
-        return c - L'0';
-    }
-    if (c >= L'A' && c <= L'F') {
-        return c - L'A' + 10;
-    }
-    if (c >= L'a' && c <= L'f') {
-        return c - L'a' + 10;
-    }
-    return -1;
-}
-
 // The virtual key code of a subkey of the shell's button registry: the third and fourth
 // characters in hexadecimal, when the name is long enough and the code is a hardware button.
 std::optional<int> ButtonKeyOf(const std::wstring& subkey) {
     if (subkey.size() <= 3) {
         return std::nullopt;
     }
-    const int high = HexDigit(subkey[2]);
-    const int low = HexDigit(subkey[3]);
+    const int high = codec::HexDigitValue(subkey[2]);
+    const int low = codec::HexDigitValue(subkey[3]);
     if (high < 0 || low < 0) {
         return std::nullopt;
     }
