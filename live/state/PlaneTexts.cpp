@@ -68,35 +68,17 @@ std::wstring FormatSatellites(const CPlaneData& state) {
 }
 
 std::wstring FormatGpsStatus(const CPlaneData& state, int source) {
+    static constexpr const wchar_t* kValid[] = {L"Ok", L"2D", L"3D", L"Diff2D", L"Diff3D", L"PPS"};
+    const std::int32_t fix = state.fixStatus;
     std::wstring status;
-    switch (state.fixStatus) {
-    case kFixNoData:
+    if (fix == kFixNoData) {
         status = LoadStr(45283, L"Last fix");
-        break;
-    case kFixBad:
+    } else if (fix == kFixBad) {
         status = LoadStr(45284, L"Bad");
-        break;
-    case kFixValid:
-        status = L"Ok";
-        break;
-    case kFix2D:
-        status = L"2D";
-        break;
-    case kFix3D:
-        status = L"3D";
-        break;
-    case kFixDiff2D:
-        status = L"Diff2D";
-        break;
-    case kFixDiff3D:
-        status = L"Diff3D";
-        break;
-    case kFixPPS:
-        status = L"PPS";
-        break;
-    default:
+    } else if (fix >= kFixValid && fix <= kFixPPS) {
+        status = kValid[fix - kFixValid];
+    } else {
         status = LoadStr(45039, L"Unknown");
-        break;
     }
     return SourceLabel(source) + L": " + status;
 }
