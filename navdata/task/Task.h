@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CBinArchive;
+struct CDeclaration;
 class CMapProfile;
 class CMapProjection;
 class CRte;
@@ -200,6 +202,26 @@ public:
     // record that fails to read (short, a count beyond the capacity or the bytes left, values
     // its writer never writes) leaves the task as it was and the archive failed.
     bool ReadBinary(CBinArchive& archive);
+
+    // ---- IGC declaration texts (TaskDeclaration.cpp) ----
+    // The declaration of the task, lines separated by CR LF: with a record, its "HP" lines of
+    // the pilot, glider type, glider id, competition class and competition id (those not
+    // empty); with two or more points, the C records (the header made at localTime, an OLE
+    // date, now when unknown; the takeoff, the points, the landing), one zone line per point
+    // "<zonePrefix>=<index - 1>,..." and last, without a line end, the options line
+    // "<optionsPrefix>,TaskTime=...". Control characters of the texts are written as blanks,
+    // so no field can add a line. A recorder upload uses the prefixes "OZ" and "TSK", the
+    // flight log "LZMMOZ" and "LZMMTSK".
+    std::wstring WriteIgcDeclaration(const CDeclaration* record, std::wstring_view zonePrefix,
+                                     std::wstring_view optionsPrefix,
+                                     double localTime = UnknownValue) const;
+    // Replaces the task (points, takeoff, landing, options) by the declared one, and the
+    // record (when given) by the declaration's H lines; lines after the first empty one are
+    // not read. After the C header, the first C record is the takeoff, the last the landing
+    // and those between are the points; a zone line (containing "OZ=") applies to the point
+    // of its index + 1 when that point was read before it; a line containing "TSK," holds
+    // the options; other lines are ignored. Recalculated.
+    void ReadIgcDeclaration(std::wstring_view text, CDeclaration* record);
 
     // ---- navigation state ----
     double remainingDist = UnknownValue;     // task distance still to fly
