@@ -63,7 +63,9 @@ void RecoverFlightState() {
         }
     }
     if (CTask* task = FlownTask()) {
-        task->ResetNavigation();
+        if (!task->LoadRecovery()) {
+            task->ResetNavigation();
+        }
     }
     if (auto* stat = FindGlobal<CFlightStat>(L"FlightStat")) {
         if (!stat->LoadRecovery()) {
@@ -86,6 +88,9 @@ void DeleteRecoveryFiles() {
     }
     if (auto* opt = FindGlobal<CFltOpt>(L"FltOpt")) {
         opt->DeleteRecovery();
+    }
+    if (CTask* task = FlownTask()) {
+        (void)task->DeleteRecovery();
     }
     if (auto* stat = FindGlobal<CFlightStat>(L"FlightStat")) {
         stat->DeleteRecovery();

@@ -14,6 +14,8 @@
 #include "live/state/PlaneData.h"
 #include "live/terrain/TerrainContainer.h"
 #include "navdata/igc/Loger.h"
+#include "navdata/task/Task.h"
+#include "navdata/task/TaskLock.h"
 
 #include <cmath>
 #include <optional>
@@ -168,6 +170,14 @@ void StartLogger(CLoger& loger, const CPlaneData& s, const CHistBuf* history) {
         samples = LogerReplaySamples(*history, s.time);
     }
     takeoff.history = samples;
+    // The flown task's declaration, when there is a task to fly.
+    if (auto* task = FindGlobal<CTask>(L"Task")) {
+        CTaskLock lock;
+        if (task->GetCount() >= 2) {
+            takeoff.declaration =
+                task->WriteIgcDeclaration(nullptr, CLoger::kZonePrefix, CLoger::kOptionsPrefix);
+        }
+    }
     // The instrument in use, when one is: its name and serial text go into the log's header.
     if (auto* hardware = FindGlobal<CZelHardware>(L"Hardware")) {
         const int selected = hardware->GetSelected();

@@ -33,9 +33,10 @@
 //  14. the sample into the history; 15. the fix to the logger.
 //
 // Every store is the process-wide object of its name ("HistBuf", "WindContainer",
-// "TerrainContainer", "FlightStat", "Thermals", "Loger", and "Hardware" for the instrument the
-// log names); one that does not exist is passed over. The settings are the live "Settings" (none:
-// stall speed 20 m/s, no corrections). Every store also writes its recovery file as it goes.
+// "TerrainContainer", "FlightStat", "Thermals", "Loger", and "Task" and "Hardware" for the
+// declaration and the instrument the log names); one that does not exist is passed over. The
+// settings are the live "Settings" (none: stall speed 20 m/s, no corrections). Every store also
+// writes its recovery file as it goes.
 //
 // Threads: the reader thread runs it on its working state with no lock held; the stores
 // guard themselves against the threads that read them.

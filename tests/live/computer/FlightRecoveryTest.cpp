@@ -1,12 +1,13 @@
-// A flight that survives the end of the program: a replayed flight in a child process, killed
-// without warning part way through, and the next run that recovers the flight state from the
-// recovery files; an orderly stop leaves no recovery file behind.
+// A flight that survives the end of the program: a replayed flight with a task in a child
+// process, killed without warning part way through, and the next run that recovers the flight state
+// from the recovery files; an orderly stop leaves no recovery file behind.
 
 #include "ComputerTestSupport.h"
 #include "FlightReplay.h"
 #include "StoreCompare.h"
 #include "live/computer/FlightState.h"
 #include "navdata/igc/Flight.h"
+#include "navdata/task/Task.h"
 #include "support/ChildProcess.h"
 #include "support/EnvVar.h"
 #include "support/TempDir.h"
@@ -46,6 +47,16 @@ template <class Step> void Replay(test::FlightReplay& replay, int first, int las
     }
 }
 
+// The flown task as the target thread's navigation leaves it after each fix: its file written.
+bool FlyTask(CTask& task) {
+    for (int i = 0; i < 3; ++i) {
+        task.AddPoint(false);
+    }
+    task.active = 1;
+    task.achievedDist = 2500.0;
+    return task.SaveRecovery();
+}
+
 void WindOn(test::LiveSettings& settings) {
     settings->system.wind1 = true;
     settings->system.wind2 = true;
@@ -63,10 +74,14 @@ int RunRole(const std::string& role) {
     test::LiveSettings settings{fs::path(folder)};
     WindOn(settings);
     test::FlightReplay replay;
+    if (!FlyTask(replay.task)) {
+        return 4;
+    }
     if (role == "stop") {
         Replay(replay, 0, 300, [](int) {});
         if (!replay.stat.HasStarted() || !fs::exists(settings.File("mzm_wind.rcv")) ||
-            !fs::exists(settings.File("mzm_histbuf.rcv"))) {
+            !fs::exists(settings.File("mzm_histbuf.rcv")) ||
+            !fs::exists(settings.File("mzm_task.rcv"))) {
             return 3;
         }
         DeleteRecoveryFiles();
@@ -135,6 +150,9 @@ TEST(FlightRecovery, AKilledFlightIsRecoveredByTheNextRun) {
     test::ExpectSameThermals(next.thermals, flown.thermals);
     const int climbs = flown.thermals.GetCount();
     test::ExpectSameStatistics(next.stat, flown.stat);
+    EXPECT_EQ(next.task.GetCount(), 3);
+    EXPECT_EQ(next.task.active, 1);
+    EXPECT_EQ(next.task.achievedDist, 2500.0);
     const double startTime = flown.stat.GetStartTime();
     // The history up to its last append to the file (every 30 samples).
     test::ExpectSameHistory(next.history, flown.history, CHistBuf::kAppendEvery);

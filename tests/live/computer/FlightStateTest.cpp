@@ -32,8 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kStoreFiles = {"mzm_wind.rcv", "mzm_thermals.rcv", "mzm_fltstat.rcv",
-                                              "mzm_histbuf.rcv"};
+const std::vector<std::string> kStoreFiles = {"mzm_wind.rcv", "mzm_thermals.rcv", "mzm_task.rcv",
+                                              "mzm_fltstat.rcv", "mzm_histbuf.rcv"};
 
 // Counts the calls of the program's side.
 class RecordingLinks : public FlightStateLinks {
@@ -59,6 +59,14 @@ public:
             test::StateFromFix(flight.GetAt(i), state);
             replay.Fix(state);
         }
+        // The task as navigation leaves it: three points, the second leg flown.
+        CTask& task = replay.task;
+        for (int i = 0; i < 3; ++i) {
+            task.AddPoint(false);
+        }
+        task.active = 2;
+        task.achievedDist = 4321.0;
+        EXPECT_TRUE(task.SaveRecovery());
     }
     test::LiveSettings settings;
     test::FlightReplay replay;
@@ -151,11 +159,18 @@ TEST(RecoverFlightState, EachStoreFromItsOwnFileAndTheOthersStartFresh) {
             EXPECT_EQ(s.history.GetCapacity(), GetHistSize());
             EXPECT_EQ(s.history.GetCount(), 0);
         }
-        // The optimisation starts afresh and the task's flown state is cleared; the FAI area
-        // stays.
+        if (has("mzm_task.rcv")) {
+            EXPECT_EQ(s.task.GetCount(), 3);
+            EXPECT_EQ(s.task.active, 2);
+            EXPECT_EQ(s.task.achievedDist, 4321.0);
+        } else {
+            // The task stays, its flown state cleared.
+            EXPECT_EQ(s.task.GetCount(), 2);
+            EXPECT_EQ(s.task.active, 0);
+            EXPECT_EQ(s.task.achievedDist, 0.0);
+        }
+        // The optimisation starts afresh; the FAI area stays.
         EXPECT_EQ(s.opt.Snapshot().totals[0], 0);
-        EXPECT_EQ(s.task.active, 0);
-        EXPECT_EQ(s.task.achievedDist, 0.0);
         EXPECT_EQ(links.clears, 0);
     }
 }
@@ -184,9 +199,6 @@ TEST(ResetFlightState, ClearsEveryStoreAndLeavesTheRecoveryFiles) {
     FlownState flown(flownFolder.path());
     test::FlightReplay& f = flown.replay;
     CTask& task = f.task;
-    task.AddPoint(false);
-    task.AddPoint(false);
-    task.active = 2;
     RecordingLinks links;
     ScopedInstall<FlightStateLinks> use(links);
     const std::int32_t capacity = f.history.GetCapacity();
@@ -203,8 +215,8 @@ TEST(ResetFlightState, ClearsEveryStoreAndLeavesTheRecoveryFiles) {
     EXPECT_EQ(f.history.GetCount(), 0);
     EXPECT_EQ(f.history.GetCapacity(), capacity);
     EXPECT_EQ(test::RecoveryNames(flownFolder.path()),
-              (std::vector<std::string>{"mzm_fltstat.rcv", "mzm_histbuf.rcv", "mzm_thermals.rcv",
-                                        "mzm_wind.rcv"}));
+              (std::vector<std::string>{"mzm_fltstat.rcv", "mzm_histbuf.rcv", "mzm_task.rcv",
+                                        "mzm_thermals.rcv", "mzm_wind.rcv"}));
 }
 
 TEST(ResetFlightState, AirspaceDeactivatedForAlwaysStaysDeactivated) {
@@ -242,7 +254,7 @@ TEST(DeleteRecoveryFiles, DeletesEveryStoresFile) {
     FlownState flown(flownFolder.path());
     test::WriteFileBytes(flownFolder / "mzm_fltopt.rcv", "left by an older run");
     test::WriteFileBytes(flownFolder / "other.txt", "not ours");
-    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 5u);
+    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 6u);
     DeleteRecoveryFiles();
     EXPECT_TRUE(test::RecoveryNames(flownFolder.path()).empty());
     EXPECT_TRUE(fs::exists(flownFolder / "other.txt"));
@@ -251,7 +263,7 @@ TEST(DeleteRecoveryFiles, DeletesEveryStoresFile) {
 TEST(DeleteRecoveryFiles, WithoutLiveSettingsTheStoresStillDeleteWhatTheyWrote) {
     test::TempDir flownFolder;
     FlownState flown(flownFolder.path());
-    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 4u);
+    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 5u);
     // The live settings go; the stores stay.
     UnregisterGlobal(*flown.settings);
     ASSERT_EQ(GetAppSettings(), nullptr);

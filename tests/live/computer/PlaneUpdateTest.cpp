@@ -378,12 +378,15 @@ TEST_F(TakeoffTest, ATakeoffResetsTheFlightStateAndStartsTheLoggerOnlyFromTheSer
             std::string line;
             int records = 0;
             bool named = false;
+            bool declared = false;
             while (std::getline(in, line)) {
                 records += !line.empty() && line[0] == 'B';
                 named = named || line.rfind("HFGPS:Volkslogger", 0) == 0;
+                declared = declared || line.rfind("LZMMTSK", 0) == 0;
             }
             EXPECT_GT(records, 5);
             EXPECT_TRUE(named);
+            EXPECT_TRUE(declared); // the flown task, taken before its flown state was cleared
             // A landing closes it: slow fixes until the detection calls it on the ground.
             for (int i = 0; i < 60 && (s.flags & kPlaneFlying); ++i) {
                 Step(s, c.mode,
