@@ -618,8 +618,14 @@ bool CHistBuf::LoadRecovery() {
 
 bool CHistBuf::DeleteRecovery() {
     std::lock_guard fileLock(m_fileLock);
-    // The archive writes what it still holds as it goes; the file goes after it.
-    m_archive.reset();
+    // The archive writes what it still holds as it goes; the file goes after it: the one it
+    // wrote even without settings, and the one the settings name now.
+    std::filesystem::path used;
+    if (m_archive) {
+        used = m_archive->GetPath();
+        m_archive.reset();
+    }
     m_appendPath.clear();
-    return RemoveRecoveryFile(kRecoveryFile);
+    RemoveRecoveryFiles(used, kRecoveryFile);
+    return !RecoveryFilePath(kRecoveryFile).empty();
 }

@@ -530,8 +530,14 @@ bool CWindContainer::SaveRecoveryLocked() {
 
 bool CWindContainer::DeleteRecovery() {
     std::lock_guard lock(m_writeLock);
-    m_archive.reset();
-    (void)RemoveRecoveryFile(kRecoveryFile); // without settings there is no file to delete
+    std::filesystem::path used;
+    if (m_archive) {
+        used = m_archive->GetPath();
+        m_archive.reset();
+    }
+    // The file the archive wrote goes even without settings (the stop of a program whose
+    // settings are gone), and the one the settings name now.
+    RemoveRecoveryFiles(used, kRecoveryFile);
     return true;
 }
 

@@ -121,8 +121,14 @@ bool CReaderThread::SetMode(int mode, bool reset) {
             m_reader.reset(new (std::nothrow) CSimulationReader(L"SimulationReader", settings));
             break;
         case kModeFile:
-            m_reader.reset(new (std::nothrow)
-                               CFileReader(L"FileReader", settings, m_services.resetFlightState));
+            // A replay that starts again asks for a new flight from inside IsFixReady, under
+            // the reader lock; the reset itself waits until the pass has let the lock go, like
+            // those of SetMode, and comes before the update sees the replay's first fix.
+            m_reader.reset(new (std::nothrow) CFileReader(L"FileReader", settings, [this] {
+                if (m_services.resetFlightState) {
+                    m_resetPending = true;
+                }
+            }));
             break;
         default:
             break;
@@ -409,7 +415,8 @@ void CReaderThread::Run() {
         return;
     }
 
-    // Publish.
+    // Publish. A reset the source asked for while it was read comes first.
+    RunPendingResets();
     const bool frozen = (GetFlags() & kFlagFreeze) != 0;
     m_lastPublishTick = now;
     const int mode = GetMode();

@@ -33,7 +33,9 @@ class CReaderConsumer;
 // flag word and the source's timing; its owner may take it again (the instrument devices do,
 // from inside Read). The state lock (the thread's name + "CS") guards the published state and
 // the notify windows. The thread never holds both; the per-fix update runs with neither, and so
-// do the flight-state reset and the logger stop that SetMode leaves to the running thread.
+// do the flight-state reset and the logger stop that SetMode leaves to the running thread and
+// the flight-state reset of a file replay that starts again (taken before the update sees the
+// replay's first fix).
 class CReaderThread : public CZelThread {
 public:
     // Messages (numbers from WM_USER, 0x400).

@@ -191,7 +191,8 @@ public:
     // Replaces the task by that of the recovery file; false, with the task as it was, when
     // there are no settings or the file is missing, of another version, short or damaged.
     bool LoadRecovery();
-    // Forgets the archive and deletes the file; false only without settings.
+    // Forgets the archive and deletes the file (the one it wrote even without settings);
+    // false only without settings.
     bool DeleteRecovery();
     // The task record: the navigation state, the classification, the capacity, the points
     // with their zones, the takeoff, the landing and the options. The result is the archive's

@@ -213,14 +213,12 @@ bool CTask::LoadRecovery() {
 
 bool CTask::DeleteRecovery() {
     CTaskLock lock;
-    if (GetAppSettings() == nullptr) {
-        return false;
-    }
-    // The file the archive wrote, and the one the settings name now (the folder may have
-    // changed since), with what a save cut short left beside them.
+    // The file the archive wrote (even when the settings are gone by now, as at the stop of a
+    // program whose settings could not be kept), and the one the settings name now (the
+    // folder may have changed since), with what a save cut short left beside them.
     const std::filesystem::path written =
         m_archive ? m_archive->GetPath() : std::filesystem::path{};
     m_archive.reset();
     RemoveRecoveryFiles(written, kRecoveryFile);
-    return true;
+    return GetAppSettings() != nullptr;
 }

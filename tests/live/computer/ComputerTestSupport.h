@@ -8,6 +8,7 @@
 #include "live/state/PlaneData.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -19,12 +20,14 @@
 namespace test {
 
 // The settings the flight-computer stores look for: metric units, every wind estimator off,
-// the recovery files in a temporary folder; registered as the live "Settings" for the life
-// of the object.
+// the recovery files in a temporary folder (or in the one given: a child process and its
+// parent share it); registered as the live "Settings" for the life of the object.
 class LiveSettings {
 public:
-    LiveSettings() : m_use(m_services), m_settings(L"Settings"), m_global(m_settings) {
-        m_settings.system.recoverFolder = m_folder.path().wstring() + L"/";
+    explicit LiveSettings(const std::filesystem::path& folder = {})
+        : m_use(m_services), m_settings(L"Settings"), m_global(m_settings),
+          m_path(folder.empty() ? m_folder.path() : folder) {
+        m_settings.system.recoverFolder = m_path.wstring() + L"/";
         m_settings.system.wind1 = false;
         m_settings.system.wind2 = false;
         m_settings.system.wind3 = false;
@@ -34,7 +37,8 @@ public:
 
     CSettings& operator*() { return m_settings; }
     CSettings* operator->() { return &m_settings; }
-    std::filesystem::path File(const std::string& name) const { return m_folder / name; }
+    std::filesystem::path File(const std::string& name) const { return m_path / name; }
+    const std::filesystem::path& Folder() const { return m_path; }
 
 private:
     // The machine's locale plays no part in these tests.
@@ -48,6 +52,7 @@ private:
     ScopedInstall<SettingsServices> m_use;
     CSettings m_settings;
     ScopedGlobal m_global;
+    std::filesystem::path m_path;
 };
 
 // An aircraft state that tests can return and copy by value (the state itself is copied
@@ -80,6 +85,21 @@ inline constexpr double kDeg = 0.017453292519943295;
 inline double AngleApartDeg(double a, double b) {
     const double d = std::fabs(std::remainder(a - b, 2.0 * 3.141592653589793));
     return d / kDeg;
+}
+
+// The names of the recovery files ("mzm_*") in a folder, the temporary files of their saves
+// included, sorted.
+inline std::vector<std::string> RecoveryNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("mzm_", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Runs write on this thread (the reader thread's part) while two threads (the target and the

@@ -42,6 +42,7 @@ protected:
         settings->system.wind1 = true;
         settings->system.wind2 = true;
         settings->system.wind3 = true;
+        settings->system.recoverFolder.clear(); // no recovery files: they play no part here
         CFlight flight;
         int error = 0;
         ASSERT_TRUE(
