@@ -197,7 +197,10 @@ void UpdatePlane(CPlaneData& s, int mode) {
     auto* wind = FindGlobal<CWindContainer>(L"WindContainer");
     auto* stat = FindGlobal<CFlightStat>(L"FlightStat");
     auto* loger = FindGlobal<CLoger>(L"Loger");
-    const std::optional<HistSample> p = history ? history->GetLast() : std::nullopt;
+    std::optional<HistSample> p;
+    if (history != nullptr) {
+        p = history->GetLast();
+    }
 
     // 1. Step values.
     s.stepTime = UnknownValue;
