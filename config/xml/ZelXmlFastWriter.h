@@ -45,6 +45,9 @@ public:
     bool IsOpen() const { return m_open; }
     // Bytes written since Open.
     std::size_t GetByteCount() const { return m_bytes; }
+    // The errno of the file's first failure since Open (ENOSPC, EFBIG ...), 0 when none: the
+    // reason to tell the user when Open or Close failed.
+    int GetFileError() const { return m_buffer.GetError(); }
     // The text written into memory (OpenMemory), after Close.
     const std::string& GetText() const { return m_text; }
 

@@ -471,3 +471,36 @@ std::wstring CFileParser::GetFieldText(int index) const {
                    [](wchar_t c) { return static_cast<char>(static_cast<unsigned>(c) & 0xFF); });
     return AnsiBytesToWide(bytes);
 }
+
+bool FieldNeedsQuotes(std::wstring_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    if (text.front() == L'\'' || text.front() == L' ' || text.back() == L' ') {
+        return true;
+    }
+    for (const wchar_t c : text) {
+        if (c == L',' || c == L'"' || static_cast<std::uint32_t>(c) < 32) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring QuotedField(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size() + 2);
+    out += L'"';
+    for (const wchar_t c : text) {
+        out += c;
+        if (c == L'"') {
+            out += L'"';
+        }
+    }
+    out += L'"';
+    return out;
+}
+
+std::wstring CsvField(std::wstring_view text) {
+    return FieldNeedsQuotes(text) ? QuotedField(text) : std::wstring(text);
+}

@@ -114,6 +114,19 @@ private:
     int m_removedAt = -1;
 };
 
+// Writing fields that the parser reads back as they were. The reader ends an unquoted field at
+// a comma or a control character, drops the blanks at a field's start and end, and takes a
+// field that begins with ' or " as quoted up to the closing quote, a doubled quote standing
+// for one. Blanks at the end of a field are dropped also inside quotes.
+
+// True when the text needs quotes to come back as it is: it holds a comma, a double quote or a
+// control character, begins with an apostrophe, or begins or ends with a blank.
+bool FieldNeedsQuotes(std::wstring_view text);
+// The text in double quotes, each double quote in it doubled.
+std::wstring QuotedField(std::wstring_view text);
+// QuotedField when FieldNeedsQuotes, else the text as it is.
+std::wstring CsvField(std::wstring_view text);
+
 // The "KEY=value" fields of the current record, from field 1 on (field 0 names the record; a
 // text whose first field is a key=value field too starts at 0): calls f(key, value) for each field
 // that holds "=", with key the part before the first "=" in the fixed Unicode upper case and value

@@ -48,3 +48,14 @@ const wchar_t* CStrBuffer::AddString(const char16_t* text, int length) {
     m_used += static_cast<int>(n) + 1;
     return dst;
 }
+
+const wchar_t* CStrBuffer::AddText(std::wstring_view text) {
+    if (!m_pool || static_cast<long long>(text.size()) + m_used >= m_capacity) {
+        return kEmpty;
+    }
+    wchar_t* dst = m_pool.get() + m_used;
+    std::copy(text.begin(), text.end(), dst);
+    dst[text.size()] = 0;
+    m_used += static_cast<int>(text.size()) + 1;
+    return dst;
+}

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // An append-only pool of wide strings with a fixed capacity, filled once per load: the
 // waypoint container keeps every text of a loaded file in one pool. A string that does not
@@ -20,6 +21,9 @@ public:
     // Returns the terminated copy in the pool, valid as long as the pool, or the shared
     // empty string when length + used >= capacity.
     const wchar_t* AddString(const char16_t* text, int length = -1);
+    // A wide text as it is (no code-page conversion: the XML files hold Unicode); the same
+    // capacity rule.
+    const wchar_t* AddText(std::wstring_view text);
 
     int GetCapacity() const { return m_capacity; }
     int GetUsed() const { return m_used; }

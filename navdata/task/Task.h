@@ -13,6 +13,7 @@
 
 class CMapProfile;
 class CMapProjection;
+class CRte;
 class CWpContainer;
 namespace plat {
 class DC;
@@ -90,6 +91,12 @@ public:
     // The whole task of other with its navigation state, under "TaskCS". Not copied: the
     // sound block, the notice and the selected area.
     void CopyFrom(const CTask& other);
+    // The task of a stored route: its name and options, and a point for every position
+    // between the route's takeoff and landing that holds a point (the point's name, position
+    // and elevation; a waypoint of the list stays linked), with a copy of the route's zone
+    // there. With the assigned-area marker the last point's zone becomes an area (none with
+    // fewer than two points). Recalculated. Defined in TaskFromRoute.cpp.
+    void FromRoute(const CRte& route);
 
     // Draws the zone of every point (only that of point onlyZone when it is 0 or more) and the
     // task line through the points in the profile's TaskColor pen; nothing without a profile

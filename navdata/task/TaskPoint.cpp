@@ -61,18 +61,7 @@ std::wstring NameField(std::wstring_view name) {
     }
     std::wstring field = L"Name=";
     field += name;
-    if (plain) {
-        return field;
-    }
-    std::wstring quoted = L"\"";
-    for (wchar_t c : field) {
-        quoted += c;
-        if (c == L'"') {
-            quoted += L'"';
-        }
-    }
-    quoted += L'"';
-    return quoted;
+    return plain ? field : QuotedField(field);
 }
 
 // A digit field of the IGC record, 0 unless it lies wholly inside the line.

@@ -78,6 +78,11 @@ bool IsAirfieldStyle(std::int32_t style) {
            style == kWpStyleSolidAirfield;
 }
 
+const wchar_t* WaypointStyleText(std::int32_t style) {
+    const wchar_t* text = TableTextOfId(WaypointStyleTable, style);
+    return text != nullptr ? text : WaypointStyleTable[0].text;
+}
+
 CWp::CWp() = default;
 
 CWp::~CWp() = default;

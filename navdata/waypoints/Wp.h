@@ -13,7 +13,10 @@
 #include <string_view>
 
 class CFileParser;
+class CStrBuffer;
 class CTaskPoint;
+class CZelXmlReader;
+class CZelXmlWriter;
 struct CWpNameRules;
 
 // Waypoint styles (the internal numbers; the zmp file has numbers of its own). Airfields are
@@ -45,6 +48,9 @@ extern const ComboTableRow WaypointStyleTable[kWpStyleCount + 1];
 
 // True for the styles 3, 5 and 6.
 bool IsAirfieldStyle(std::int32_t style);
+// The style's English text as the XML file keeps it (whatever the user's language); that of
+// style 0 for a number outside the table.
+const wchar_t* WaypointStyleText(std::int32_t style);
 
 // The navigation values the flight computer keeps up to date for a waypoint, read and written
 // as one whole.
@@ -135,6 +141,22 @@ public:
     bool ParsePointLine(const CFileParser& parser);
     // One text parsed as a single record of at most 100 fields, then ParsePointLine.
     bool ParsePointText(std::wstring_view text);
+
+    // ---- the XML file (WpXmlFile.cpp) ----
+    // Fills the record from the reader's current "Waypoint" element: with a string block the
+    // five texts go into it (SharedStrings set), without one they become own copies. The name
+    // and position come from the "Point" child (degrees), the style from the "type" text;
+    // what is absent keeps its value (the texts become empty). nr gets the "nr" attribute - 1
+    // (-1 without one). False without an element, and for a latitude beyond 90 degrees or a
+    // longitude beyond 180 (the loader drops such a waypoint, as the zmp reader does).
+    bool ReadXml(const CZelXmlReader& reader, CStrBuffer* strings, int& nr);
+    // The attribute "nr" (index + 1) and the children of the open "Waypoint" element: the
+    // display name for the rules, the position in degrees, and each other value that is known
+    // or not empty. False when the writer refused anything.
+    bool WriteXml(CZelXmlWriter& writer, int index, const CWpNameRules* rules) const;
+    // The characters that the texts of the reader's current "Waypoint" element take in a
+    // string block, terminators included.
+    static int XmlStringSize(const CZelXmlReader& reader);
 
     // ---- the record ----
     CWpText name;

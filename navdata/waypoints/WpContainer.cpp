@@ -9,6 +9,7 @@
 #include "core/text/LocaleFreeFormat.h"
 #include "core/text/StrBuffer.h"
 #include "core/text/StrList.h"
+#include "navdata/routes/RteContainer.h"
 #include "navdata/waypoints/DeviceName.h"
 #include "navdata/waypoints/WpMessages.h"
 #include "platform/os/Clock.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-// More records than any waypoint file holds; a larger WpContainerSlots setting is taken as
-// this many, so that a mistyped setting cannot claim all memory.
-constexpr int kMaxSlots = 1000000;
 // The sliced update starts at the last entry.
 constexpr int kNavIndexAtEnd = std::numeric_limits<int>::max();
 
@@ -52,12 +50,12 @@ std::wstring DoubleAmpersands(std::wstring_view text) {
     return out;
 }
 
-int SlotsFromSettings() {
-    const CSettings* settings = GetAppSettings();
-    return settings != nullptr ? settings->system.wpContainerSlots : CWpContainer::kDefaultSlots;
-}
-
 } // namespace
+
+int CWpContainer::SpareSlots() {
+    const CSettings* settings = GetAppSettings();
+    return settings != nullptr ? settings->system.wpContainerSlots : kDefaultSlots;
+}
 
 CWpContainer::CWpContainer(std::wstring name)
     : CZelTypedList<CWp>(std::move(name)), m_target(L"TargetData") {
@@ -76,7 +74,7 @@ void CWpContainer::Reset() {
     m_visibleCount = 0;
     m_modified = false;
     // The records go before the block their shared texts lie in.
-    AllocSlots(SlotsFromSettings());
+    AllocSlots(SpareSlots());
     m_strings.reset();
 }
 
@@ -91,42 +89,19 @@ void CWpContainer::SetStrings(std::unique_ptr<CStrBuffer> strings) {
 
 void CWpContainer::AllocSlots(int n, int /*growBy*/) {
     CZelList::RemoveAll();
-    m_pool.reset();
-    m_poolSize = 0;
-    m_freshIndex = 0;
     m_navIndex = kNavIndexAtEnd;
-    if (n <= 0) {
-        return;
-    }
-    n = std::min(n, kMaxSlots);
-    m_pool.reset(new (std::nothrow) CWp[static_cast<std::size_t>(n)]);
-    if (!m_pool) {
-        return;
-    }
-    m_poolSize = n;
-    for (int i = 0; i < n; ++i) {
-        m_pool[static_cast<std::size_t>(i)].flags &= ~CWp::kRouteOwned;
+    m_pool.Reset(n, kMaxSlots);
+    for (int i = 0; i < m_pool.Size(); ++i) {
+        m_pool[i].flags &= ~CWp::kRouteOwned;
     }
 }
 
 CWp* CWpContainer::AddNew() {
-    CWp* wp = nullptr;
-    if (HasFreeSlot()) {
-        for (int i = 0; i < m_freshIndex && wp == nullptr; ++i) {
-            CWp& record = m_pool[static_cast<std::size_t>(i)];
-            if ((record.flags & CWp::kFreeSlot) != 0) {
-                wp = &record;
-            }
-        }
-        if (wp == nullptr && m_freshIndex < m_poolSize) {
-            wp = &m_pool[static_cast<std::size_t>(m_freshIndex++)];
-        }
-    }
+    CWp* wp = HasFreeSlot() ? m_pool.Take() : nullptr;
     if (wp == nullptr) {
         Installed<WpMessages>::Get().ShowError(LoadStr(kFullPoolStringId, kFullPoolText));
         return nullptr;
     }
-    wp->flags &= ~CWp::kFreeSlot;
     CZelList::Add(wp);
     m_modified = true;
     return wp;
@@ -136,7 +111,6 @@ void CWpContainer::Release(CWp& wp) {
     // The texts of a free record are empty, also those that lay in the string block.
     wp.flags &= ~CWp::kSharedStrings;
     wp.FreeStrings();
-    wp.flags |= CWp::kFreeSlot;
 }
 
 void CWpContainer::RemoveAt(int index, int count) {
@@ -146,6 +120,7 @@ void CWpContainer::RemoveAt(int index, int count) {
     for (int i = index; i < index + count; ++i) {
         if (CWp* wp = At(i)) {
             Release(*wp);
+            m_pool.Free(*wp);
         }
     }
     CZelList::RemoveAt(index, count);
@@ -189,8 +164,8 @@ void CWpContainer::SortByName() {
 }
 
 void CWpContainer::SortByDistance(std::vector<int>& order) const {
-    if (order.size() != static_cast<std::size_t>(m_poolSize)) {
-        order.resize(static_cast<std::size_t>(m_poolSize));
+    if (order.size() != static_cast<std::size_t>(m_pool.Size())) {
+        order.resize(static_cast<std::size_t>(m_pool.Size()));
         std::iota(order.begin(), order.end(), 0);
     }
     const int count = GetCount();
@@ -302,6 +277,28 @@ bool CWpContainer::CheckDeviceLimits() {
                       m_nameRules.maxWaypoints);
         if (!messages.AskYesNo(question)) {
             return false;
+        }
+    }
+    if (m_routes != nullptr) {
+        if (m_nameRules.maxRoutes < m_routes->GetCount()) {
+            const std::wstring question =
+                StrPrintf(L"Number of routes exceeded (%d, max=%d). Continue?",
+                          m_routes->GetCount(), m_nameRules.maxRoutes);
+            if (!messages.AskYesNo(question)) {
+                return false;
+            }
+        }
+        for (int i = 0; i < m_routes->GetCount(); ++i) {
+            const CRte* route = m_routes->At(i);
+            if (route != nullptr && route->GetCount() > m_nameRules.maxRoutePoints) {
+                const std::wstring question =
+                    StrPrintf(L"Number of waypoints in route exceeded (%d, max=%d). Continue?",
+                              route->GetCount(), m_nameRules.maxRoutePoints);
+                if (!messages.AskYesNo(question)) {
+                    return false;
+                }
+                break;
+            }
         }
     }
     int answer = WpMessages::kYes;

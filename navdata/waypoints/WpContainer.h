@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/RecordPool.h"
 #include "core/base/ZelTypedList.h"
 #include "core/types/GeoPoint.h"
 #include "navdata/target/GlideFigures.h"
@@ -18,6 +19,7 @@ class CMapProfile;
 class CMapProjection;
 class CRteContainer;
 class CStrBuffer;
+class CWriteBuffer;
 namespace plat {
 class DC;
 }
@@ -41,6 +43,9 @@ class CWpContainer : public CZelTypedList<CWp> {
 public:
     // Records of a pool when there are no live settings to say how many.
     static constexpr int kDefaultSlots = 50;
+    // More records than any waypoint file holds; a larger pool is taken as this many, so that
+    // a mistyped setting or a hostile file cannot claim all memory.
+    static constexpr int kMaxSlots = 1000000;
     // The sliced navigation update stops after this much time (ms) and resumes where it stopped.
     static constexpr std::uint32_t kNavSliceMs = 549;
     // The map drawing stops after this much time (ms) and resumes where it stopped.
@@ -51,8 +56,23 @@ public:
     static constexpr unsigned kFullPoolStringId = 45480;
     static constexpr wchar_t kFullPoolText[] = L"Cannot add new waypoint. Please restart!";
 
+    // String-table ids of the file errors (their texts: FileErrorText).
+    static constexpr int kErrorOpen = 45301;         // cannot be read or created
+    static constexpr int kErrorScan = 45302;         // no header line
+    static constexpr int kErrorEmpty = 45303;        // no waypoint line
+    static constexpr int kErrorParse = 45304;        // the parsed lines cannot be walked
+    static constexpr int kErrorMissing = 45305;      // no such file
+    static constexpr int kErrorNotSupported = 45315; // neither .zmp nor .xml
+    static constexpr int kErrorSave = 45316;         // written, but not stored whole
+
     explicit CWpContainer(std::wstring name = L"WpContainer");
     ~CWpContainer() override;
+
+    // The pool size that the live settings ask for (WpContainerSlots; 50 without settings):
+    // the spare records a load leaves for additions.
+    static int SpareSlots();
+    // "Failed to open file "<path>" (45301)!" and the others, by id, in the active language.
+    static std::wstring FileErrorText(int error, std::wstring_view path);
 
     // An empty list with a fresh pool of WpContainerSlots records (live settings; 50 without);
     // drops the string block, the route link and the drawing state.
@@ -71,8 +91,8 @@ public:
     // the callers that pass it; the pool never grows.
     void AllocSlots(int n, int growBy = -1);
     void FreeSlots() { AllocSlots(0); }
-    int GetPoolSize() const { return m_poolSize; }
-    bool HasFreeSlot() const { return GetCount() < m_poolSize; }
+    int GetPoolSize() const { return m_pool.Size(); }
+    bool HasFreeSlot() const { return GetCount() < m_pool.Size(); }
 
     // A record from the pool appended to the list: a freed one first, else a fresh one. It
     // keeps whatever it held; the caller fills it. With the pool full the user is told
@@ -138,14 +158,44 @@ public:
     // ---- devices ----
     CWpNameRules& NameRules() { return m_nameRules; }
     const CWpNameRules& NameRules() const { return m_nameRules; }
-    // Asks whether to go on when the list exceeds the device's number of waypoints, then runs
-    // CheckDeviceName over every waypoint with one answer that starts as Yes. False when the
-    // user said No or Cancel.
+    // Asks whether to go on when the list exceeds the device's number of waypoints, the linked
+    // routes its number of routes, or a route its number of points per route (the first such
+    // route), then runs CheckDeviceName over every waypoint with one answer that starts as
+    // Yes. False when the user said No or Cancel.
     bool CheckDeviceLimits();
     // Makes the record's name (code when the rules use codes) fit the rules: a change beyond
     // case is asked for while answer is Yes or No (the question dialog's answer replaces it);
     // with Yes or Yes to all the new text replaces the old one.
     void CheckDeviceName(const CWpNameRules& rules, CWp& wp, int& answer);
+
+    // ---- files: the zmp text (WpZmpFile.cpp) and the XML file (WpXmlFile.cpp) ----
+    // Every read gives the container a fresh pool (old records die: pointers into the pool go
+    // stale) and, when a route container is linked, gives it a fresh pool too and fills it
+    // with the file's routes. A failed read leaves empty lists with spare pools. Saves replace
+    // the file as a whole (temporary file and rename): a failed save leaves the old file, and
+    // the modified flags stay set until a file was stored whole. error gets a string-table id
+    // (kError...) on failure.
+
+    // Reads a ".zmp" or ".xml" file (by the extension, any case; 45315 for another, 45305 for
+    // a missing file, both leaving the container as it was), then sorts the list by name.
+    [[nodiscard]] bool Load(const std::wstring& path, int& error);
+    // Writes the file by its extension when this container or the linked route container was
+    // modified; true without writing otherwise.
+    [[nodiscard]] bool Save(const std::wstring& path, int& error);
+    // The zmp text of the file at path, or of the memory block when data is given.
+    [[nodiscard]] bool ReadZmp(const std::wstring& path, int& error, const void* data = nullptr,
+                               int length = 0);
+    // The zmp text of a memory block (from a driver); false at once for no data.
+    [[nodiscard]] bool LoadZmpFromBuffer(const void* data, int length, int& error);
+    [[nodiscard]] bool SaveZmp(const std::wstring& path, int& error);
+    // The header, the waypoint lines and the related tasks into an open buffer (a memory block
+    // for a driver), then both containers count as saved. False when the buffer failed.
+    bool WriteZmp(CWriteBuffer& buffer);
+    [[nodiscard]] bool LoadXml(const std::wstring& path, int& error);
+    [[nodiscard]] bool SaveXml(const std::wstring& path, int& error);
+    // The errno of the last save that failed (ENOSPC, EACCES, EFBIG ...), 0 after a success:
+    // the reason to tell the user with the message.
+    int GetLastSaveErrno() const { return m_lastSaveErrno; }
 
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
@@ -163,17 +213,29 @@ private:
     // A pointer from outside never replaces a pool record: ignored.
     void SetAt(int, void*) override {}
 
-    // Marks the record free and empties its texts.
+    // Empties the texts of a record going back to the pool.
     static void Release(CWp& wp);
+    // The record as a pool makes it: no texts, style 0, every number unknown, no flags.
+    static void MakeFresh(CWp& wp);
+    // The readers' start: a fresh pool of the spare size for the waypoints (the string block
+    // gone) and, when linked, for the routes.
+    void StartRead();
+    // The readers' way in: the next never-used pool record, not in the list; null when the
+    // pool is spent. Accept appends it; a record not accepted is the next one handed out.
+    CWp* NextFresh();
+    void Accept(CWp& wp);
+    // Both containers count as saved.
+    void MarkSaved();
+    // The zmp text without touching the modified flags.
+    void WriteZmpText(CWriteBuffer& buffer) const;
     bool Inside(const CWp& wp, const GeoRect& box) const;
 
     std::unique_ptr<CStrBuffer> m_strings;
     CRteContainer* m_routes = nullptr;
     bool m_modified = false;
     CWpNameRules m_nameRules;
-    std::unique_ptr<CWp[]> m_pool;
-    int m_poolSize = 0;
-    int m_freshIndex = 0; // pool records from here on were never handed out
+    CRecordPool<CWp, CWp::kFreeSlot> m_pool;
+    int m_lastSaveErrno = 0;
     const CMapProfile* m_profile = nullptr;
     double m_labelScale = kDefaultLabelScale;
     double m_mapRotation = 0.0;

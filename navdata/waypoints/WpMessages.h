@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-// What the waypoint container asks of the user: a message when its pool is full, and the
-// questions of the device checks. An upward interface (core/base/Installed.h): the program
-// installs its message boxes and its question dialog. The fall-back has nobody to ask: it
-// writes messages to the standard error and answers every question No, so that nothing is
-// changed or sent without the user's word.
+// What the waypoint and route containers ask of the user: a message when a pool is full, the
+// questions of the device checks and the wait cursor while a file is read. An upward interface
+// (core/base/Installed.h): the program installs its message boxes and its question dialog. The
+// fall-back has nobody to ask: it writes messages to the standard error and answers every question
+// No, so that nothing is changed or sent without the user's word.
 class WpMessages {
 public:
     // Answers of the question dialog (button ids).
@@ -20,4 +20,8 @@ public:
     virtual bool AskYesNo(std::wstring_view text);
     // The question dialog with Yes, No, Yes to all, No to all and Cancel; the button chosen.
     virtual int AskYesNoAll(std::wstring_view text);
+    // The wait cursor while a waypoint file is read, and the previous cursor back after it.
+    // The fall-backs do nothing.
+    virtual void BeginWait() {}
+    virtual void EndWait() {}
 };

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace test {
 
+// True when libxml2's xmllint can be run (scripts/setup installs it with libxml2-utils).
+inline bool XmllintOnPath() {
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
+}
+
 // What libxml2's xmllint says of a file: empty when the file is well-formed XML, else its
 // complaints (or why it could not be run).
 inline std::string XmllintComplaints(const std::filesystem::path& file) {
-    const std::string command = "/usr/bin/xmllint --noout '" + file.string() + "' 2>&1";
+    const std::string command = "xmllint --noout '" + file.string() + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe) {
         return "xmllint could not be started";

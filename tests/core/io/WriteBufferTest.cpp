@@ -318,6 +318,15 @@ TEST(StrBuffer, FillsUpToItsCapacity) {
     EXPECT_EQ(empty.GetUsed(), 1);
     EXPECT_EQ(empty.AddString(nullptr), std::wstring(L""));
     EXPECT_EQ(empty.AddString(u"much too long for this pool"), CStrBuffer::EmptyString());
+
+    // Wide texts (of the XML files) go in as they are, beyond any code page.
+    CStrBuffer wide(L"w", 8);
+    const wchar_t* w = wide.AddText(L"\u00e9\U0001F600z");
+    EXPECT_EQ(std::wstring(w), L"\u00e9\U0001F600z");
+    EXPECT_EQ(wide.GetUsed(), 4);
+    EXPECT_EQ(wide.AddText(L"long"), CStrBuffer::EmptyString()); // 4 + 4 >= 8
+    EXPECT_EQ(std::wstring(wide.AddText(L"")), L"");
+    EXPECT_EQ(wide.GetUsed(), 5);
 }
 
 } // namespace
