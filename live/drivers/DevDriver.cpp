@@ -4,6 +4,7 @@
 #include "core/base/Globals.h"
 #include "core/io/FileHelpers.h"
 #include "core/io/WidePath.h"
+#include "core/io/WriteBuffer.h"
 #include "core/text/LoadStr.h"
 #include "core/text/NameValueList.h"
 #include "core/text/StrList.h"
@@ -71,11 +72,22 @@ constexpr OperationText kOperationTexts[] = {
 } // namespace
 
 CDevDriver::CDevDriver() {
+    m_deviceWaypoints.SetRteContainer(&m_deviceRoutes);
+    m_deviceRoutes.SetWpContainer(&m_deviceWaypoints);
     m_buffer.GetData();
 }
 
 CDevDriver::~CDevDriver() {
     Unload();
+    m_deviceWaypoints.SetRteContainer(nullptr);
+    m_deviceRoutes.SetWpContainer(nullptr);
+}
+
+void CDevDriver::ResetDeviceContainers() {
+    m_deviceRoutes.Reset();
+    m_deviceWaypoints.Reset();
+    m_deviceWaypoints.SetRteContainer(&m_deviceRoutes);
+    m_deviceRoutes.SetWpContainer(&m_deviceWaypoints);
 }
 
 bool CDevDriver::IsDriverFileName(std::wstring_view name) {
@@ -292,7 +304,7 @@ int CDevDriver::ReadDecl() {
 }
 
 int CDevDriver::ReadWaypoints() {
-    m_deviceWaypoints.Reset();
+    ResetDeviceContainers();
     return ReadDeviceText(drv::kDevReadWaypoints);
 }
 
@@ -301,25 +313,48 @@ int CDevDriver::ReadRoutes() {
 }
 
 int CDevDriver::ReadDeviceText(drv::Export which) {
-    m_deviceText.clear();
     const int result = CallText(which);
     if (result != drv::kOk) {
         return result;
     }
-    if (m_resultText.empty()) {
-        m_deviceWaypoints.Reset();
-        return which == drv::kDevReadRoutes ? drv::kOk : drv::kTextEmpty;
+    if (m_resultLength == 0 && which == drv::kDevReadRoutes) {
+        ResetDeviceContainers();
+        return drv::kOk;
     }
-    m_deviceText = m_resultText;
-    return drv::kOk;
+    int error = 0;
+    if (m_deviceWaypoints.LoadZmpFromBuffer(m_buffer.GetData(), m_resultLength, error)) {
+        return drv::kOk;
+    }
+    ResetDeviceContainers();
+    return m_resultLength == 0 || error == CWpContainer::kErrorEmpty ? drv::kTextEmpty
+                                                                     : drv::kTextNotRead;
 }
 
-int CDevDriver::WriteWaypoints(const std::wstring& zmpText) {
-    return CallTextArgument(drv::kDevWriteWaypoints, zmpText);
+int CDevDriver::WriteWaypoints() {
+    return WriteDeviceText(drv::kDevWriteWaypoints);
 }
 
-int CDevDriver::WriteRoutes(const std::wstring& zmpText) {
-    return CallTextArgument(drv::kDevWriteRoutes, zmpText);
+int CDevDriver::WriteRoutes() {
+    return WriteDeviceText(drv::kDevWriteRoutes);
+}
+
+int CDevDriver::WriteDeviceText(drv::Export which) {
+    const auto fn = Entry<drv::TextArgumentFn>(which);
+    if (!fn) {
+        return drv::kNotAvailable;
+    }
+    CWriteBuffer text(L"DeviceText");
+    if (!text.OpenMemory()) {
+        return drv::kNoMemory;
+    }
+    if (!m_deviceWaypoints.WriteZmp(text) || text.Failed()) {
+        return drv::kTextNotWritten;
+    }
+    const std::string bytes = text.GetText();
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return drv::kTextNotWritten;
+    }
+    return fn(bytes.c_str(), static_cast<int>(bytes.size()));
 }
 
 int CDevDriver::CallTextArgument(drv::Export which, const std::wstring& text) {
@@ -336,6 +371,7 @@ int CDevDriver::CallTextArgument(drv::Export which, const std::wstring& text) {
 
 int CDevDriver::CallText(drv::Export which, const std::string* request) {
     m_resultText.clear();
+    m_resultLength = 0;
     const auto fn = Entry<drv::TextResultFn>(which);
     if (!fn) {
         return drv::kNotAvailable;
@@ -379,7 +415,8 @@ int CDevDriver::CallTextOnce(drv::TextResultFn fn, const std::string* request) {
         // The text ends at its terminator, within what the plug-in said it wrote (when it
         // said anything) and within the buffer.
         const int limit = m_needed > 0 ? std::min(m_needed, size) : size;
-        m_resultText = AnsiBytesToWide(std::string_view(text, ::strnlen(text, limit)));
+        m_resultLength = static_cast<int>(::strnlen(text, static_cast<std::size_t>(limit)));
+        m_resultText = AnsiBytesToWide(std::string_view(text, m_resultLength));
     }
     return result;
 }

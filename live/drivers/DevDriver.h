@@ -2,6 +2,7 @@
 
 #include "core/io/RawBuffer.h"
 #include "live/drivers/DriverInterface.h"
+#include "navdata/routes/RteContainer.h"
 #include "navdata/waypoints/WpContainer.h"
 #include "platform/os/Module.h"
 
@@ -87,17 +88,19 @@ public:
     int ReadFlightList();
     int ReadFlight(const std::wstring& request);
     int ReadDecl();
-    // The waypoint (and route) texts of the device. The text is kept as zmp text
-    // (GetDeviceText); an empty one gives -1005.
+    // The device's waypoints (and the routes of its related tasks) as zmp text into the
+    // device containers, emptied first. 0, or the plug-in's code, or -1005 for an empty text
+    // and -1004 for one that could not be read (the containers left empty).
     int ReadWaypoints();
+    // The same, the containers emptied only when there is something to read.
     int ReadRoutes();
-    int WriteWaypoints(const std::wstring& zmpText);
-    int WriteRoutes(const std::wstring& zmpText);
+    // The device containers as zmp text to the device: -1000 without memory for the text,
+    // -1003 when it could not be written.
+    int WriteWaypoints();
+    int WriteRoutes();
 
     // The text of the last successful text result, as wide text.
     const std::wstring& GetResultText() const { return m_resultText; }
-    // The zmp text of the last ReadWaypoints or ReadRoutes.
-    const std::wstring& GetDeviceText() const { return m_deviceText; }
     int GetBufferSize() const { return m_buffer.GetSize(); }
 
     std::uint16_t GetOperations() const { return m_operations; }
@@ -112,6 +115,7 @@ public:
     const std::wstring& GetDefIntf() const { return m_defIntf; }
 
     CWpContainer& DeviceWaypoints() { return m_deviceWaypoints; }
+    CRteContainer& DeviceRoutes() { return m_deviceRoutes; }
 
     // A file name the driver scan and Load accept: "<name>Link.so".
     static bool IsDriverFileName(std::wstring_view name);
@@ -132,6 +136,9 @@ private:
     int CallTextOnce(drv::TextResultFn fn, const std::string* request);
     int CallTextArgument(drv::Export which, const std::wstring& text);
     int ReadDeviceText(drv::Export which);
+    int WriteDeviceText(drv::Export which);
+    // Fresh pools for both device containers, linked to each other.
+    void ResetDeviceContainers();
     void SetOperations();
     // Forgets a plug-in that may not or did not load; false.
     bool Refuse();
@@ -140,8 +147,10 @@ private:
     std::wstring m_path;
     std::array<void*, drv::kExportCount> m_entries{};
     CWpContainer m_deviceWaypoints{L"DeviceWpts"};
+    CRteContainer m_deviceRoutes{L"DeviceRtes"};
     CRawBuffer m_buffer;
-    int m_needed = 0; // what the plug-in said with its last text result
+    int m_needed = 0;       // what the plug-in said with its last text result
+    int m_resultLength = 0; // bytes of the last successful text result in the buffer
     std::uint16_t m_operations = 0;
     std::wstring m_desc;
     std::wstring m_intf;
@@ -150,5 +159,4 @@ private:
     std::wstring m_defIntf;
     std::wstring m_resultText;
     std::wstring m_infoText;
-    std::wstring m_deviceText;
 };

@@ -331,23 +331,50 @@ TEST_F(DriverHostTest, OpenSendsTheTextAndUnloadCloses) {
     EXPECT_TRUE(log.ends_with("DevClose\n")) << log;
 }
 
-TEST_F(DriverHostTest, WaypointTextsOfTheDevice) {
-    const std::wstring path =
-        AddAndTrust("AlphaLink.so", std::string(kRecorder) + "waypoints=name,lat,lon\\r\\nA,1,2\n");
+// A text as one script value.
+std::string ScriptValue(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c == '\r'   ? std::string("\\r")
+               : c == '\n' ? std::string("\\n")
+               : c == '\\' ? std::string("\\\\")
+                           : std::string(1, c);
+    }
+    return out;
+}
+
+TEST_F(DriverHostTest, WaypointsAndRoutesTravelAsZmpText) {
+    const std::string zmp = test::ReadFileBytes(test::Fixture("waypoints_tasks.zmp"));
+    ASSERT_FALSE(zmp.empty());
+    const std::wstring path = AddAndTrust(
+        "AlphaLink.so", std::string(kRecorder) + "waypoints=" + ScriptValue(zmp) + "\n");
     CDevDriver driver;
     ASSERT_TRUE(driver.Load(path));
-    EXPECT_EQ(driver.ReadWaypoints(), 0);
-    EXPECT_EQ(driver.GetDeviceText(), L"name,lat,lon\r\nA,1,2");
-    // An empty text: -1005 for waypoints, nothing to read for routes.
-    EXPECT_EQ(driver.ReadRoutes(), 0);
-    EXPECT_EQ(driver.GetDeviceText(), L"");
-    m_folder.SetScript("AlphaLink.so", kRecorder);
-    EXPECT_EQ(driver.ReadWaypoints(), drv::kTextEmpty);
-    EXPECT_EQ(driver.WriteWaypoints(L"name,lat,lon\r\nB,3,4\r\n"), 0);
-    EXPECT_EQ(driver.WriteRoutes(L"-------Related Tasks------\r\n"), 0);
+    ASSERT_EQ(driver.ReadWaypoints(), 0);
+    EXPECT_EQ(driver.DeviceWaypoints().GetCount(), 5);
+    ASSERT_NE(driver.DeviceWaypoints().FindByName(L"Buochs"), nullptr);
+    EXPECT_GE(driver.DeviceRoutes().GetCount(), 1);
+    EXPECT_EQ(driver.DeviceWaypoints().GetRteContainer(), &driver.DeviceRoutes());
+
+    // Written back as zmp text, waypoints and related tasks.
+    EXPECT_EQ(driver.WriteWaypoints(), 0);
+    EXPECT_EQ(driver.WriteRoutes(), 0);
     const std::string log = m_folder.Log("AlphaLink.so");
-    EXPECT_NE(log.find("DevWriteWaypoints name,lat,lon\\r\\nB,3,4\\r\\n"), std::string::npos);
-    EXPECT_NE(log.find("DevWriteRoutes -------Related Tasks------"), std::string::npos);
+    EXPECT_NE(log.find("DevWriteWaypoints name,"), std::string::npos) << log;
+    EXPECT_NE(log.find("Buochs"), std::string::npos);
+    EXPECT_EQ(Count(log, "Related Tasks"), 2) << log;
+
+    // No routes to read leaves the containers empty; an empty waypoint text is -1005 and a
+    // text without a waypoint line too; the containers are empty after each.
+    m_folder.SetScript("AlphaLink.so", kRecorder);
+    EXPECT_EQ(driver.ReadRoutes(), 0);
+    EXPECT_EQ(driver.DeviceWaypoints().GetCount(), 0);
+    EXPECT_EQ(driver.ReadWaypoints(), drv::kTextEmpty);
+    m_folder.SetScript("AlphaLink.so", std::string(kRecorder) + "waypoints=name,lat,lon\\r\\n\n");
+    EXPECT_EQ(driver.ReadWaypoints(), drv::kTextEmpty);
+    EXPECT_EQ(driver.DeviceWaypoints().GetCount(), 0);
+    EXPECT_EQ(driver.DeviceRoutes().GetCount(), 0);
+    EXPECT_EQ(driver.DeviceWaypoints().GetRteContainer(), &driver.DeviceRoutes());
 }
 
 struct Report {
