@@ -33,6 +33,7 @@ void CDevThread::Step() {
         const int result = m_driver->Open(m_connection);
         if (result == 0) {
             m_driver->ReadInfo();
+            m_request.SetInfo(m_driver->GetInfoText());
         }
         m_request.PostToDialog(CUploadRequest::kMsgResult, static_cast<std::uintptr_t>(result),
                                m_request.GetState());

@@ -20,6 +20,16 @@ void CUploadRequest::SetText(const std::wstring& text) {
     m_text = text;
 }
 
+std::wstring CUploadRequest::GetInfo() const {
+    std::lock_guard lock(m_mx);
+    return m_info;
+}
+
+void CUploadRequest::SetInfo(const std::wstring& info) {
+    std::lock_guard lock(m_mx);
+    m_info = info;
+}
+
 void CUploadRequest::SetDialog(std::shared_ptr<CNotifyPoster> poster,
                                CNotifyPoster::Window window) {
     std::lock_guard lock(m_mx);

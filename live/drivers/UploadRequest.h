@@ -42,6 +42,10 @@ public:
     bool ChangeState(int from, int to);
     std::wstring GetText() const;
     void SetText(const std::wstring& text);
+    // The identity the device gave on the last connect ("dev=...", "sn=..."), which the thread
+    // hands to the dialog with the connect result.
+    std::wstring GetInfo() const;
+    void SetInfo(const std::wstring& info);
 
     // The open upload dialog that gets the messages; cleared when it closes.
     void SetDialog(std::shared_ptr<CNotifyPoster> poster, CNotifyPoster::Window window);
@@ -68,8 +72,9 @@ public:
 private:
     std::atomic<std::int32_t> m_state{kIdle};
     std::atomic<std::uint32_t> m_stopWaitMs{kDefaultStopWaitMs};
-    mutable std::mutex m_mx; // text and dialog
+    mutable std::mutex m_mx; // text, identity and dialog
     std::wstring m_text;
+    std::wstring m_info;
     std::shared_ptr<CNotifyPoster> m_poster;
     CNotifyPoster::Window m_dialog = CNotifyPoster::kNoWindow;
 };

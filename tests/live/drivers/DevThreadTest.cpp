@@ -116,7 +116,7 @@ TEST_F(DevThreadTest, ConnectsThenWritesTheDeclarationWithProgress) {
     ASSERT_TRUE(m_request.SetUploadRequest(CUploadRequest::kConnect, kConnection, true));
     ASSERT_TRUE(Eventually([&] { return m_request.GetState() == CUploadRequest::kConnected; }));
     EXPECT_TRUE(m_poster->HasResult(0, CUploadRequest::kConnect));
-    EXPECT_EQ(m_driver.GetInfoText(), L"dev=LX7007\r\nsn=A12\r\n");
+    EXPECT_EQ(m_request.GetInfo(), L"dev=LX7007\r\nsn=A12\r\n");
 
     ASSERT_TRUE(m_request.SetUploadRequest(CUploadRequest::kWriteDecl, L"HFPLTPILOT:A\r\n", true));
     ASSERT_TRUE(Eventually([&] { return m_poster->HasResult(0, CUploadRequest::kWriteDecl); }));
