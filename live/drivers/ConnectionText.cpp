@@ -29,11 +29,16 @@ bool MakeConnectionText(std::wstring_view intf, std::wstring_view param, const C
         return false;
     }
     text = L"intf=" + std::wstring(intf) + L";param=" + std::wstring(param);
-    if (!ports.IsEmpty()) {
-        text += L";autointf=";
-        for (int i = 0; i < ports.GetCount(); ++i) {
-            text += (i > 0 ? L"," : L"") + ports.GetAt(i);
+    // A port name that could not travel as one item of the list is left out.
+    std::wstring search;
+    for (int i = 0; i < ports.GetCount(); ++i) {
+        const std::wstring& port = ports.GetAt(i);
+        if (!port.empty() && IsSafeValue(port) && port.find(L',') == std::wstring::npos) {
+            search += (search.empty() ? L"" : L",") + port;
         }
+    }
+    if (!search.empty()) {
+        text += L";autointf=" + search;
     }
     return true;
 }

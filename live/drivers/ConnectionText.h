@@ -14,6 +14,7 @@ std::wstring ConnectionInterface(std::wstring_view typed);
 
 // False (text empty) when the interface or the parameter holds a ';', a '=', a double quote or
 // a control character: such a value would end its pair early and smuggle keys of its own into
-// the text, so no connection is made with it.
+// the text, so no connection is made with it. A port that could not travel as one item of the
+// search list (one holding such a character or a ',') is left out of it.
 [[nodiscard]] bool MakeConnectionText(std::wstring_view intf, std::wstring_view param,
                                       const CStrList& ports, std::wstring& text);

@@ -36,6 +36,13 @@ TEST(ConnectionText, AValueThatWouldSmuggleKeysIsRefused) {
     }
     std::wstring text;
     EXPECT_FALSE(MakeConnectionText(L"COM1:", L"9600bps;autointf=COM9:", ports, text));
+    // A port name that would break the list stays out of the search.
+    CStrList odd;
+    for (const wchar_t* port : {L"COM1:", L"COM2:;x=1", L"A,B", L"", L"COM3:"}) {
+        odd.Add(port);
+    }
+    ASSERT_TRUE(MakeConnectionText(L"AUTO", L"AUTO", odd, text));
+    EXPECT_EQ(text, L"intf=AUTO;param=AUTO;autointf=COM1:,COM3:");
     // Spaces and other characters of port names pass.
     EXPECT_TRUE(MakeConnectionText(L"USB 1/dev-ttyACM0", L"AUTO", ports, text));
 }
