@@ -10,6 +10,7 @@
 #include "platform/gui/dialog/ComboBox.h"
 #include "platform/os/Screen.h"
 #include "support/Snapshot.h"
+#include "support/WhenReady.h"
 
 #include <QApplication>
 #include <QImage>
@@ -30,19 +31,7 @@ constexpr char kRecorder[] = "desc=Script Recorder\nparam=AUTO,9600bps,19200bps\
                              "intf=AUTO,COMx\ndefintf=COM3:\ndefparam=9600bps\n"
                              "info=dev=Colibri\\r\\nsn=C123\\r\\n\n";
 
-// Runs `step` once `ready` holds, looking every millisecond inside the dialog's loop.
-void When(std::function<bool()> ready, std::function<void()> step) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, step] {
-        if (ready()) {
-            timer->stop();
-            timer->deleteLater();
-            step();
-        }
-    });
-    timer->start();
-}
+using test::When;
 
 class DlgUploadTest : public ::testing::Test {
 protected:

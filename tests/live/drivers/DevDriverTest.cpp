@@ -41,6 +41,11 @@ protected:
         return path;
     }
 
+    // The recorder with the extra script lines as "AlphaLink.so", loaded into driver.
+    bool LoadAlpha(CDevDriver& driver, const std::string& extra) {
+        return driver.Load(AddAndTrust("AlphaLink.so", std::string(kRecorder) + extra));
+    }
+
     CSettings m_settings{L"Settings"};
     ScopedGlobal m_global{m_settings};
     DriverFolder m_folder;
@@ -180,9 +185,8 @@ TEST_F(DriverHostTest, LoadReadsDescriptorCapabilitiesAndOperations) {
 }
 
 TEST_F(DriverHostTest, WaypointsAndTasksTogetherGiveTheirOwnOperations) {
-    const std::wstring path = AddAndTrust("AlphaLink.so", std::string(kRecorder) + "cap.3001=1\n");
     CDevDriver driver;
-    ASSERT_TRUE(driver.Load(path));
+    ASSERT_TRUE(LoadAlpha(driver, "cap.3001=1\n"));
     EXPECT_TRUE(driver.HasOperation(5));
     EXPECT_TRUE(driver.HasOperation(6));
     for (int bit : {2, 3, 4, 7, 8, 11, 12}) {
@@ -229,11 +233,9 @@ TEST_F(DriverHostTest, ALibraryWithoutDescriptorIsNotKeptLoaded) {
 }
 
 TEST_F(DriverHostTest, ATextTooLongGrowsTheBufferOnce) {
-    const std::wstring path =
-        AddAndTrust("AlphaLink.so", std::string(kRecorder) + "info=dev=LX\\r\\nsn=7\\r\\n\n"
-                                                             "info.size=1500\n");
     CDevDriver driver;
-    ASSERT_TRUE(driver.Load(path));
+    ASSERT_TRUE(LoadAlpha(driver, "info=dev=LX\\r\\nsn=7\\r\\n\n"
+                                  "info.size=1500\n"));
     EXPECT_EQ(driver.GetBufferSize(), 1024);
     EXPECT_EQ(driver.ReadInfo(), 0);
     EXPECT_EQ(driver.GetBufferSize(), 2048);
@@ -249,11 +251,9 @@ TEST_F(DriverHostTest, ATextTooLongGrowsTheBufferOnce) {
 }
 
 TEST_F(DriverHostTest, ANeededSizeOutOfReasonIsCapped) {
-    const std::wstring path =
-        AddAndTrust("AlphaLink.so", std::string(kRecorder) + "info.lie=2147483647\n"
-                                                             "flightlist.lie=-40\n");
     CDevDriver driver;
-    ASSERT_TRUE(driver.Load(path));
+    ASSERT_TRUE(LoadAlpha(driver, "info.lie=2147483647\n"
+                                  "flightlist.lie=-40\n"));
     // The second answer is final: still -6, with the buffer grown no further than the cap.
     EXPECT_EQ(driver.ReadInfo(), drv::kBufferTooSmall);
     EXPECT_LE(driver.GetBufferSize(), CDevDriver::kMaxTextBytes + 1024);
@@ -265,10 +265,8 @@ TEST_F(DriverHostTest, ANeededSizeOutOfReasonIsCapped) {
 
 TEST_F(DriverHostTest, AResultWithoutTerminatorEndsAtTheBufferEnd) {
     // The plug-in answers 0 but fills the whole buffer and claims more than it.
-    const std::wstring path =
-        AddAndTrust("AlphaLink.so", std::string(kRecorder) + "decl.noterm=1\n");
     CDevDriver driver;
-    ASSERT_TRUE(driver.Load(path));
+    ASSERT_TRUE(LoadAlpha(driver, "decl.noterm=1\n"));
     EXPECT_EQ(driver.ReadDecl(), 0);
     EXPECT_EQ(driver.GetResultText(), std::wstring(1023, L'y'));
 }
@@ -300,10 +298,8 @@ TEST_F(DriverHostTest, AFlightRequestTravelsInTheBufferOnBothCalls) {
 }
 
 TEST_F(DriverHostTest, IdentityUnknownWhenTheDeviceSentNone) {
-    const std::wstring path =
-        AddAndTrust("AlphaLink.so", std::string(kRecorder) + "info.result=-9\n");
     CDevDriver driver;
-    ASSERT_TRUE(driver.Load(path));
+    ASSERT_TRUE(LoadAlpha(driver, "info.result=-9\n"));
     EXPECT_EQ(driver.ReadInfo(), -9);
     EXPECT_EQ(driver.GetInfoText(), L"dev=Unknown\rsn=Unknown");
     // An identity without "dev=" is no identity either.
@@ -313,10 +309,9 @@ TEST_F(DriverHostTest, IdentityUnknownWhenTheDeviceSentNone) {
 }
 
 TEST_F(DriverHostTest, OpenSendsTheTextAndUnloadCloses) {
-    const std::wstring path = AddAndTrust("AlphaLink.so", std::string(kRecorder) + "status=-9\n");
     {
         CDevDriver driver;
-        ASSERT_TRUE(driver.Load(path));
+        ASSERT_TRUE(LoadAlpha(driver, "status=-9\n"));
         EXPECT_EQ(driver.Open(L"intf=COM1:;param=9600bps;autointf=COM1,COM3"), 0);
         EXPECT_EQ(driver.Status(), -9);
         EXPECT_EQ(driver.WriteDecl(L"HFPLTPILOT:Jürgen\r\nC0000000N00000000ETAKEOFF\r\n"), 0);
@@ -346,10 +341,8 @@ std::string ScriptValue(const std::string& text) {
 TEST_F(DriverHostTest, WaypointsAndRoutesTravelAsZmpText) {
     const std::string zmp = test::ReadFileBytes(test::Fixture("waypoints_tasks.zmp"));
     ASSERT_FALSE(zmp.empty());
-    const std::wstring path = AddAndTrust(
-        "AlphaLink.so", std::string(kRecorder) + "waypoints=" + ScriptValue(zmp) + "\n");
     CDevDriver driver;
-    ASSERT_TRUE(driver.Load(path));
+    ASSERT_TRUE(LoadAlpha(driver, "waypoints=" + ScriptValue(zmp) + "\n"));
     ASSERT_EQ(driver.ReadWaypoints(), 0);
     EXPECT_EQ(driver.DeviceWaypoints().GetCount(), 5);
     ASSERT_NE(driver.DeviceWaypoints().FindByName(L"Buochs"), nullptr);
@@ -390,10 +383,8 @@ int RecordProgress(int value, int code) {
 }
 
 TEST_F(DriverHostTest, ProgressReachesTheCallbackAndMinusElevenCancels) {
-    const std::wstring path =
-        AddAndTrust("AlphaLink.so", std::string(kRecorder) + "decl.steps=4\n");
     CDevDriver driver;
-    ASSERT_TRUE(driver.Load(path));
+    ASSERT_TRUE(LoadAlpha(driver, "decl.steps=4\n"));
     g_reports.clear();
     g_cancelAt = -1;
     EXPECT_EQ(driver.SetProgress(&RecordProgress), 0);
