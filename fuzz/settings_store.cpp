@@ -2,8 +2,12 @@
 // file or registry left by another version, another program or a damaged disk gives them:
 // each read of the store takes the next bytes of the input (a kind byte, then the value), and
 // the settings must read, derive their units and polar, write themselves out and read that
-// back without harm.
+// back without harm; and the program-wide groups loaded with them (the flown task, the zoom
+// steps) and the registry's symbol definitions must read from it without harm too.
+#include "config/settings/ProgramGroups.h"
 #include "config/settings/Settings.h"
+#include "config/symbols/Symbols.h"
+#include "navdata/task/Task.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzSettings.h"
 #include "support/MemConfig.h"
@@ -89,6 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSettings back(L"DlgSettings");
     back.ReadGroups(written, true);
     back.ReadMapProfile(written, back.GetProfile(0), L"1");
+
+    CTask task(L"Task");
+    ReadTaskGroup(input, L"Task", &task);
+    ReadZoomGroup(input, L"Zoom");
+    CSymDefSet shapes(L"Winds");
+    ReadSymDefs(input, shapes, L"SymDefWind");
+    for (int i = 0; i < shapes.GetSize(); ++i) {
+        FUZZ_CHECK(!shapes.GetAt(i)->GetPoints().empty());
+    }
+    DeleteSymDefs(shapes);
+    SetCurrentZoomSteps(nullptr);
     SetUnits(UnitConfig::Metric());
     return 0;
 }

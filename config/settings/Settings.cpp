@@ -1,5 +1,6 @@
 #include "config/settings/Settings.h"
 
+#include "config/settings/DataFiles.h"
 #include "config/settings/SettingsServices.h"
 #include "config/symbols/MapProfileSymbols.h"
 #include "config/symbols/MapSym.h"
@@ -9,7 +10,6 @@
 #include "core/geo/DisplayMetrics.h"
 #include "core/io/BinArchive.h"
 #include "core/io/WidePath.h"
-#include "core/text/TextConverter.h"
 #include "navdata/igc/IgcSecurity.h"
 
 #include <algorithm>
@@ -34,15 +34,6 @@ LogFontValue ScreenFont() {
 
 // ---- paths ----
 
-std::wstring ToWide(const std::filesystem::path& path) {
-    std::wstring out;
-    CTextConverter converter;
-    if (!converter.Utf8ToWide(path.string(), out)) {
-        out.clear();
-    }
-    return out;
-}
-
 std::wstring WithSeparator(std::wstring folder) {
     if (folder.empty() || folder.back() != kSeparator) {
         folder += kSeparator;
@@ -60,9 +51,9 @@ bool Exists(std::wstring_view path) {
     return !path.empty() && std::filesystem::exists(WidePath(path), ec);
 }
 
-// A data file that is not where the settings say: the services look for it (by default the
-// file of the same name directly in the program folder).
-void ResolveDataFile(std::wstring& path, const std::wstring& programFolder) {
+// A data file that is not where the settings say: the services look for it (by default in the
+// program folder's tree, DataFiles.h).
+void FindMissingDataFile(std::wstring& path, const std::wstring& programFolder) {
     if (!Exists(path)) {
         Installed<SettingsServices>::Get().ResolveDataFile(path, programFolder);
     }
@@ -299,24 +290,31 @@ void CSettings::SetDefaults() {
     UpdatePolar();
 
     // The folders every default below starts from.
-    std::wstring documents = ToWide(services.DocumentsFolder());
+    std::wstring documents = PathText(services.DocumentsFolder());
     if (!documents.empty()) {
         documents = WithSeparator(documents);
     }
-    const std::wstring ownFolder = ToWide(services.ProgramFolder());
+    const std::wstring ownFolder = PathText(services.ProgramFolder());
     const bool programFolderKnown = !ownFolder.empty();
     programFolder =
         WithSeparator(programFolderKnown ? ownFolder : std::wstring(kFallbackProgramFolder));
 
     // 5. The recovery folder. One that no longer exists falls back to the documents folder,
-    // where the recovery files can be written, before the root.
+    // and without that to the user's state folder: never to the root of the file system,
+    // which is no place for the user's files. With no folder at all it stays empty, and no
+    // recovery file is kept.
     if (system.recoverFolder.empty()) {
         system.recoverFolder = documents;
     }
     if (!IsFolder(system.recoverFolder)) {
-        system.recoverFolder = IsFolder(documents) ? documents : std::wstring();
+        const std::wstring state = PathText(services.StateFolder());
+        system.recoverFolder = IsFolder(documents) ? documents
+                               : IsFolder(state)   ? state
+                                                   : std::wstring();
     }
-    system.recoverFolder = WithSeparator(system.recoverFolder);
+    if (!system.recoverFolder.empty()) {
+        system.recoverFolder = WithSeparator(system.recoverFolder);
+    }
 
     // 6. Terrain, waypoints, airspace.
     const std::pair<std::wstring*, const wchar_t*> dataFiles[] = {
@@ -328,7 +326,7 @@ void CSettings::SetDefaults() {
         if (path->empty()) {
             *path = documents + name;
         }
-        ResolveDataFile(*path, programFolder);
+        FindMissingDataFile(*path, programFolder);
     }
 
     // 8. Warning sounds.
@@ -342,7 +340,7 @@ void CSettings::SetDefaults() {
         if (path->empty()) {
             *path = programFolder + name;
         }
-        ResolveDataFile(*path, programFolder);
+        FindMissingDataFile(*path, programFolder);
     }
 
     // 9. The flights folder.

@@ -6,6 +6,7 @@
 #include "config/style/FillDesc.h"
 #include "config/style/FontDesc.h"
 #include "config/style/StyleValues.h"
+#include "config/symbols/SymDef.h"
 #include "core/base/ZelBase.h"
 #include "core/base/ZelOwningList.h"
 #include "core/geo/Units.h"
@@ -389,9 +390,100 @@ public:
     // Deletes every symbol of the profile and empties its list and drawing order.
     void ClearMapSymbols(CMapProfile& profile) { profile.ClearSymbols(); }
 
+    // ---- loading and saving through the store in use (SetConfig) ----
+    // The version a store must have to be read at all, and the sections the settings keep
+    // program-wide values in (always in the registry store).
+    static constexpr std::wstring_view kMinReadableVersion = L"2.0";
+    static constexpr std::wstring_view kFlagsSection = L"Flags";
+
+    // Reads every group of the store in use, each key with the value in the object as its
+    // default, and the flown task and the zoom steps. While it runs, the loading marker holds
+    // the profile's file name (SettingsServices::ProfileFileName), so that a start after a
+    // crash in here can tell. A store whose Version is below "2.0" (or that has none) is not
+    // read at all, and `done` stays as it was. Groups UserPolars and Command are read only
+    // while `done` is set; a completed load clears it. Nothing without a store.
+    void Load(std::uint8_t& done);
+    // Starts the store in use afresh (Create with root "CONFIG", which writes the version
+    // stamp) and writes every group, the flown task and the zoom steps, and the target
+    // (SettingsServices::SaveTarget). The caller then makes the store durable with its own
+    // Save. Clears `done`. True when every write succeeded: a profile missing some of its
+    // values must not replace the one on disk.
+    [[nodiscard]] bool Save(std::uint8_t& done);
+    // Deletes from the store in use the sections of every group of the settings (not Version,
+    // Flags, Config and the symbol definitions). Nothing without a store.
+    void ResetGroups();
+    // Writes Version/Version = "2.3" into the registry store.
+    static bool SaveVersionStamp();
+    // Fills the port list with "COM1:" ... "COM<LastEnumPort>:": every one with FastEnumPorts,
+    // otherwise those that open, or that exist but are in use by another program or locked
+    // for this user (the open fails with EBUSY or EACCES). The ports are closed again.
+    void EnumComPorts();
+
+    // ---- the crash markers and flags of section "Flags" of the registry store ----
+    // Each Set... deletes the value of the older name first and writes the new one; the
+    // registry writes through to disk before it returns, so a marker that was set is found by
+    // the next start whatever becomes of this process. Safe from any thread (the port marker
+    // is set on the thread that opens the port): each call uses a store of its own on the
+    // registry of "RegConfig" (the user's registry when there is no such global).
+    static std::wstring ReadOpeningPortMarker();
+    static bool SetOpeningPortMarker(std::wstring_view text);
+    static std::wstring ReadLoadingMarker();
+    static bool SetLoadingMarker(std::wstring_view text);
+    // 1 while the program runs, 0 after an orderly stop.
+    static std::int32_t ReadRecoverFlag();
+    static bool WriteRecoverFlag(std::int32_t value);
+    // OleAutClass and BugMask into their program-wide values (GetOleAutClass, GetBugMask);
+    // HistSize back to 21600 before any load.
+    static void ReadOleAutFlags();
+
+    // Appends the symbol definitions of the sections base1, base2, ... of the store in use to
+    // the set (Symbols.h: ReadSymDefs). Nothing without a store.
+    void ReadSymDefs(CSymDefSet& set, std::wstring_view base);
+
+    // ---- map pages, under the lock "MapCS" (MapPageLock.h) ----
+    // Pages 0 and 1 show the first and the second map profile, -1 and -2 no map.
+    static constexpr int kFirstPage = -2;
+    static constexpr int kLastPage = 1;
+    // The profile of the current page; false, none, on a page without a map.
+    bool GetMapProfile(CMapProfile*& profile);
+    // The profile of the current page, or the first one on a page without a map. Always true.
+    bool GetMapProfileOrFirst(CMapProfile*& profile);
+    int GetMapProfileIndex();
+    // Page and profile read in one locked section.
+    bool GetPageAndMapProfile(int& page, CMapProfile*& profile);
+    // Sets the page (a page below -2 becomes 1, one of 2 or more -2: the pages wrap round)
+    // and, when the map window exists, has the map show it: the draw thread takes up the
+    // profile's scale and orientation, the settings-change mask 0xFFFF557B is applied, and
+    // the map is redrawn around the aircraft's screen point.
+    void SelectMapProfile(int page);
+    // SelectMapProfile(page + step): -1 and +1 cycle through the four pages.
+    void StepPage(int step);
+    // One step of the current map profile's scale through the zoom steps in use: direction
+    // above 0 to the next larger scale (a wider view), otherwise to the next smaller. Nothing
+    // without a map profile, at either end of the steps, or when the next step is a special
+    // one ("Target"); a step made sets ScreenDist and ZoomKind 0 and applies the mask 0x1.
+    void StepZoom(int direction);
+    // The first symbol of the profile with that id (map symbols and nav boxes alike); none for
+    // a null profile or when none matches.
+    static CMapSym* FindNavItem(int id, const CMapProfile* profile);
+
+    // ---- copies ----
+    // Copies the source profile into the target, field by field, with a copy of every symbol
+    // whose class can make copies; the drawing order follows the copied symbols. The target's
+    // altitude fills are recomputed from the copied scheme. The caller empties the target's
+    // symbols first.
+    static void CopyMapProfile(CMapProfile& target, const CMapProfile& source);
+    // Deletes both profiles' symbols and empties the menu, the go-to dialog's column lists, the
+    // user polars and the command lists.
+    void ClearLists();
+    // Makes this object a copy of the source (the settings sheet's snapshot "DlgSettings",
+    // and the way back on Cancel). Not copied: the help reference, the drawing fills but the
+    // first, the port list and the store in use; the UTC offset setting becomes automatic.
+    void CopyFrom(const CSettings& source);
+
     // Reads every group of the key table from the store, each key with the value in the
     // object as its default; groups UserPolars and Command only with withOnceGroups. The
-    // groups of the global task, the zoom steps and the target are not part of the table.
+    // groups of the global task, the zoom steps and the target are left to Load and Save.
     void ReadGroups(CZelConfig& store, bool withOnceGroups);
     // Writes every group of the key table, in stored order, going on after a failed write.
     // True only when every write succeeded.
@@ -462,6 +554,10 @@ public:
 private:
     // The constructor's defaults of one profile (index 0 or 1), symbols excepted.
     void InitProfileDefaults(CMapProfile& profile, int index);
+    // The key table through a store; with the program groups also the flown task and the zoom
+    // steps in their places.
+    void ReadTable(CZelConfig& store, bool withOnceGroups, bool withProgramGroups);
+    [[nodiscard]] bool WriteTable(CZelConfig& store, bool withProgramGroups) const;
     // The plain defaults of the key table (numbers, flags, texts; in US units with `us`), and
     // those of a profile's keys (the second profile's with `second`).
     void ApplyKeyDefaults(bool us);
@@ -475,6 +571,13 @@ private:
 // not in a settings object.
 std::int32_t GetHistSize();
 void SetHistSize(std::int32_t size);
+
+// The program-wide flags read from "Flags" of the registry store by ReadOleAutFlags: the
+// window class whose top-level windows of the own process are destroyed when an XML document
+// is closed and when the main frame is minimized ("OLEAUT32" until read), and the bug mask
+// (-1 until read). Written at start-up, read on the user-interface thread.
+std::wstring GetOleAutClass();
+std::int32_t GetBugMask();
 
 // The live settings, the process-wide object "Settings" (core/base/Globals.h); null before they
 // exist.

@@ -1,11 +1,14 @@
 // Moving the key table of the settings through a configuration store.
 
+#include "config/settings/ProgramGroups.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsKeys.h"
 #include "config/store/ZelConfig.h"
 #include "config/symbols/MapSym.h"
+#include "core/base/Globals.h"
 #include "core/codec/LittleEndian.h"
 #include "core/codec/TextBasics.h"
+#include "navdata/task/Task.h"
 
 #include <algorithm>
 #include <climits>
@@ -233,6 +236,8 @@ void ReadKey(CZelConfig& store, std::wstring_view section, const SettingKey& k, 
         }
         break;
     case SettingKind::MapProfiles:
+    case SettingKind::TaskGroup:
+    case SettingKind::ZoomSteps:
         break;
     }
 }
@@ -312,6 +317,8 @@ bool WriteKey(CZelConfig& store, std::wstring_view section, const SettingKey& k,
         return ok;
     }
     case SettingKind::MapProfiles:
+    case SettingKind::TaskGroup:
+    case SettingKind::ZoomSteps:
         break;
     }
     return true;
@@ -347,6 +354,14 @@ bool CSettings::WriteMapProfile(CZelConfig& store, const CMapProfile& profile,
 }
 
 void CSettings::ReadGroups(CZelConfig& store, bool withOnceGroups) {
+    ReadTable(store, withOnceGroups, false);
+}
+
+bool CSettings::WriteGroups(CZelConfig& store) const {
+    return WriteTable(store, false);
+}
+
+void CSettings::ReadTable(CZelConfig& store, bool withOnceGroups, bool withProgramGroups) {
     ReadContext ctx{*this, nullptr};
     std::wstring_view group;
     for (const SettingKey& k : SettingsKeyTable()) {
@@ -355,10 +370,23 @@ void CSettings::ReadGroups(CZelConfig& store, bool withOnceGroups) {
             UpdateUnits();
         }
         group = k.group;
-        if (k.kind == SettingKind::MapProfiles) {
+        switch (k.kind) {
+        case SettingKind::MapProfiles:
             ReadMapProfile(store, profiles[0], L"1");
             ReadMapProfile(store, profiles[1], L"2");
             continue;
+        case SettingKind::TaskGroup:
+            if (withProgramGroups) {
+                ReadTaskGroup(store, k.group, FindGlobal<CTask>(L"Task"));
+            }
+            continue;
+        case SettingKind::ZoomSteps:
+            if (withProgramGroups) {
+                ReadZoomGroup(store, k.group);
+            }
+            continue;
+        default:
+            break;
         }
         if (k.Is(kSettingWriteOnly) || (k.Is(kSettingOnce) && !withOnceGroups)) {
             continue;
@@ -367,15 +395,28 @@ void CSettings::ReadGroups(CZelConfig& store, bool withOnceGroups) {
     }
 }
 
-bool CSettings::WriteGroups(CZelConfig& store) const {
+bool CSettings::WriteTable(CZelConfig& store, bool withProgramGroups) const {
     auto& self = const_cast<CSettings&>(*this); // only the fields' addresses
     // Every key is written even after a failure, so that as much as possible is saved.
     bool ok = true;
     for (const SettingKey& k : SettingsKeyTable()) {
-        if (k.kind == SettingKind::MapProfiles) {
+        switch (k.kind) {
+        case SettingKind::MapProfiles:
             ok = WriteMapProfile(store, profiles[0], L"1") && ok;
             ok = WriteMapProfile(store, profiles[1], L"2") && ok;
             continue;
+        case SettingKind::TaskGroup:
+            if (withProgramGroups) {
+                ok = WriteTaskGroup(store, k.group, FindGlobal<CTask>(L"Task")) && ok;
+            }
+            continue;
+        case SettingKind::ZoomSteps:
+            if (withProgramGroups) {
+                ok = WriteZoomGroup(store, k.group) && ok;
+            }
+            continue;
+        default:
+            break;
         }
         if (k.Is(kSettingReadOnly)) {
             continue;

@@ -264,6 +264,9 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::ZoneText, S>(L"TaskOptions", L"OzPoint", ZEL_S(taskOptions.ozPoint)),
         Key<K::ZoneText, S>(L"TaskOptions", L"OzFinish", ZEL_S(taskOptions.ozFinish)),
 
+        // ---- Task: the flown task ----
+        Marker(L"Task", {}, K::TaskGroup, 0),
+
         // ---- Loger ----
         Key<K::HistoryList, S>(L"Loger", L"Pilot", ZEL_S(loger.pilot), DER),
         Key<K::HistoryList, S>(L"Loger", L"RegNum", ZEL_S(loger.regNum)),
@@ -282,6 +285,9 @@ std::vector<SettingKey> BuildSettingsTable() {
         Key<K::Double, S>(L"Team", L"OrigLon", ZEL_S(team.origLon), 0, Num(UnknownValue)),
         Key<K::Double, S>(L"Team", L"OrigLat", ZEL_S(team.origLat), 0, Num(UnknownValue)),
         Key<K::Int, S>(L"Team", L"Pwd", ZEL_S(team.pwd), 0, Num(0)),
+
+        // ---- Zoom: the zoom steps ----
+        Marker(L"Zoom", {}, K::ZoomSteps, 0),
 
         // ---- Hardware ----
         Key<K::Bool, S>(L"Hardware", L"DeviceToPocket", ZEL_S(hardware.deviceToPocket), 0, Num(1)),

@@ -35,6 +35,8 @@ enum class SettingKind : std::uint8_t {
     SchemeList,    // CColorSchemeList, stored as <key>0, <key>1, ... (colour schemes)
     SymbolList,    // the profile's map symbols, each in its own record of the section
     MapProfiles,   // no value: the place of the two profiles' groups in stored order
+    TaskGroup,     // no value: the place of group "Task", the flown task (CSettings::Load, Save)
+    ZoomSteps,     // no value: the place of group "Zoom", the zoom-step list (Load, Save)
 };
 
 enum SettingFlag : std::uint16_t {
@@ -75,7 +77,9 @@ struct SettingKey {
 };
 
 // The groups of the settings object in stored order; the entry of kind MapProfiles marks
-// where the groups of profile 1 and then profile 2 follow.
+// where the groups of profile 1 and then profile 2 follow, those of kinds TaskGroup and
+// ZoomSteps where the program-wide groups "Task" and "Zoom" follow (they hold no value of the
+// settings object).
 std::span<const SettingKey> SettingsKeyTable();
 // The keys of one map profile in stored order (groups Map, Fonts, MapPaint, Flight, Task,
 // Points, Airspace, Symbols).

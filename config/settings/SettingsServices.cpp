@@ -1,14 +1,14 @@
 #include "config/settings/SettingsServices.h"
 
+#include "config/settings/DataFiles.h"
+
 #include "core/base/Installed.h"
 #include "core/geo/DisplayMetrics.h"
-#include "core/io/WidePath.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Registry.h"
 
 #include <langinfo.h>
 #include <locale.h>
-#include <system_error>
 
 namespace {
 
@@ -78,20 +78,44 @@ void SettingsServices::SetHistoryCapacity(std::int32_t /*histSize*/) {}
 
 void SettingsServices::BuildCommandTable(const CSettings& /*settings*/) {}
 
-void SettingsServices::ResolveDataFile(std::wstring& path, const std::wstring& programFolder) {
-    const std::size_t slash = path.find_last_of(L'/');
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    if (name.empty() || programFolder.empty()) {
-        return;
-    }
-    std::error_code ec;
-    if (std::filesystem::exists(WidePath(programFolder + name), ec)) {
-        path = programFolder + name;
-    }
+std::filesystem::path SettingsServices::StateFolder() {
+    return plat::StateFolder();
 }
 
-void SettingsServices::SetupHelpFile(std::wstring_view /*reference*/) {}
+void SettingsServices::ResolveDataFile(std::wstring& path, const std::wstring& programFolder) {
+    ::ResolveDataFile(path, programFolder);
+}
+
+void SettingsServices::SetupHelpFile(std::wstring_view reference) {
+    (void)::SetupHelpFile(reference, PathText(ProgramFolder()));
+}
 
 void SettingsServices::RegisterToday(std::wstring_view /*programFolder*/) {}
 
 void SettingsServices::RecalculateTask() {}
+
+std::wstring SettingsServices::ProfileFileName() {
+    return {};
+}
+
+bool SettingsServices::AskYesNo(unsigned int /*stringId*/, std::wstring_view /*defaultText*/) {
+    return false;
+}
+
+void SettingsServices::SaveTarget(CZelConfig& /*store*/) {}
+
+bool SettingsServices::MapWindowExists() {
+    return false;
+}
+
+bool SettingsServices::DrawThreadExists() {
+    return false;
+}
+
+void SettingsServices::KeepDrawPanState() {}
+
+void SettingsServices::ApplySettingsChange(std::uint32_t /*mask*/) {}
+
+void SettingsServices::SetPlaneScreenPos(const ScreenPoint& /*point*/) {}
+
+void SettingsServices::RedrawMapNow() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/style/StyleValues.h"
+#include "core/types/ScreenRect.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 class CSettings;
+class CZelConfig;
 
 // What the configuration asks of the platform and of the program above it: the settings while
 // they set their defaults, the navigation boxes for the live settings. This is the
@@ -33,6 +35,10 @@ public:
     // The user's documents folder (created when missing); empty for none (the data-file
     // defaults then stay relative). Fall-back: the platform's documents folder.
     virtual std::filesystem::path DocumentsFolder();
+    // The user's folder for state the program keeps between runs (created when missing),
+    // where the recovery files go when no folder of the settings can take them; empty for
+    // none. Fall-back: the platform's state folder.
+    virtual std::filesystem::path StateFolder();
     // The folder of the program file; empty when unknown. Fall-back: the platform's.
     virtual std::filesystem::path ProgramFolder();
     // The device owner's name; empty when none is set. Fall-back: the owner name the
@@ -44,15 +50,44 @@ public:
     virtual void BuildCommandTable(const CSettings& settings);
     // Finds a data file that does not exist at its configured path elsewhere in the program
     // folder (given with its trailing separator); the path is left as it is when none is
-    // found. Fall-back: the file of the same name directly in the program folder, when that
-    // exists.
+    // found. Fall-back: the data-file search of DataFiles.h (the program folder's tree, then
+    // the subfolder named like the file's own folder).
     virtual void ResolveDataFile(std::wstring& path, const std::wstring& programFolder);
-    // Makes the help file of a help reference ("file:mZelmar.htm") available. Fall-back:
-    // nothing.
+    // Makes the help file of a help reference ("file:mZelmar.htm") available. Fall-back: the
+    // help file stays where it is, beside the program, and nothing is copied anywhere
+    // (DataFiles.h: SetupHelpFile).
     virtual void SetupHelpFile(std::wstring_view reference);
     // Registers the Today-screen item with the program folder. Fall-back: nothing.
     virtual void RegisterToday(std::wstring_view programFolder);
     // Recalculates the global task after the settings it depends on are complete.
     // Fall-back: nothing.
     virtual void RecalculateTask();
+
+    // ---- start-up and exit ----
+    // The file name of the profile chosen at start-up, which the crash markers of loading and
+    // of opening a serial port hold while that runs; empty when none was chosen. Called on
+    // the user-interface thread and on the thread that opens a serial port. Fall-back: empty.
+    virtual std::wstring ProfileFileName();
+    // Asks the pilot a question to answer with Yes or No: the text of string id `stringId`
+    // (defaultText when the language has none). True for Yes. Fall-back: No, asking nobody.
+    virtual bool AskYesNo(unsigned int stringId, std::wstring_view defaultText);
+    // Writes the navigation target into group "Target" of the store, when the map window
+    // exists. Fall-back: nothing.
+    virtual void SaveTarget(CZelConfig& store);
+
+    // ---- the map window, when a map page is chosen or the map scale steps ----
+    // Whether the application's map window exists. Fall-back: false (as at start-up).
+    virtual bool MapWindowExists();
+    // Whether the draw thread exists. Fall-back: false.
+    virtual bool DrawThreadExists();
+    // Tells the draw thread to keep its panning state with no centre position, so that it
+    // takes up the scale and orientation of the current map profile. Fall-back: nothing.
+    virtual void KeepDrawPanState();
+    // Applies a settings-change mask to the program. Fall-back: nothing.
+    virtual void ApplySettingsChange(std::uint32_t mask);
+    // Gives the draw thread the screen point at which the aircraft is drawn. Fall-back:
+    // nothing.
+    virtual void SetPlaneScreenPos(const ScreenPoint& point);
+    // Invalidates the map window with erasing and updates it at once. Fall-back: nothing.
+    virtual void RedrawMapNow();
 };

@@ -2,6 +2,9 @@
 
 #include "config/settings/Settings.h"
 #include "config/symbols/DefaultSymbols.h"
+#include "config/symbols/PolySym.h"
+#include "config/symbols/Symbols.h"
+#include "core/base/Globals.h"
 
 void DefaultMapProfileSymbols::InitSymbols(const CSettings& settings, CMapProfile& profile,
                                            int index) {
@@ -11,4 +14,28 @@ void DefaultMapProfileSymbols::InitSymbols(const CSettings& settings, CMapProfil
         profile.AddSymbol(std::move(symbol));
     }
     profile.mapSymbolCount = kDefaultMapSymbolCount;
+}
+
+void DefaultMapProfileSymbols::ApplySymDefs(CMapProfile& profile) {
+    const CSymbols* symbols =
+        m_symbols != nullptr ? m_symbols : FindGlobal<CSymbols>(CSymbols::kGlobalName);
+    if (symbols == nullptr) {
+        return;
+    }
+    const struct {
+        int id;
+        const std::wstring& name;
+        const CSymDefSet& set;
+    } shapes[] = {
+        {CMapSym::kIdAirplane, profile.symAirplane, symbols->Airplanes()},
+        {CMapSym::kIdOrientation, profile.symOrientation, symbols->Orientations()},
+        {CMapSym::kIdWind, profile.symWind, symbols->Winds()},
+        {CMapSym::kIdFinalGlide, profile.symFinalGlide, symbols->FinalGlides()},
+    };
+    for (const auto& shape : shapes) {
+        if (auto* symbol = dynamic_cast<CPolySym*>(profile.FindSymbol(shape.id))) {
+            // A name no set knows gives the set's first shape.
+            symbol->SetSymDef(FindSymDef(shape.set, shape.name, false));
+        }
+    }
 }

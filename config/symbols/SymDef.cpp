@@ -12,16 +12,17 @@ std::atomic<SymDefFinder> g_finder{nullptr};
 } // namespace
 
 CSymDef::CSymDef(std::wstring name, int displayNameId, bool owned, double factorBase,
-                 std::span<const SymPoint> points)
-    : CZelBase(std::move(name)), m_displayNameId(displayNameId), m_owned(owned),
-      m_factorBase(factorBase), m_points(points.begin(), points.end()) {}
+                 std::span<const SymPoint> points, std::wstring displayText)
+    : CZelBase(std::move(name)), m_displayNameId(displayNameId),
+      m_displayText(std::move(displayText)), m_owned(owned), m_factorBase(factorBase),
+      m_points(points.begin(), points.end()) {}
 
 std::wstring CSymDef::GetDisplayName() const {
-    const std::wstring name = GetName();
+    const std::wstring text = m_displayText.empty() ? GetName() : m_displayText;
     if (m_displayNameId <= 0) {
-        return name;
+        return text;
     }
-    return LoadStr(static_cast<unsigned int>(m_displayNameId), name.c_str());
+    return LoadStr(static_cast<unsigned int>(m_displayNameId), text.c_str());
 }
 
 void DeleteSymDefs(CSymDefSet& set) {

@@ -27,13 +27,14 @@ struct SymPoint {
 // refers to.
 class CSymDef : public CZelBase {
 public:
+    // displayText is the English text of the display name (the name itself when empty).
     CSymDef(std::wstring name, int displayNameId, bool owned, double factorBase,
-            std::span<const SymPoint> points);
+            std::span<const SymPoint> points, std::wstring displayText = {});
     ~CSymDef() override = default;
 
     // String id of the name shown in lists (0 for shapes read from the registry).
     int GetDisplayNameId() const { return m_displayNameId; }
-    // The name shown in lists: the text of the string id, else the object name.
+    // The name shown in lists: the text of the string id, else its English text.
     std::wstring GetDisplayName() const;
     bool IsOwned() const { return m_owned; }
     // Pixels per definition unit at symbol size 1.0 on the 240 x 320 reference screen.
@@ -43,6 +44,7 @@ public:
 
 private:
     int m_displayNameId;
+    std::wstring m_displayText;
     bool m_owned;
     double m_factorBase;
     std::vector<SymPoint> m_points;

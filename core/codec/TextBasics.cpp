@@ -170,4 +170,14 @@ void AppendHexLower(std::string& out, std::uint64_t value, int digits) {
     }
 }
 
+std::wstring BlankControls(std::wstring_view text) {
+    std::wstring out(text);
+    for (wchar_t& c : out) {
+        if (IsControlChar(c)) {
+            c = L' ';
+        }
+    }
+    return out;
+}
+
 } // namespace codec

@@ -95,6 +95,23 @@ bool EqualsNoCaseUnicode(std::wstring_view a, std::wstring_view b);
 // their unit and zone keys.
 std::wstring UpperInProcessLocale(std::wstring_view text);
 
+// ---- control characters -------------------------------------------------------------------
+
+// The C0 controls, DEL, the C1 controls and the Unicode line and paragraph separators: what
+// may end a line of a record or begin another, and is never part of a name.
+template <Character Ch> constexpr bool IsControlChar(Ch c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x20 || u == 0x7F) {
+        return true;
+    }
+    return sizeof(Ch) > 1 && ((u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029);
+}
+
+// The text with every control character replaced by a blank: a text from the settings, a
+// device or a task that goes into a line of a record (an IGC log, a declaration) stays one
+// field of that line.
+std::wstring BlankControls(std::wstring_view text);
+
 // ---- hexadecimal --------------------------------------------------------------------------
 
 // 0-15 for '0'-'9', 'A'-'F', 'a'-'f'; -1 for anything else.

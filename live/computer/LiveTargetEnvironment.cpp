@@ -2,11 +2,15 @@
 
 #include "core/base/Globals.h"
 #include "core/types/Unknown.h"
+#include "live/computer/FlightStat.h"
 #include "live/computer/HistBuf.h"
 #include "live/computer/Thermals.h"
 #include "live/computer/WindContainer.h"
 #include "live/state/PlaneData.h"
 #include "live/terrain/TerrainContainer.h"
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -60,6 +64,47 @@ double CLiveTargetEnvironment::GetRecentSpeed() {
         L"HistBuf", [](const CHistBuf& history) { return history.GetRecentSpeed(); }, UnknownValue);
 }
 
+bool CLiveTargetEnvironment::GetNewestSample(HistoryPoint& out) {
+    return AskStore<CHistBuf>(
+        L"HistBuf",
+        [&](const CHistBuf& history) {
+            const std::optional<HistSample> newest = history.GetLast();
+            if (newest) {
+                out = HistoryPointOf(*newest);
+            }
+            return newest.has_value();
+        },
+        false);
+}
+
+bool CLiveTargetEnvironment::FindSampleByTime(double time, HistoryPoint& out) {
+    if (IsUnknown(time) || !std::isfinite(time)) {
+        return false;
+    }
+    return AskStore<CHistBuf>(
+        L"HistBuf",
+        [&](const CHistBuf& history) {
+            HistSample sample;
+            if (!history.GetSample(history.FindByTime(time), sample)) {
+                return false;
+            }
+            out = HistoryPointOf(sample);
+            return true;
+        },
+        false);
+}
+
+std::wstring CLiveTargetEnvironment::StatisticsText(const HistoryPoint* begin,
+                                                    const HistoryPoint* end, double distance) {
+    FlightStatValues values;
+    if (begin != nullptr && end != nullptr) {
+        values = CFlightStat::ComputeValues(HistSampleOf(*begin), HistSampleOf(*end), distance);
+    } else if (!IsUnknown(distance) && std::isfinite(distance)) {
+        values.distance = distance;
+    }
+    return CFlightStat::FormatStatistics(values);
+}
+
 TargetFix TargetFixOf(const CPlaneData& plane) {
     return TargetFix{.lat = plane.latitude,
                      .lon = plane.longitude,
@@ -68,4 +113,47 @@ TargetFix TargetFixOf(const CPlaneData& plane) {
                      .windDirection = plane.windDirection,
                      .windSpeed = plane.windSpeed,
                      .glideAltitude = plane.glideAltitude};
+}
+
+TaskFix TaskFixOf(const CPlaneData& plane) {
+    return TaskFix{.time = plane.time,
+                   .lat = plane.latitude,
+                   .lon = plane.longitude,
+                   .altitude = plane.baroAltitude,
+                   .glideAltitude = plane.glideAltitude,
+                   .flying = (plane.flags & kPlaneFlying) != 0};
+}
+
+namespace {
+
+// A float of a sample as a double: unknown when unknown or not finite.
+double Value(float value) {
+    return value == UnknownFloat || !std::isfinite(value) ? UnknownValue
+                                                          : static_cast<double>(value);
+}
+
+float Stored(double value) {
+    return IsUnknown(value) || !std::isfinite(value) ? UnknownFloat : static_cast<float>(value);
+}
+
+} // namespace
+
+HistoryPoint HistoryPointOf(const HistSample& sample) {
+    return HistoryPoint{.time = sample.time,
+                        .lat = Value(sample.latitude),
+                        .lon = Value(sample.longitude),
+                        .energyAltitude = Value(sample.energyAltitude),
+                        .circlingTime = Value(sample.circlingTime),
+                        .circlingGain = Value(sample.circlingGain)};
+}
+
+HistSample HistSampleOf(const HistoryPoint& point) {
+    HistSample sample;
+    sample.time = point.time;
+    sample.latitude = Stored(point.lat);
+    sample.longitude = Stored(point.lon);
+    sample.energyAltitude = Stored(point.energyAltitude);
+    sample.circlingTime = Stored(point.circlingTime);
+    sample.circlingGain = Stored(point.circlingGain);
+    return sample;
 }

@@ -1,7 +1,9 @@
 #include "live/computer/LogerFeed.h"
 
+#include "core/base/Globals.h"
 #include "live/computer/HistBuf.h"
 #include "live/state/PlaneData.h"
+#include "navdata/task/Task.h"
 
 LogerFix LogerFixOf(const CPlaneData& state) {
     LogerFix fix;
@@ -37,4 +39,13 @@ std::vector<LogerFix> LogerReplaySamples(const CHistBuf& history, double time) {
         fixes.push_back(LogerFixOf(sample));
     }
     return fixes;
+}
+
+std::wstring LogerDeclaration(double localTime) {
+    const CTask* task = FindGlobal<CTask>(L"Task");
+    if (task == nullptr) {
+        return {};
+    }
+    return task->WriteIgcDeclaration(nullptr, CLoger::kZonePrefix, CLoger::kOptionsPrefix,
+                                     localTime);
 }

@@ -2,6 +2,7 @@
 
 #include "navdata/igc/Loger.h"
 
+#include <string>
 #include <vector>
 
 class CHistBuf;
@@ -12,7 +13,7 @@ struct HistSample;
 // state nor the flight history: both become the logger's fixes here. The per-fix update
 // starts the logger at takeoff with
 //   LogerTakeoff t{LogerFixOf(state)}; auto samples = LogerReplaySamples(history, state.time);
-//   t.history = samples; (the declaration and the device from the task and the instruments)
+//   t.history = samples; t.declaration = LogerDeclaration(); (the device from the instruments)
 // and feeds it LogerFixOf(state) on every fix.
 
 // The aircraft state's flag word, time, position, barometric altitude (QNH correction
@@ -24,3 +25,8 @@ LogerFix LogerFixOf(const HistSample& sample);
 // the replay's reach before `time` to the newest, copied under one look at the history (the
 // whole history when the time is unknown). Empty for an empty history.
 std::vector<LogerFix> LogerReplaySamples(const CHistBuf& history, double time);
+// The declaration of the flown task "Task" for the log: its IGC declaration text with the
+// log's prefixes and no declaration record (the log's own H records name pilot and glider),
+// its C header made at localTime (an OLE date; now when unknown). Empty without "Task" or
+// when it has fewer than two points.
+std::wstring LogerDeclaration(double localTime = UnknownValue);

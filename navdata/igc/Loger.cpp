@@ -2,6 +2,7 @@
 
 #include "config/settings/Settings.h"
 #include "core/base/ZelTime.h"
+#include "core/codec/TextBasics.h"
 #include "core/io/WidePath.h"
 #include "core/text/Base36.h"
 #include "core/text/Format.h"
@@ -135,14 +136,7 @@ void CLoger::SetOpen(bool open) {
 // ---- helpers -------------------------------------------------------------------------------
 
 std::wstring CLoger::FieldText(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) {
-        const auto u = static_cast<std::uint32_t>(c);
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
-            c = L' ';
-        }
-    }
-    return out;
+    return codec::BlankControls(text);
 }
 
 bool CLoger::IsLogFileName(std::wstring_view name) {

@@ -135,7 +135,8 @@ public:
     // The G records of the finished digest.
     bool WriteSignature();
 
-    // The text with every control character (C0, DEL, C1) replaced by a blank: no text from
+    // The text with every control character (C0, DEL, C1, the line and paragraph separators)
+    // replaced by a blank (codec::BlankControls): no text from
     // the settings, a device or a task can end a line of a signed log or begin another.
     static std::wstring FieldText(std::wstring_view text);
     // Whether a file name is one MakeFileName makes: three base-36 digits of the date, "X",

@@ -2,7 +2,9 @@
 
 #include "config/glide/GliderPolar.h"
 #include "config/settings/Settings.h"
+#include "core/base/Installed.h"
 #include "core/geo/Geometry.h"
+#include "navdata/target/TargetEnvironment.h"
 
 #include <cmath>
 
@@ -54,4 +56,10 @@ double GlideRange(double h, double speed, double sink, double headwind) {
         return UnknownValue;
     }
     return KnownOrUnknown(h / sink * groundSpeed);
+}
+
+void GlideMcOf(const CSettings& settings, int kind, double& climb, double& speed) {
+    TargetEnvironment& environment = Installed<TargetEnvironment>::Get();
+    settings.workingPolar.GetGlideMc(kind, settings.flightProps.mc, environment.GetAverageClimb(4),
+                                     environment.GetRecentSpeed(), climb, speed);
 }

@@ -2,6 +2,7 @@
 
 #include "core/types/Unknown.h"
 
+class CSettings;
 struct WorkingPolar;
 
 // The four figures of the working polar that a final glide is computed with: the speed to fly
@@ -33,3 +34,10 @@ double GlideHeight(double dist, double speed, double sink, double headwind);
 // headwind: h / sink x (speed - headwind). Unknown when any input is unknown, the sink is not
 // above 0 or the speed over ground is not above 0.
 double GlideRange(double h, double speed, double sink, double headwind);
+
+// The MacCready value (climb, m/s) and the speed (m/s) that a time en route of that kind is
+// estimated with (WorkingPolar::GetGlideMc: 0 the MacCready value and its speed, 1 the average
+// climb and its speed, 3 the MacCready value and the recent speed, others the average climb
+// and the recent speed), from the settings' working polar and MacCready value and the flight
+// computer's average of the newest 4 climbs and its recent speed (TargetEnvironment).
+void GlideMcOf(const CSettings& settings, int kind, double& climb, double& speed);

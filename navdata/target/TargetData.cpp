@@ -106,12 +106,10 @@ double CTargetData::ComputeEte(const TargetFix& fix) {
     }
     const WorkingPolar& polar = settings->workingPolar;
     const bool useAlt = settings->flightProps.eteUseAlt;
-    TargetEnvironment& environment = Installed<TargetEnvironment>::Get();
 
     double climb = UnknownValue;
     double speed = UnknownValue;
-    polar.GetGlideMc(settings->flightProps.eteKind, settings->flightProps.mc,
-                     environment.GetAverageClimb(4), environment.GetRecentSpeed(), climb, speed);
+    GlideMcOf(*settings, settings->flightProps.eteKind, climb, speed);
 
     const double h =
         IsUnknown(fix.glideAltitude) || IsUnknown(elev) ? UnknownValue : fix.glideAltitude - elev;

@@ -23,3 +23,15 @@ double TargetEnvironment::GetAverageClimb(int) {
 double TargetEnvironment::GetRecentSpeed() {
     return UnknownValue;
 }
+
+bool TargetEnvironment::GetNewestSample(HistoryPoint&) {
+    return false;
+}
+
+bool TargetEnvironment::FindSampleByTime(double, HistoryPoint&) {
+    return false;
+}
+
+std::wstring TargetEnvironment::StatisticsText(const HistoryPoint*, const HistoryPoint*, double) {
+    return {};
+}

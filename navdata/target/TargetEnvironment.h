@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/types/GeoPoint.h"
+#include "navdata/target/HistoryPoint.h"
 
-// What the go-to target asks of the flight computer above the navigation data: the wind by
-// altitude, the terrain and the climbs and speed of the flight so far. An upward interface
-// (core/base/Installed.h): each body here is the fall-back, which answers "unknown"; the
-// program installs the live one (live/computer/LiveTargetEnvironment.h), which reads the
-// global stores "WindContainer", "TerrainContainer", "Thermals" and "HistBuf".
+#include <string>
+
+// What the go-to target and the task navigation ask of the flight computer above the
+// navigation data: the wind by altitude, the terrain, the climbs and speed of the flight so
+// far, and the samples of the flight history with the statistics between two of them. An
+// upward interface (core/base/Installed.h): each body here is the fall-back, which answers
+// "unknown"; the program installs the live one (live/computer/LiveTargetEnvironment.h), which
+// reads the global stores "WindContainer", "TerrainContainer", "Thermals" and "HistBuf".
 //
 // Called on the target thread and the user-interface thread: an implementation must be safe
 // from any thread (the live stores are).
@@ -31,4 +35,18 @@ public:
     virtual double GetAverageClimb(int n);
     // The speed made good over the last minutes of the flight (m/s). Fall-back: unknown.
     virtual double GetRecentSpeed();
+
+    // The newest sample of the flight history; false when the history is empty. Fall-back:
+    // false.
+    virtual bool GetNewestSample(HistoryPoint& out);
+    // The sample the flight history finds for a time (its bisection: the last sample not
+    // later than the time, the first when every sample is later); false for an unknown time
+    // or an empty history. Fall-back: false.
+    virtual bool FindSampleByTime(double time, HistoryPoint& out);
+    // The six lines of the statistics page for the stretch between two history samples over
+    // a distance (metres): climb, speed, cross-country speed, distance, circling and
+    // duration, each unknown ("---") where it cannot be computed, every figure but the
+    // distance unknown without both samples. Fall-back: an empty text.
+    virtual std::wstring StatisticsText(const HistoryPoint* begin, const HistoryPoint* end,
+                                        double distance);
 };

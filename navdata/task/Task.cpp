@@ -4,10 +4,12 @@
 #include "core/base/Installed.h"
 #include "core/geo/Geometry.h"
 #include "core/geo/Units.h"
+#include "core/io/BinArchive.h"
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
 #include "navdata/target/TargetEnvironment.h"
 #include "navdata/task/TaskLock.h"
+#include "navdata/task/TaskPlaces.h"
 #include "navdata/waypoints/WpContainer.h"
 
 #include <algorithm>
@@ -16,6 +18,10 @@
 #include <numbers>
 
 namespace {
+
+using taskplaces::CentreOf;
+using taskplaces::DistanceBetween;
+using taskplaces::PositionOf;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -29,21 +35,6 @@ bool Known(double v) {
 double Opposite(double bearing) {
     const double turned = bearing + kPi;
     return turned > kTwoPi ? turned - kTwoPi : turned;
-}
-
-GeoPoint PositionOf(const CTaskPoint& point) {
-    return GeoPoint{point.lat, point.lon};
-}
-
-GeoPoint CentreOf(const CObsZone& zone) {
-    return GeoPoint{zone.lat, zone.lon};
-}
-
-double DistanceBetween(const GeoPoint& from, const GeoPoint& to) {
-    double d = UnknownValue;
-    double b = UnknownValue;
-    DistanceBearing(d, b, from, to);
-    return d;
 }
 
 // The FAI limits of the live settings; the stored defaults without settings.
@@ -490,26 +481,4 @@ int CTask::FindLegNear(double lon, double lat, double maxDist) const {
         }
     }
     return -1;
-}
-
-void CTask::ResetNavigation() {
-    CTaskLock lock;
-    active = 0;
-    pendingLeg = 0;
-    achievedDist = 0.0;
-    remainingDist = glideMargin = reachDist = ete = startAlt = noticeUntil = UnknownValue;
-    ldText = NotAvailableText;
-    noticeCaption.clear();
-    noticeValue.clear();
-    soundBlockedUntil = UnknownValue;
-    for (int i = 0; i < m_count; ++i) {
-        CTaskPoint& point = m_points[static_cast<std::size_t>(i)];
-        point.legAlt = UnknownValue;
-        point.zone.enterTime = UnknownValue;
-        point.zone.exitTime = UnknownValue;
-        point.zone.ClearTrack();
-        point.reachTime = UnknownValue;
-        point.optLon = point.lon;
-        point.optLat = point.lat;
-    }
 }

@@ -2,6 +2,7 @@
 
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
+#include "core/codec/TextBasics.h"
 #include "core/geo/Geometry.h"
 #include "core/geo/Units.h"
 #include "core/io/BinArchive.h"
@@ -292,11 +293,7 @@ bool CTaskPoint::ParseFields(const CFileParser& parser) {
 // ---- IGC C record ---------------------------------------------------------------------------
 
 std::wstring CTaskPoint::FormatIgcC() const {
-    std::wstring text = L"C" + IgcCoordinate(lat, true) + IgcCoordinate(lon, false);
-    for (wchar_t c : name) {
-        text += IsControl(c) ? L' ' : c;
-    }
-    return text;
+    return L"C" + IgcCoordinate(lat, true) + IgcCoordinate(lon, false) + codec::BlankControls(name);
 }
 
 void CTaskPoint::ParseIgcC(std::wstring_view line) {

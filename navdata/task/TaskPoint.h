@@ -95,7 +95,8 @@ public:
 
     // ---- IGC C record ----
     // "C" + DDMMmmmN + DDDMMmmmE + name; an unknown coordinate is written as 0. Control
-    // characters of the name are written as blanks: a name never breaks the record's line.
+    // characters of the name (codec::IsControlChar) are written as blanks: a name never breaks
+    // the record's line.
     std::wstring FormatIgcC() const;
     // Latitude from the characters 1..8 (an 'S' or 's' at 8 is south), longitude from 9..17
     // (a 'W' or 'w' at 17 is west), name from 18 on; a digit field not wholly inside the line

@@ -95,6 +95,10 @@ std::filesystem::path DocumentsFolder() {
     return XdgFolder("XDG_DATA_HOME", ".local/share", "mZelmar");
 }
 
+std::filesystem::path StateFolder() {
+    return XdgFolder("XDG_STATE_HOME", ".local/state", "mZelmar");
+}
+
 std::filesystem::path TempFolder() {
     std::filesystem::path tmp = AbsoluteEnv("TMPDIR");
     return tmp.empty() ? std::filesystem::path("/tmp") : tmp;

@@ -15,6 +15,10 @@ std::filesystem::path ProgramFolder();
 // Created (mode 0700 for new folders) when missing.
 std::filesystem::path DocumentsFolder();
 
+// The user's folder for state kept between runs (recovery files): $XDG_STATE_HOME/mZelmar, by
+// default ~/.local/state/mZelmar. Created (mode 0700 for new folders) when missing.
+std::filesystem::path StateFolder();
+
 // The temporary folder: $TMPDIR, else /tmp.
 std::filesystem::path TempFolder();
 

@@ -4,6 +4,7 @@
 #include "config/glide/GliderPolar.h"
 #include "config/settings/SettingsKeys.h"
 #include "config/settings/SettingsServices.h"
+#include "config/settings/SettingsTestServices.h"
 #include "config/store/ZelConfig.h"
 #include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/MapProfileSymbols.h"
@@ -644,26 +645,7 @@ constexpr std::int32_t kBaseFontHeight = -13;
 
 // The services of the tests: a set locale, screen font, folders and owner name; the program's
 // parts keep their fall-backs.
-class TestServices : public SettingsServices {
-public:
-    wchar_t measurement = L'0';
-    std::filesystem::path documents;
-    std::filesystem::path program;
-    std::wstring owner = L"Owner Name";
-
-    wchar_t MeasurementSystem() override { return measurement; }
-    void DoubleClickLimits(int& w, int& h, int& t) override { w = h = t = 0; }
-    LogFontValue ScreenFont() override {
-        LogFontValue font;
-        font.height = kBaseFontHeight;
-        font.weight = 400;
-        font.faceName = L"Tahoma";
-        return font;
-    }
-    std::filesystem::path DocumentsFolder() override { return documents; }
-    std::filesystem::path ProgramFolder() override { return program; }
-    std::wstring DeviceOwner() override { return owner; }
-};
+using TestServices = test::SettingsTestServices;
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -892,6 +874,9 @@ TEST_F(SettingsTest, KeyTableMatchesTheDescription) {
                 }
             }
             continue;
+        }
+        if (k.kind == SettingKind::TaskGroup || k.kind == SettingKind::ZoomSteps) {
+            continue; // the places of the program-wide groups, no keys of the settings
         }
         table.emplace(std::wstring(k.group) + L"/" + std::wstring(k.key), k.kind);
     }
@@ -1420,18 +1405,29 @@ TEST_F(SettingsTest, SetDefaultsFindsDataFilesAndFolders) {
     EXPECT_EQ(other.fileReader.fileName, L"/data/x.igc");
 }
 
-TEST_F(SettingsTest, MissingRecoveryFolderFallsBackToDocuments) {
+TEST_F(SettingsTest, MissingRecoveryFolderFallsBackToDocumentsThenState) {
     CSettings settings(L"Settings");
     settings.system.recoverFolder = Wide(m_temp.path() / "gone");
     settings.SetDefaults();
     EXPECT_EQ(settings.system.recoverFolder, m_folders.documents);
 
-    // Without a documents folder either, the root.
+    // Without a documents folder either, the user's state folder: never the root of the file
+    // system.
+    std::filesystem::create_directories(m_temp.path() / "state");
     m_services.documents = m_temp.path() / "nodocs";
+    m_services.state = m_temp.path() / "state";
     CSettings second(L"Settings");
     second.system.recoverFolder = Wide(m_temp.path() / "gone");
     second.SetDefaults();
-    EXPECT_EQ(second.system.recoverFolder, L"/");
+    EXPECT_EQ(second.system.recoverFolder, Wide(m_temp.path() / "state") + L"/");
+
+    // And with no folder at all, none: no recovery file is kept rather than one in "/".
+    m_services.state = m_temp.path() / "nostate";
+    CSettings third(L"Settings");
+    third.system.recoverFolder = Wide(m_temp.path() / "gone");
+    third.SetDefaults();
+    EXPECT_EQ(third.system.recoverFolder, L"");
+    EXPECT_NE(third.system.recoverFolder, L"/");
 }
 
 TEST_F(SettingsTest, OldMenusGainAddWaypointAndTeam) {

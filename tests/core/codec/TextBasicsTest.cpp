@@ -168,6 +168,28 @@ TEST(TextBasics, UpperInProcessLocaleTakesAsciiAnywhere) {
 
 // ---- hexadecimal --------------------------------------------------------------------------
 
+// ---- control characters -------------------------------------------------------------------
+
+TEST(TextBasics, ControlCharacters) {
+    struct Case {
+        std::uint32_t c;
+        bool control;
+    };
+    const Case cases[] = {{0x00, true},    {0x09, true},   {0x0A, true},   {0x0D, true},
+                          {0x1F, true},    {0x20, false},  {0x7E, false},  {0x7F, true},
+                          {0x80, true},    {0x85, true},   {0x9F, true},   {0xA0, false},
+                          {0x2027, false}, {0x2028, true}, {0x2029, true}, {0x202A, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(codec::IsControlChar(static_cast<wchar_t>(c.c)), c.control) << c.c;
+    }
+    // A single byte of 0x80 and up is a character of the code page, not a control.
+    EXPECT_FALSE(codec::IsControlChar(static_cast<char>(0x85)));
+    EXPECT_TRUE(codec::IsControlChar('\x7F'));
+
+    EXPECT_EQ(codec::BlankControls(L"Hof\r\nC4700000N\x85\x2028x"), L"Hof  C4700000N  x");
+    EXPECT_EQ(codec::BlankControls(L""), L"");
+}
+
 TEST(TextBasics, HexDigits) {
     const std::wstring digits = L"0123456789ABCDEFabcdef";
     const int values[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,

@@ -1,9 +1,11 @@
 #include "live/computer/LogerFeed.h"
 
 #include "ComputerTestSupport.h"
+#include "core/base/Globals.h"
 #include "core/base/ZelTime.h"
 #include "live/computer/HistBuf.h"
 #include "navdata/igc/IgcSecurity.h"
+#include "navdata/task/Task.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
 
@@ -29,6 +31,15 @@ test::Fix State(double seconds, double altitude) {
     s.flags = kPlaneFlying | kPlaneNoVario;
     s.fixStatus = kFix3D;
     return s;
+}
+
+// The bytes of the one log in the folder; empty when there is not exactly one.
+std::string OnlyLog(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        logs.push_back(entry.path());
+    }
+    return logs.size() == 1 ? test::ReadFileBytes(logs[0]) : std::string();
 }
 
 TEST(LogerFeed, StateAndSamplesBecomeFixes) {
@@ -97,18 +108,56 @@ TEST(LogerFeed, TakeoffFromTheAircraftStateAndTheHistory) {
     ASSERT_TRUE(loger.Start(takeoff));
     loger.LogFix(LogerFixOf(now));
     loger.Stop();
-    std::vector<std::filesystem::path> logs;
-    for (const auto& entry : std::filesystem::directory_iterator(flights.path())) {
-        logs.push_back(entry.path());
-    }
-    ASSERT_EQ(logs.size(), 1u);
-    const std::string bytes = test::ReadFileBytes(logs[0]);
+    const std::string bytes = OnlyLog(flights.path());
+    ASSERT_FALSE(bytes.empty());
     std::size_t records = 0;
     for (std::size_t at = bytes.find("\r\nB"); at != std::string::npos;
          at = bytes.find("\r\nB", at + 1)) {
         ++records;
     }
     EXPECT_EQ(records, 76u); // 300 s back every 4 s, and the takeoff fix
+    EXPECT_EQ(VerifyIgcSeal(bytes, IgcSecurityKey::BuiltIn()).check, IgcSealCheck::Valid);
+}
+
+// The takeoff declares the flown task "Task" in the log, with the log's prefixes.
+TEST(LogerFeed, TakeoffDeclaresTheFlownTask) {
+    test::LiveSettings settings;
+    test::TempDir flights;
+    settings->system.folderFlights = flights.path().wstring() + L"/";
+    settings->loger.enable = true;
+    EXPECT_EQ(LogerDeclaration(), L""); // no task
+
+    CTask task(L"Task");
+    ScopedGlobal global(task);
+    EXPECT_EQ(LogerDeclaration(), L""); // no points
+    for (const double east : {8.5, 9.0, 8.5}) {
+        CTaskPoint* point = task.AddPoint(false);
+        point->lat = 47.5 * test::kDeg;
+        point->lon = east * test::kDeg;
+        point->name = east == 9.0 ? L"Turn\r\nB1200000000000000000000A0000000000" : L"Home";
+    }
+    task.Recalculate();
+    const double written = At(0);
+    const std::wstring declaration = LogerDeclaration(written);
+    EXPECT_EQ(declaration, task.WriteIgcDeclaration(nullptr, CLoger::kZonePrefix,
+                                                    CLoger::kOptionsPrefix, written));
+
+    LogerTakeoff takeoff;
+    takeoff.aircraft = LogerFixOf(State(600, 1000));
+    takeoff.declaration = LogerDeclaration();
+    CLoger loger;
+    ASSERT_TRUE(loger.Start(takeoff));
+    loger.Stop();
+    const std::string bytes = OnlyLog(flights.path());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes.find("\r\nC4730000N00830000EHome\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nC4730000N00900000ETurn  B1200000000000000000000A0000000000\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("\r\nLZMMOZ=-1,Style="), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nLZMMOZ=1,Style="), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nLZMMTSK,TaskTime=0s\r\n"), std::string::npos);
+    // The name's line break made no B record of its own.
+    EXPECT_EQ(bytes.find("\nB12"), std::string::npos);
     EXPECT_EQ(VerifyIgcSeal(bytes, IgcSecurityKey::BuiltIn()).check, IgcSealCheck::Valid);
 }
 

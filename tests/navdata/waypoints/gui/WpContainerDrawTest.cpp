@@ -5,6 +5,7 @@
 #include "navdata/waypoints/gui/WaypointStyleImages.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/Surface.h"
+#include "support/FakeClock.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,9 @@ protected:
         return index;
     }
 
+    // The drawing stops after its time slice; a stopped clock keeps a loaded machine from
+    // cutting a full draw short.
+    test::FakeClock clock;
     ScopedSettings settings;
     ScriptedUser user;
     CWpContainer container;

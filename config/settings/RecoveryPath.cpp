@@ -1,4 +1,4 @@
-#include "live/computer/RecoveryPath.h"
+#include "config/settings/RecoveryPath.h"
 
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"

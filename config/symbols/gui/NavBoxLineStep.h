@@ -1,0 +1,11 @@
+#pragma once
+
+class CMapProfile;
+namespace plat {
+class DC;
+}
+
+// The width of a navigation box that needs `needed` pixels, on the grid of NavBoxGrid.h: the
+// profile's NavBoxLine1 font is selected into dc and "LINE1" measured in it; the screen width
+// is that of the virtual screen. Used by the nav boxes' layout while the map window exists.
+int NavBoxLineStep(const CMapProfile& profile, plat::DC& dc, int needed);
