@@ -15,5 +15,6 @@ class CTask;
 // settings.
 CDeclaration MakeUploadDeclaration(const CSettings* settings);
 
-// The IGC declaration text of a task with that record; empty without a task.
+// The IGC declaration text of a task with that record, with the zone lines "OZ" and the
+// options line "TSK" that recorders take; empty without a task.
 std::wstring UploadDeclarationText(const CTask* task, const CDeclaration& declaration);

@@ -106,11 +106,14 @@ TEST_F(DlgUploadTest, UploadsTheTasksDeclarationShowingItsProgress) {
     EXPECT_NE(log.find("DevOpen intf=COM3:;param=9600bps;autointf=COM1:,COM2:\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("DevWriteDecl HFPLTPILOT:Jane Doe\\r\\nHFGTYGLIDERTYPE:ASW 24\\r\\n"
-                       "HFGIDGLIDERID:D-1234\\r\\nHFCIDCOMPETITIONID:JD\\r\\n"),
+    EXPECT_NE(log.find("DevWriteDecl HPPLTPILOT:Jane Doe\\r\\nHPGTYGLIDERTYPE:ASW 24\\r\\n"
+                       "HPGIDGLIDERID:D-1234\\r\\nHPCIDCOMPETITIONID:JD\\r\\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("C4644000N00727600EGurnigel"), std::string::npos) << log;
+    // The task's C records, its zones as "OZ" lines and its options as the "TSK" line.
+    EXPECT_NE(log.find("C4644000N00727600EGurnigel\\r\\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\\r\\nOZ=0,"), std::string::npos) << log;
+    EXPECT_NE(log.find("\\r\\nTSK,TaskTime="), std::string::npos) << log;
     EXPECT_EQ(Count(log, "DevWriteDecl H"), 1);
     // Closing unloads the plug-in, which closes the device; the choice is kept.
     EXPECT_TRUE(log.ends_with("DevClose\n")) << log;
