@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(DlgUploadTest, UploadsTheTasksDeclarationShowingItsProgress) {
-    AddRecorder("decl.steps=4\ndecl.stepms=40\n");
+    AddRecorder("decl.steps=4\ndecl.stepms=100\n");
     CDlgUpload dlg(&m_task, nullptr);
     dlg.SetStepMs(10);
     bool snapped = false;
@@ -151,7 +151,7 @@ TEST_F(DlgUploadTest, ClosingWhileTheRecorderKeepsItWaitingCancelsTheConnection)
     AddRecorder("open.busy=1\n");
     CDlgUpload dlg(&m_task, nullptr);
     dlg.SetStepMs(10);
-    When([&] { return Count(Log(), "DevOpen intf") == 1; },
+    When([&] { return Count(Log(), "DevOpen waiting") == 1; },
          [&] { dlg.Post(plat::WM_COMMAND, plat::MakeWParam(plat::IDOK, 0), 0); });
     EXPECT_EQ(dlg.DoModal(), plat::IDOK);
     const std::string log = Log();

@@ -163,7 +163,7 @@ TEST_F(DevThreadTest, AFailedOpenIsTriedAgainAndALostDeviceReconnects) {
 TEST_F(DevThreadTest, StopCancelsAnOpenThatWaitsThroughTheCallback) {
     Start(std::string(kRecorder) + "open.busy=1\n");
     ASSERT_TRUE(m_request.SetUploadRequest(CUploadRequest::kConnect, kConnection, true));
-    ASSERT_TRUE(Eventually([&] { return Count(Log(), "DevOpen intf") == 1; }));
+    ASSERT_TRUE(Eventually([&] { return Count(Log(), "DevOpen waiting") == 1; }));
     // The callback answers -11 once the stop is asked for; the plug-in gives up and the
     // thread acknowledges.
     m_request.SetStopWaitMs(60000);
@@ -179,7 +179,8 @@ TEST_F(DevThreadTest, APlugInThatBlocksHoldsOnlyTheRequestThread) {
     const std::filesystem::path release = m_folder.Path() / "release";
     Start(std::string(kRecorder) + "open.wait=" + release.string() + "\n");
     ASSERT_TRUE(m_request.SetUploadRequest(CUploadRequest::kConnect, kConnection, true));
-    ASSERT_TRUE(Eventually([&] { return Count(Log(), "DevOpen intf") == 1; }));
+    // Past its progress report, the plug-in waits without asking the callback.
+    ASSERT_TRUE(Eventually([&] { return Count(Log(), "DevOpen waiting") == 1; }));
 
     // The caller goes on while the plug-in blocks; a stop waits a bounded time and says the
     // thread did not answer, and a new request is refused rather than handed over.

@@ -218,6 +218,9 @@ SCRIPT_EXPORT int DevOpen(const char* text, int length) {
     }
     const std::string wait = Get(script, "open.wait");
     const bool busy = Num(script, "open.busy", 0) != 0;
+    if (busy || !wait.empty()) {
+        Log("DevOpen waiting");
+    }
     for (int waited = 0; (busy || !wait.empty()) && waited < kLongestWaitMs; waited += 5) {
         if (!wait.empty() && FileExists(wait)) {
             break;
