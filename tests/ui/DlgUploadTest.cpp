@@ -159,6 +159,33 @@ TEST_F(DlgUploadTest, ClosingWhileTheRecorderKeepsItWaitingCancelsTheConnection)
     EXPECT_EQ(Count(log, "DevWriteDecl"), 0);
 }
 
+TEST_F(DlgUploadTest, ATypedInterfaceThatWouldAddKeysIsRefused) {
+    AddRecorder("open.result=-10\n");
+    CDlgUpload dlg(&m_task, nullptr);
+    dlg.SetStepMs(10);
+    std::wstring status;
+    When([&] { return Count(Log(), "DevOpen intf=COM3:") >= 1; },
+         [&] {
+             dlg.GetCombo(CDlgUpload::kInterface).SetWindowText(L"com4;timeout=1");
+             dlg.Post(CDlgUpload::kMsgConnect, 1, 0);
+             When([&] { return dlg.GetItemText(CDlgUpload::kStatus) == L"Invalid interface"; },
+                  [&] {
+                      status = dlg.GetItemText(CDlgUpload::kStatus);
+                      // A plain port name typed afterwards connects, with its colon.
+                      dlg.GetCombo(CDlgUpload::kInterface).SetWindowText(L"com4");
+                      dlg.Post(CDlgUpload::kMsgConnect, 1, 0);
+                      When([&] { return Count(Log(), "DevOpen intf=com4:;") >= 1; },
+                           [&] { dlg.Post(plat::WM_COMMAND, plat::MakeWParam(plat::IDOK, 0), 0); });
+                  });
+         });
+    EXPECT_EQ(dlg.DoModal(), plat::IDOK);
+    EXPECT_EQ(status, L"Invalid interface");
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "timeout"), 0) << log;
+    EXPECT_NE(log.find("DevOpen intf=com4:;param=9600bps;autointf=COM1:,COM2:"), std::string::npos)
+        << log;
+}
+
 TEST_F(DlgUploadTest, WithoutDriversTheCombosStayEmptyAndNothingConnects) {
     CDlgUpload dlg(&m_task, nullptr);
     dlg.SetStepMs(10);
