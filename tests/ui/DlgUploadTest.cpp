@@ -1,3 +1,4 @@
+// ctest-labels: threads
 #include "ui/DlgUpload.h"
 
 #include "config/settings/Settings.h"
