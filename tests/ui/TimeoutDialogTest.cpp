@@ -14,6 +14,7 @@
 #include "platform/os/Screen.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
+#include "support/WhenReady.h"
 #include "ui/DlgMessage.h"
 
 #include <QApplication>
@@ -44,19 +45,7 @@ void Later(std::function<void()> step) {
     QTimer::singleShot(0, qApp, std::move(step));
 }
 
-// Runs `step` once `ready` holds, looking every millisecond (inside whatever loop runs).
-void When(std::function<bool()> ready, std::function<void()> step) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, step] {
-        if (ready()) {
-            timer->stop();
-            timer->deleteLater();
-            step();
-        }
-    });
-    timer->start();
-}
+using test::When;
 
 std::size_t QueuedCommands(plat::WindowHandle window) {
     return plat::MessageQueue::Instance().Count(window, plat::WM_COMMAND, plat::WM_COMMAND);
