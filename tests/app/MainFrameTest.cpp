@@ -161,12 +161,7 @@ private:
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_services.documents = m_sandbox.Dir() / "docs";
-        m_services.state = m_sandbox.Dir() / "state";
-        m_services.program = m_sandbox.Dir() / "prog";
-        for (const auto& folder : {m_services.documents, m_services.state, m_services.program}) {
-            std::filesystem::create_directories(folder);
-        }
+        m_services.MakeFoldersIn(m_sandbox.Dir().path());
         m_settings.SetDefaults();
         m_settings.system.fileWaypoints = W(m_services.documents / "Points.zmp");
         m_links.profilePath = W(m_services.documents / "Default.xml");
@@ -505,6 +500,23 @@ TEST_F(MainFrameTest, TheBackgroundPausesTheThreadsAndTheForegroundResumesThem) 
     EXPECT_EQ(plat::GetShellTitle(), L"Map 1");
     m_frame.Send(CMainFrame::kMsgModalCount, static_cast<WParam>(-1), 0);
     EXPECT_FALSE(m_frame.IsModalOpen());
+}
+
+TEST_F(MainFrameTest, MinimisingTellsTheMapWindowOnceAndPausesTheThreads) {
+    MakeReadyFrame();
+    const plat::WindowHandle map = m_frame.MapWindow()->Handle();
+    plat::MessageQueue::Instance().RemoveAll(map);
+    m_links.calls.clear();
+    m_frame.Send(plat::WM_SIZE, CMainFrame::SIZE_MINIMIZED, plat::MakeLParam(240, 320));
+    plat::Message notice;
+    ASSERT_TRUE(
+        plat::PeekMessage(notice, map, CMainFrame::kMsgAppReady, CMainFrame::kMsgAppReady, true));
+    EXPECT_EQ(notice.wParam, 1u);
+    EXPECT_EQ(notice.lParam, 1);
+    // Activation with the minimised flag counts as going to the background.
+    m_frame.Send(CMainFrame::WM_ACTIVATE, CMainFrame::WA_ACTIVE | 0x10000u, 0);
+    EXPECT_FALSE(m_frame.IsActive());
+    EXPECT_EQ(m_links.calls, std::vector<std::wstring>{L"pause"});
 }
 
 TEST_F(MainFrameTest, CommandsGoToTheMapFirstWithTheirParameter) {
