@@ -45,12 +45,7 @@ public:
 class SettingsLoadSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_services.documents = m_sandbox.Dir() / "docs";
-        m_services.state = m_sandbox.Dir() / "state";
-        m_services.program = m_sandbox.Dir() / "prog";
-        for (const auto& folder : {m_services.documents, m_services.state, m_services.program}) {
-            std::filesystem::create_directories(folder);
-        }
+        m_services.MakeFoldersIn(m_sandbox.Dir().path());
         plat::SerialPort::ResetPortTable();
     }
     void TearDown() override { plat::SerialPort::ResetPortTable(); }

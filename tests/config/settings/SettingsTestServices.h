@@ -33,6 +33,16 @@ public:
     bool drawThread = false;
     std::vector<std::wstring> mapCalls;
 
+    // The documents, state and program folders: "docs", "state" and "prog" made under root.
+    void MakeFoldersIn(const std::filesystem::path& root) {
+        documents = root / "docs";
+        state = root / "state";
+        program = root / "prog";
+        for (const auto& folder : {documents, state, program}) {
+            std::filesystem::create_directories(folder);
+        }
+    }
+
     wchar_t MeasurementSystem() override { return measurement; }
     void DoubleClickLimits(int& w, int& h, int& t) override { w = h = t = 0; }
     LogFontValue ScreenFont() override {

@@ -1,0 +1,18 @@
+#include "app/MapPlaceholder.h"
+
+#include "platform/gui/draw/DC.h"
+
+plat::LResult CMapPlaceholder::OnMessage(std::uint32_t msg, plat::WParam wParam,
+                                         plat::LParam lParam) {
+    if (msg == plat::WM_PAINT) {
+        if (plat::DC* dc = PaintDC(wParam)) {
+            ScreenRect r = GetClientRect();
+            dc->FillRect(r, kBackground);
+            dc->SetTextColor(kCaptionColor);
+            dc->SetBkMode(plat::BkMode::Transparent);
+            dc->DrawText(L"mZelmar", r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+        }
+        return 0;
+    }
+    return plat::Window::OnMessage(msg, wParam, lParam);
+}
