@@ -110,10 +110,12 @@ inline long WithTwoReaders(const std::function<void()>& read, const std::functio
     std::vector<std::thread> readers;
     for (int r = 0; r < 2; ++r) {
         readers.emplace_back([&] {
-            while (!done.load()) {
+            // At least one read each, even when a busy machine starts the reader only after
+            // the writer has finished.
+            do {
                 read();
                 ++reads;
-            }
+            } while (!done.load());
         });
     }
     write();
