@@ -24,7 +24,7 @@ constexpr DlgControl kControls[] = {
     {ControlKind::Icon, CDlgSelectProfile::kPictureId, 0, nullptr, DlgRect(4, 4, 21, 20),
      plat::kCtlIconInfo},
     {ControlKind::Static, CDlgSelectProfile::kTitleId, 0, L"Select settings profile",
-     DlgRect(30, 8, 107, 14), 0},
+     DlgRect(28, 4, 110, 22), 0},
     {ControlKind::ListBox, CDlgSelectProfile::kListId, 0, nullptr, DlgRect(4, 28, 133, 56),
      plat::kCtlSorted},
     {ControlKind::Button, plat::IDOK, 0, L"Select", DlgRect(4, 88, 42, 14), plat::kCtlDefault},

@@ -96,10 +96,15 @@ std::wstring LocateProfileFolder(CZelConfig* registry) {
 std::wstring ConfiguredProfileFile(CZelConfig* registry, const std::wstring& folder) {
     std::wstring file =
         registry != nullptr ? registry->GetString(L"Config", L"ConfigFile", L"") : L"";
-    if (file.empty() || !FileExists(folder + file)) {
-        file = kDefaultProfileFile;
+    if (file.empty()) {
+        return kDefaultProfileFile;
     }
-    return file;
+    // The name as the file system spells it, found in any case.
+    std::wstring onDisk = FindFileNoCase(folder, file);
+    if (onDisk.empty() || !FileExists(folder + onDisk)) {
+        return kDefaultProfileFile;
+    }
+    return onDisk;
 }
 
 std::vector<ProfileEntry> ListProfiles(const std::wstring& folder) {

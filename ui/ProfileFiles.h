@@ -29,8 +29,8 @@ struct ProfileEntry {
 // documents folder's "mZelmar" when it exists, else the program folder's "Settings" when it
 // exists, else the documents folder itself. Always ends in the delimiter.
 std::wstring LocateProfileFolder(CZelConfig* registry);
-// The profile file of the last run: "ConfigFile" of the store, or "Default.xml" when that is
-// empty or names no file in the folder.
+// The profile file of the last run: "ConfigFile" of the store, spelled as the file on disk
+// that has that name in any case; "Default.xml" when it is empty or names no file there.
 std::wstring ConfiguredProfileFile(CZelConfig* registry, const std::wstring& folder);
 
 // Every profile in the folder: files (not folders) whose extension is ".xml" in any case and
