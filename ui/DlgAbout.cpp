@@ -1,7 +1,6 @@
 #include "ui/DlgAbout.h"
 
-#include "core/text/LoadStr.h"
-#include "core/text/LocaleFreeFormat.h"
+#include "core/text/ProgramVersion.h"
 #include "ui/ProgramPicture.h"
 
 namespace {
@@ -42,7 +41,7 @@ CDlgAbout::~CDlgAbout() {
 
 bool CDlgAbout::OnInitDialog() {
     CTimeoutDialog::OnInitDialog();
-    SetItemText(kVersionId, StrPrintf(LoadStr(kVersionStringId, kVersionDefault), kVersion));
+    SetItemText(kVersionId, ProgramVersionLine());
     ShowProgramPicture(*this, kPictureId);
     if (!IsFullScreen()) {
         CenterWindow(ParentWindow());

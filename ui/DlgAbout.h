@@ -12,9 +12,6 @@ public:
     static constexpr int kVersionId = 1196;
     static constexpr int kRightsId = 1192;
     static constexpr int kWarrantyId = 1195;
-    static constexpr unsigned kVersionStringId = 45201;
-    static constexpr const wchar_t* kVersionDefault = L"Zelmar Roroze (Ver %s)";
-    static constexpr const wchar_t* kVersion = L"2.3";
 
     explicit CDlgAbout(plat::Window* parent);
     ~CDlgAbout() override;

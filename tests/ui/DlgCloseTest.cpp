@@ -1,6 +1,7 @@
 #include "ui/DlgClose.h"
 #include "core/base/Globals.h"
 #include "core/text/LoadStr.h"
+#include "core/text/ProgramVersion.h"
 #include "navdata/routes/RteContainer.h"
 #include "navdata/waypoints/WpContainer.h"
 #include "platform/gui/dialog/SoftKeyBar.h"
@@ -201,7 +202,7 @@ TEST_F(AboutDialogTest, ShowsNameVersionAndRights) {
 }
 
 TEST_F(AboutDialogTest, TheLanguageGivesTheVersionLineAndCancelEndsIt) {
-    SetStringTable(StringTable{{CDlgAbout::kVersionStringId, L"Zelmar Roroze (ver %s)"}});
+    SetStringTable(StringTable{{kProgramVersionLineId, L"Zelmar Roroze (ver %s)"}});
     CDlgAbout about(nullptr);
     EXPECT_TRUE(about.IsFullScreen());
     std::wstring version;

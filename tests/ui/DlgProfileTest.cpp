@@ -186,35 +186,35 @@ private:
     QTimer m_timer;
 };
 
+// LocateProfile where no dialog may appear.
+ProfileChoice LocateWithoutAsking() {
+    CDlgSelectProfile dialog(nullptr);
+    NoDialogGuard guard(dialog);
+    ProfileChoice choice;
+    choice.result = dialog.LocateProfile(choice.folder, choice.file);
+    EXPECT_FALSE(guard.shown);
+    return choice;
+}
+
 TEST_F(ProfileDialogTest, OneProfileIsTakenWithoutAsking) {
     registry.PutString(L"Config", L"ConfigFile", L"Missing.xml");
     Profile("Club.xml");
-    CDlgSelectProfile dialog(nullptr);
-    NoDialogGuard guard(dialog);
-    std::wstring folder;
-    std::wstring file;
-    EXPECT_EQ(dialog.LocateProfile(folder, file), 1);
-    EXPECT_FALSE(guard.shown);
-    EXPECT_EQ(folder, Folder());
-    EXPECT_EQ(file, L"Club.xml");
+    const ProfileChoice choice = LocateWithoutAsking();
+    EXPECT_EQ(choice.result, 1);
+    EXPECT_EQ(choice.folder, Folder());
+    EXPECT_EQ(choice.file, L"Club.xml");
 }
 
 TEST_F(ProfileDialogTest, NoProfileOrNoXmlMeansDefaultXmlWithoutAsking) {
-    {
-        const ProfileChoice choice = ChooseProfile(nullptr);
-        EXPECT_EQ(choice.result, 1);
-        EXPECT_EQ(choice.Path(), Folder() + L"Default.xml");
-    }
+    const ProfileChoice none = LocateWithoutAsking();
+    EXPECT_EQ(none.result, 1);
+    EXPECT_EQ(none.Path(), Folder() + L"Default.xml");
     Profile("A.xml");
     Profile("B.xml");
     CDlgSelectProfile::SetXmlUsable(false);
-    CDlgSelectProfile dialog(nullptr);
-    NoDialogGuard guard(dialog);
-    std::wstring folder;
-    std::wstring file;
-    EXPECT_EQ(dialog.LocateProfile(folder, file), 1);
-    EXPECT_FALSE(guard.shown);
-    EXPECT_EQ(file, L"Default.xml");
+    const ProfileChoice noXml = LocateWithoutAsking();
+    EXPECT_EQ(noXml.result, 1);
+    EXPECT_EQ(noXml.file, L"Default.xml");
 }
 
 TEST_F(ProfileDialogTest, WithTheConfiguredFileMissingTheLastProfileIsSelected) {
@@ -295,21 +295,20 @@ TEST_F(ProfileDialogTest, WithoutInputTheSelectedProfileIsTakenAfterTenSeconds) 
     Profile("A.xml");
     Profile("B.xml");
     registry.PutString(L"Config", L"ConfigFile", L"A.xml");
-    CDlgSelectProfile dialog(nullptr);
-    EXPECT_EQ(dialog.GetTimeout(), 10000);
+    int timeout = 0;
     Later([&] {
+        CTimeoutDialog* open = CTimeoutDialog::TimedDialog();
+        ASSERT_NE(open, nullptr);
+        timeout = open->GetTimeout();
         clock.Advance(10000);
-        dialog.CheckTimeout(0); // not yet
+        CTimeoutDialog::TickTimedDialog(0); // exactly ten seconds: not yet
         QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog.IsCreated());
+        EXPECT_TRUE(open->IsCreated());
         clock.Advance(1);
         CTimeoutDialog::TickTimedDialog(0);
     });
-    const ProfileChoice choice = [&] {
-        ProfileChoice c;
-        c.result = dialog.LocateProfile(c.folder, c.file);
-        return c;
-    }();
+    const ProfileChoice choice = ChooseProfile(nullptr);
+    EXPECT_EQ(timeout, 10000);
     EXPECT_EQ(choice.result, 1);
     EXPECT_EQ(choice.file, L"A.xml");
 }
