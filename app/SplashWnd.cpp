@@ -3,7 +3,7 @@
 #include "core/gui/BitmapHelpers.h"
 #include "core/gui/WindowHelpers.h"
 #include "core/text/LoadStr.h"
-#include "core/text/LocaleFreeFormat.h"
+#include "core/text/ProgramVersion.h"
 #include "platform/gui/dialog/Dialog.h"
 #include "platform/gui/dialog/DialogTemplate.h"
 #include "platform/gui/window/Window.h"
@@ -87,8 +87,7 @@ bool CSplashWnd::Create() {
     m_dialog = std::move(dialog);
     ShowProgramIcon(*m_dialog);
     CenterWindow(m_dialog.get(), parent, false);
-    m_dialog->SetItemText(kIdVersion,
-                          StrPrintf(LoadStr(kVersionStringId, kVersionDefault), kVersion));
+    m_dialog->SetItemText(kIdVersion, ProgramVersionLine());
     m_dialog->Show(true);
     m_dialog->Update();
     return true;

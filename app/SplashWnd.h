@@ -27,9 +27,6 @@ public:
     static constexpr int kIdVersion = 1191;
     static constexpr int kIdMessage = 1145;
     static constexpr int kIdFixedLine = 1197;
-    static constexpr unsigned kVersionStringId = 45201;
-    static constexpr const wchar_t* kVersionDefault = L"Zelmar Roroze (Ver %s)";
-    static constexpr const wchar_t* kVersion = L"2.3";
 
     // The parent is remembered by handle: a parent that is gone by Create leaves none.
     explicit CSplashWnd(plat::Window* parent);

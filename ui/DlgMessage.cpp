@@ -1,9 +1,13 @@
 #include "ui/DlgMessage.h"
 
+#include "core/gui/BitmapHelpers.h"
 #include "platform/gui/dialog/ControlText.h"
 #include "platform/os/Screen.h"
 
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -30,6 +34,35 @@ constexpr DlgControl kControls[] = {
 constexpr plat::DialogTemplate kTemplate{
     CDlgMessage::kTemplateId, 0, L"Message", 156, 86, kControls};
 
+// The question mark in a blue disc, for a style that has no question icon of its own: the box
+// asks, and the icon says so before the text is read.
+QPixmap DrawnQuestionIcon(int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x20, 0x40, 0x90), 1));
+    painter.setBrush(QColor(0x30, 0x60, 0xD0));
+    painter.drawEllipse(QRectF(0.5, 0.5, side - 1.0, side - 1.0));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(1, side * 2 / 3));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("?"));
+    return pixmap;
+}
+
+void ShowQuestionIcon(QLabel* label) {
+    if (label == nullptr) {
+        return;
+    }
+    if (label->pixmap().isNull()) {
+        label->setPixmap(DrawnQuestionIcon(std::max(1, std::min(label->width(), label->height()))));
+    }
+    FitBitmapToControl(label);
+}
+
 } // namespace
 
 int CDlgMessage::RegisterTemplate() {
@@ -50,6 +83,7 @@ CDlgMessage::~CDlgMessage() {
 
 bool CDlgMessage::OnInitDialog() {
     CTimeoutDialog::OnInitDialog();
+    ShowQuestionIcon(GetItem<QLabel>(kIconId));
 
     QWidget* label = GetDlgItem(kTextId);
     if (label != nullptr) {

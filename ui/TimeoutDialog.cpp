@@ -154,6 +154,8 @@ bool CTimeoutDialog::OnInitDialog() {
         CenterWindow(ParentWindow());
     }
     m_savedTitle = GetWindowText();
+    m_keysBefore = GetAppKeysHolder();
+    SetAppKeys(this, true);
     CreateMenuBar(m_menuBarId);
     if (!HasFrame()) {
         SetTimer(kOwnTickTimer, kTickMs);
@@ -161,6 +163,20 @@ bool CTimeoutDialog::OnInitDialog() {
     TouchActivity();
     plat::SetShellTitle(this, m_savedTitle);
     return true;
+}
+
+void CTimeoutDialog::GiveBackAppKeys() {
+    const plat::WindowHandle before = m_keysBefore;
+    m_keysBefore = plat::kNoWindow;
+    if (GetAppKeysHolder() != Handle()) {
+        return; // taken over by another window meanwhile: leave them there
+    }
+    SetAppKeys(this, false);
+    // Otherwise the keys would reach nobody after the first dialog: the window that had them
+    // before the dialog opened (the map window, an outer dialog) gets them back while it lives.
+    if (before != Handle()) {
+        SetAppKeys(plat::Window::FromHandle(before), true);
+    }
 }
 
 bool CTimeoutDialog::PreTranslateMessage(const plat::Message& msg) {
@@ -195,6 +211,9 @@ plat::LResult CTimeoutDialog::OnMessage(std::uint32_t msg, plat::WParam wParam,
     case plat::WM_HELP:
         ShowHelpTopic(m_helpKey);
         return 1;
+    case plat::WM_DESTROY:
+        GiveBackAppKeys();
+        break;
     case plat::WM_TIMER:
         if (wParam == kOwnTickTimer) {
             if (g_timed == this && !HasFrame()) {

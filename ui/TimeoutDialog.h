@@ -24,6 +24,8 @@ struct DialogSettings {
 //   so that a forgotten dialog gives the moving map back in flight. Time is the tick counter
 //   (plat::TickCount), checked every 100 ms.
 // - The title shown while it is open is the dialog's caption; the one before comes back after.
+// - The hardware application keys belong to the dialog while it is open; when it closes they
+//   go back to the window that held them before (the map window, or the dialog under it).
 //
 // The main frame keeps the count of open dialogs and the dialog that gets the tick (messages
 // WM_USER+109 and WM_USER+106); its handlers call NoteModalCount and NoteActiveDialog, and its
@@ -93,10 +95,15 @@ protected:
     bool OnCommand(int id, unsigned code) override;
 
 private:
+    // Releases the application keys as the window goes and hands them back to their holder
+    // before the dialog.
+    void GiveBackAppKeys();
+
     std::uint32_t m_lastInput = 0;
     std::int32_t m_timeout = 0;
     int m_timeoutCommand = plat::IDCANCEL;
     int m_menuBarId = kDefaultMenuBar;
     std::wstring m_savedTitle;
     std::wstring m_helpKey;
+    plat::WindowHandle m_keysBefore = plat::kNoWindow; // who held the application keys
 };

@@ -10,8 +10,8 @@
 #include "navdata/task/TaskPoint.h"
 #include "platform/gui/dialog/ComboBox.h"
 #include "platform/os/Screen.h"
+#include "support/DialogDriving.h"
 #include "support/Snapshot.h"
-#include "support/WhenReady.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "ui/TimeoutDialog.h"
 #include "core/base/Installed.h"
 #include "core/gui/AppLinks.h"
+#include "core/gui/ShellHelpers.h"
 #include "platform/gui/dialog/DialogTemplate.h"
 #include "platform/gui/dialog/SoftKeyBar.h"
 #include "platform/gui/services/InstalledHelp.h"
@@ -12,9 +13,10 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Screen.h"
+#include "support/DialogDriving.h"
 #include "support/FakeClock.h"
+#include "support/Snapshot.h"
 #include "support/TempDir.h"
-#include "support/WhenReady.h"
 #include "ui/DlgMessage.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -41,10 +44,7 @@ constexpr plat::DlgControl kTimedControls[] = {
 };
 constexpr plat::DialogTemplate kTimedTemplate{kTimed, 0, L"Timed", 160, 60, kTimedControls};
 
-void Later(std::function<void()> step) {
-    QTimer::singleShot(0, qApp, std::move(step));
-}
-
+using test::Later;
 using test::When;
 
 std::size_t QueuedCommands(plat::WindowHandle window) {
@@ -365,6 +365,73 @@ TEST_F(TimeoutDialogTest, AMainFrameIsToldOfEveryDialogAndTicksIt) {
     EXPECT_EQ(CTimeoutDialog::ModalCount(), 0);
 }
 
+// The hardware application keys of a device that has two of them.
+class AppKeysDialogTest : public TimeoutDialogTest {
+protected:
+    void SetUp() override {
+        TimeoutDialogTest::SetUp();
+        HardwareKeyFlags().fill(0);
+        HardwareKeyFlags()[0xC1] = 1;
+        HardwareKeyFlags()[0xC4] = 1;
+        ASSERT_TRUE(map.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, false));
+        SetAppKeys(&map, true); // as the frame gives them to the map window
+    }
+    void TearDown() override {
+        SetAppKeys(&map, false);
+        HardwareKeyFlags().fill(0);
+        TimeoutDialogTest::TearDown();
+    }
+    plat::Window map;
+};
+
+TEST_F(AppKeysDialogTest, AnOpenDialogHoldsTheKeysAndGivesThemBackWhenItCloses) {
+    TestDialog outer(&map);
+    TestDialog inner(&map);
+    std::vector<plat::WindowHandle> holders;
+    inner.onInit = [&](TestDialog& d) {
+        Later([&] {
+            holders.push_back(GetAppKeysHolder());
+            EXPECT_EQ(holders.back(), d.Handle());
+            EXPECT_EQ(AppKeyWindow(0xC1), &d);
+            EXPECT_EQ(AppKeyWindow(0xC4), &d);
+            d.EndDialog(plat::IDOK);
+        });
+    };
+    outer.onInit = [&](TestDialog& d) {
+        Later([&] {
+            holders.push_back(GetAppKeysHolder());
+            EXPECT_EQ(holders.back(), d.Handle());
+            inner.DoModal(); // a dialog opened from this one
+            holders.push_back(GetAppKeysHolder());
+            EXPECT_EQ(AppKeyWindow(0xC1), &d);
+            d.EndDialog(plat::IDOK);
+        });
+    };
+    EXPECT_EQ(outer.DoModal(), plat::IDOK);
+    ASSERT_EQ(holders.size(), 3u);
+    EXPECT_NE(holders[0], map.Handle());
+    EXPECT_NE(holders[1], holders[0]); // the inner dialog
+    EXPECT_EQ(holders[2], holders[0]); // back to the outer one
+    // Closed: the keys are the map window's again.
+    EXPECT_EQ(GetAppKeysHolder(), map.Handle());
+    EXPECT_EQ(AppKeyWindow(0xC1), &map);
+    EXPECT_EQ(AppKeyWindow(0xC4), &map);
+}
+
+TEST_F(AppKeysDialogTest, KeysOfAHolderThatWentAreReleasedOnly) {
+    TestDialog dlg(nullptr);
+    dlg.onInit = [&](TestDialog& d) {
+        Later([&] {
+            EXPECT_EQ(GetAppKeysHolder(), d.Handle());
+            map.Destroy(); // the window that had them is gone meanwhile
+            d.EndDialog(plat::IDCANCEL);
+        });
+    };
+    EXPECT_EQ(dlg.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(GetAppKeysHolder(), plat::kNoWindow);
+    EXPECT_EQ(AppKeyWindow(0xC1), nullptr);
+}
+
 class DlgMessageTest : public TimeoutDialogTest {};
 
 TEST_F(DlgMessageTest, EachButtonEndsTheBoxWithItsId) {
@@ -466,6 +533,50 @@ TEST_F(DlgMessageTest, TheBoxAnswersCancelWhenItTimesOut) {
         box.CheckTimeout(0);
     });
     EXPECT_EQ(box.DoModal(), plat::IDCANCEL);
+}
+
+// A style without message-box icons of its own.
+class IconlessStyle : public QProxyStyle {
+public:
+    IconlessStyle() : QProxyStyle(QStringLiteral("fusion")) {}
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon == SP_MessageBoxQuestion) {
+            return QIcon();
+        }
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
+TEST_F(DlgMessageTest, ShowsTheQuestionIconWhateverTheStyle) {
+    const QString styleBefore = QApplication::style()->name();
+    for (const bool iconless : {false, true}) {
+        SCOPED_TRACE(iconless);
+        if (iconless) {
+            QApplication::setStyle(new IconlessStyle); // owned by the application
+        }
+        CDlgMessage box(nullptr, L"Replace waypoint \"Alpha\"?");
+        QImage picture;
+        QRect icon;
+        QRect text;
+        Later([&] {
+            QWidget* label = box.GetDlgItem(CDlgMessage::kIconId);
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->isVisible());
+            icon = label->geometry();
+            text = box.GetDlgItem(CDlgMessage::kTextId)->geometry();
+            picture = test::Picture(box.Widget());
+            box.EndDialog(plat::IDNO);
+        });
+        EXPECT_EQ(box.DoModal(), plat::IDNO);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(test::WriteSnapshot(picture, iconless ? "DlgMessageDrawnQuestionIcon"
+                                                          : "DlgMessageQuestionIcon"));
+        // The icon is in colour where the question beside it is black on grey.
+        EXPECT_GT(test::ColouredPixels(picture, icon), 40);
+        EXPECT_EQ(test::ColouredPixels(picture, text), 0);
+    }
+    QApplication::setStyle(styleBefore);
 }
 
 } // namespace
