@@ -43,8 +43,8 @@ Crc32& Crc32::Update(const void* data, std::size_t n) {
 }
 
 Crc16Xmodem& Crc16Xmodem::Update(std::uint8_t byte) {
-    m_value = static_cast<std::uint16_t>(kCrc16Table[((m_value >> 8) ^ byte) & 0xFFu] ^
-                                         (m_value << 8));
+    m_value =
+        static_cast<std::uint16_t>(kCrc16Table[((m_value >> 8) ^ byte) & 0xFFu] ^ (m_value << 8));
     return *this;
 }
 

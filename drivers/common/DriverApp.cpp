@@ -56,7 +56,8 @@ std::wstring CDriverApp::RegistryKey() const {
     return L"Software\\Tarvesk\\CommDll\\" + m_profile.appName + L"\\System";
 }
 
-std::wstring CDriverApp::GetProfileString(std::wstring_view name, std::wstring_view fallback) const {
+std::wstring CDriverApp::GetProfileString(std::wstring_view name,
+                                          std::wstring_view fallback) const {
     std::wstring value;
     if (!plat::Registry::Root(plat::RegRoot::CurrentUser).GetString(RegistryKey(), name, value)) {
         return std::wstring(fallback);
@@ -177,10 +178,10 @@ int CDriverApp::Search(const CStrList& portList, const std::vector<std::wstring>
         m_status = kNotConnected;
         return kNotFound;
     }
-    const std::size_t startPort = static_cast<std::size_t>(
-        StartIndex(ports, GetProfileString(m_profile.regSearchPort, L"")));
-    const std::size_t startBaud = static_cast<std::size_t>(
-        StartIndex(bauds, GetProfileString(m_profile.regSearchBaud, L"")));
+    const std::size_t startPort =
+        static_cast<std::size_t>(StartIndex(ports, GetProfileString(m_profile.regSearchPort, L"")));
+    const std::size_t startBaud =
+        static_cast<std::size_t>(StartIndex(bauds, GetProfileString(m_profile.regSearchBaud, L"")));
     for (std::size_t i = 0; i < ports.size(); ++i) {
         for (std::size_t j = 0; j < bauds.size(); ++j) {
             const std::wstring& port = ports[(startPort + i) % ports.size()];

@@ -11,16 +11,16 @@ namespace drv {
 
 // What sets one logger driver apart from the others in the shared frame.
 struct DriverProfile {
-    std::wstring appName;               // names the registry subkey
-    std::wstring description;           // `desc` of the descriptor
-    std::vector<std::wstring> bauds;    // the `param` choices, already formatted ("115200bps")
-    std::wstring defaultSavedBaud;      // `defparam` when nothing is saved
-    int searchBaud = 0;                 // the one baud of the automatic search
-    int defaultTimeoutMs = 5000;        // `timeout` of DevOpen when absent
-    std::wstring regPort;               // registry value: the last explicit port
-    std::wstring regBaud;               // the last explicit baud
-    std::wstring regSearchPort;         // the port the last search found
-    std::wstring regSearchBaud;         // the baud the last search found
+    std::wstring appName;            // names the registry subkey
+    std::wstring description;        // `desc` of the descriptor
+    std::vector<std::wstring> bauds; // the `param` choices, already formatted ("115200bps")
+    std::wstring defaultSavedBaud;   // `defparam` when nothing is saved
+    int searchBaud = 0;              // the one baud of the automatic search
+    int defaultTimeoutMs = 5000;     // `timeout` of DevOpen when absent
+    std::wstring regPort;            // registry value: the last explicit port
+    std::wstring regBaud;            // the last explicit baud
+    std::wstring regSearchPort;      // the port the last search found
+    std::wstring regSearchBaud;      // the baud the last search found
 };
 
 // The application object of a logger driver plug-in, one per loaded library: its registry
@@ -61,9 +61,9 @@ public:
     // is not kProgressPosition and passes the current value on; the callback's answer
     // kCancelled sets the cancel request. Returns that answer (0 without a callback).
     virtual int ReportProgress(int value, int code);
-    void ResetProgress();             // value 0, reported
-    void StepProgress();              // value + 1 (mod 100), reported
-    bool BusyTick();                  // reports the current value as busy; true when cancelled
+    void ResetProgress(); // value 0, reported
+    void StepProgress();  // value + 1 (mod 100), reported
+    bool BusyTick();      // reports the current value as busy; true when cancelled
     bool CancelRequested() const { return m_cancel; }
     void ClearCancel() { m_cancel = false; }
     void RequestCancel() { m_cancel = true; }

@@ -11,32 +11,32 @@ using ProgressCallback = int (*)(int value, int code);
 // Result codes: 0 success, negative failure.
 enum Result : int {
     kOk = 0,
-    kFailed = -1,           // generic failure; unknown capability id
-    kPortSettings = -2,     // the port opened but its settings could not be applied
-    kPortOpen = -3,         // the port could not be opened
-    kPortDenied = -4,       // another program holds the port
-    kNoSuchPort = -5,       //
-    kBufferTooSmall = -6,   // `needed` tells the size
-    kNotOpen = -7,          // device not open
-    kWriteFailed = -8,      // a serial write failed, a record was not acknowledged
-    kNotConnected = -9,     // DevStatus, a failed DevInfo
-    kNotFound = -10,        // the automatic search found no device; an empty flight memory
-    kCancelled = -11,       // by the callback or by the user
-    kNoAnswer = -12,        // no answer or a bad checksum
-    kLink13 = -13,          // -13 to -19: the device link errors of each driver
+    kFailed = -1,         // generic failure; unknown capability id
+    kPortSettings = -2,   // the port opened but its settings could not be applied
+    kPortOpen = -3,       // the port could not be opened
+    kPortDenied = -4,     // another program holds the port
+    kNoSuchPort = -5,     //
+    kBufferTooSmall = -6, // `needed` tells the size
+    kNotOpen = -7,        // device not open
+    kWriteFailed = -8,    // a serial write failed, a record was not acknowledged
+    kNotConnected = -9,   // DevStatus, a failed DevInfo
+    kNotFound = -10,      // the automatic search found no device; an empty flight memory
+    kCancelled = -11,     // by the callback or by the user
+    kNoAnswer = -12,      // no answer or a bad checksum
+    kLink13 = -13,        // -13 to -19: the device link errors of each driver
     kLink14 = -14,
     kLink15 = -15,
     kLink16 = -16,
     kLink17 = -17,
     kLink18 = -18,
     kLink19 = -19,
-    kShortAnswer = -20,     // fewer bytes than expected; a read on a port that is not open
-    kNotSupported = -21,    // operation not supported
-    kNoMemory = -1000,      //
-    kBadFlightId = -1001,   // flid outside the flight list
-    kFileCreate = -1002,    // an output file could not be created; a text could not be read
-    kFileWrite = -1003,     // an output file could not be written completely
-    kIgcCreate = -1004,     // the IGC file could not be created
+    kShortAnswer = -20,   // fewer bytes than expected; a read on a port that is not open
+    kNotSupported = -21,  // operation not supported
+    kNoMemory = -1000,    //
+    kBadFlightId = -1001, // flid outside the flight list
+    kFileCreate = -1002,  // an output file could not be created; a text could not be read
+    kFileWrite = -1003,   // an output file could not be written completely
+    kIgcCreate = -1004,   // the IGC file could not be created
 };
 
 // Capability ids of DevGetCaps.

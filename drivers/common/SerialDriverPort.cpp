@@ -23,8 +23,8 @@ bool CSerialDriverPort::SetBaud(int baud) {
     if (!m_port.IsOpen()) {
         return false;
     }
-    if (baud <= 0 ||
-        !m_port.Configure(static_cast<std::uint32_t>(baud), 'N', 8, plat::SerialPort::StopBits::One)) {
+    if (baud <= 0 || !m_port.Configure(static_cast<std::uint32_t>(baud), 'N', 8,
+                                       plat::SerialPort::StopBits::One)) {
         Close();
         return false;
     }

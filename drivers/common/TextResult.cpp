@@ -30,7 +30,8 @@ std::string CopyTextArgument(const char* text, int textLen) {
     if (!text || textLen < 1) {
         return {};
     }
-    const auto* end = static_cast<const char*>(std::memchr(text, 0, static_cast<std::size_t>(textLen)));
+    const auto* end =
+        static_cast<const char*>(std::memchr(text, 0, static_cast<std::size_t>(textLen)));
     return std::string(text, end ? static_cast<std::size_t>(end - text)
                                  : static_cast<std::size_t>(textLen));
 }

@@ -83,9 +83,8 @@ VOLK_EXPORT int SetProgress(drv::ProgressCallback callback) {
 }
 
 VOLK_EXPORT int DevOpen(const char* text, int textLen) {
-    return TextArgumentExport(text, textLen, [](const std::string& arg) {
-        return App().Open(plat::AnsiToWide(arg));
-    });
+    return TextArgumentExport(
+        text, textLen, [](const std::string& arg) { return App().Open(plat::AnsiToWide(arg)); });
 }
 
 VOLK_EXPORT int DevClose() {

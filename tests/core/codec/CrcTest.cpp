@@ -113,8 +113,9 @@ TEST(Crc, Crc16XmodemOverDataAndCrcIsZero) {
     const std::string data = "The quick brown fox jumps over the lazy dog";
     const std::uint16_t crc = Crc16Xmodem::Of(data);
     Crc16Xmodem check;
-    check.Update(data).Update(static_cast<std::uint8_t>(crc >> 8)).Update(
-        static_cast<std::uint8_t>(crc & 0xFF));
+    check.Update(data)
+        .Update(static_cast<std::uint8_t>(crc >> 8))
+        .Update(static_cast<std::uint8_t>(crc & 0xFF));
     EXPECT_EQ(check.Value(), 0);
     const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     EXPECT_EQ(Crc16Xmodem::Of(bytes), crc);

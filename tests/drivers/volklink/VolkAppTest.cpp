@@ -1,5 +1,5 @@
-#include "drivers/common/TextResult.h"
 #include "drivers/volklink/VolkApp.h"
+#include "drivers/common/TextResult.h"
 #include "support/EnvVar.h"
 #include "support/FakeClock.h"
 #include "support/RegSandbox.h"
@@ -44,7 +44,8 @@ volk::VolkConversions FakeConversions() {
         count = dir[0];
         text = "flid,file,date,tkf,lnd,plt\r\n";
         for (int i = 0; i < count; ++i) {
-            text += std::to_string(i) + ",F" + std::to_string(i) + ".IGC,1.1.2004,1:00:00,2:00:00,P\r\n";
+            text += std::to_string(i) + ",F" + std::to_string(i) +
+                    ".IGC,1.1.2004,1:00:00,2:00:00,P\r\n";
         }
         return true;
     };
@@ -77,9 +78,7 @@ protected:
         m_app = std::make_unique<volk::CVolkApp>(std::move(port));
     }
     ~AppTest() override { g_cancelOnTick = -1; }
-    std::wstring Saved(const wchar_t* name) {
-        return m_app->GetProfileString(name, L"<none>");
-    }
+    std::wstring Saved(const wchar_t* name) { return m_app->GetProfileString(name, L"<none>"); }
 
     test::RegSandbox m_registry;
     test::FakeClock m_clock;
@@ -123,8 +122,7 @@ TEST_F(AppTest, SearchBeginsWithTheLastFoundPort) {
     EXPECT_EQ(m_app->Link().TransferBaud(), 115200);
 
     EXPECT_EQ(m_app->Open(L"autointf=COM3:,COM5:"), 0);
-    EXPECT_EQ(m_port->OpenAttempts(),
-              (std::vector<std::wstring>{L"COM3:", L"COM5:", L"COM5:"}));
+    EXPECT_EQ(m_port->OpenAttempts(), (std::vector<std::wstring>{L"COM3:", L"COM5:", L"COM5:"}));
 }
 
 TEST_F(AppTest, SearchWithoutHostPortsCoversComOneToFour) {
@@ -174,9 +172,9 @@ TEST_F(AppTest, CancelEndsTheSearchAtOnce) {
 }
 
 TEST_F(AppTest, Capabilities) {
-    const std::pair<int, int> caps[] = {{2000, 0},  {2001, 1},  {3000, 1},  {3001, 0},
+    const std::pair<int, int> caps[] = {{2000, 0},   {2001, 1},  {3000, 1},  {3001, 0},
                                         {3002, 500}, {3003, 6},  {3004, 20}, {3005, 10},
-                                        {3006, -1}, {1234, -1}, {0, -1}};
+                                        {3006, -1},  {1234, -1}, {0, -1}};
     for (auto [id, value] : caps) {
         EXPECT_EQ(volk::CVolkApp::GetCaps(id), value) << id;
     }

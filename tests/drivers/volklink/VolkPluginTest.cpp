@@ -19,10 +19,10 @@ namespace {
 const char* const kPlugin = ZEL_VOLKLINK;
 
 const std::set<std::string> kInterface = {
-    "Version",           "SetProgress",      "DevOpen",         "DevClose",
-    "DevGetCaps",        "DevGetStringCaps", "DevInfo",         "DevStatus",
+    "Version",           "SetProgress",      "DevOpen",          "DevClose",
+    "DevGetCaps",        "DevGetStringCaps", "DevInfo",          "DevStatus",
     "DevReadFlightList", "DevReadFlight",    "DevReadWaypoints", "DevWriteWaypoints",
-    "DevReadRoutes",     "DevWriteRoutes",   "DevReadDecl",     "DevWriteDecl"};
+    "DevReadRoutes",     "DevWriteRoutes",   "DevReadDecl",      "DevWriteDecl"};
 
 std::string RunCommand(const std::string& command) {
     std::string out;
@@ -40,8 +40,8 @@ std::string RunCommand(const std::string& command) {
 }
 
 TEST(VolkPlugin, ExportsOnlyTheInterface) {
-    const std::string out =
-        RunCommand(std::string("'") + ZEL_NM + "' -D --defined-only --format=posix '" + kPlugin + "'");
+    const std::string out = RunCommand(std::string("'") + ZEL_NM +
+                                       "' -D --defined-only --format=posix '" + kPlugin + "'");
     std::set<std::string> names;
     std::istringstream lines(out);
     std::string line;

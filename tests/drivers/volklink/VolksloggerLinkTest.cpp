@@ -1,5 +1,5 @@
-#include "drivers/volklink/VolkApp.h"
 #include "drivers/volklink/VolksloggerLink.h"
+#include "drivers/volklink/VolkApp.h"
 #include "support/FakeClock.h"
 #include "support/emulators/ModelDriverPort.h"
 #include "support/emulators/VolkEmulator.h"
@@ -95,10 +95,10 @@ TEST_F(LinkTest, WakeUpAnswers) {
     };
     const Case cases[] = {
         {"LLLL", volk::kLinkOk},
-        {"L", volk::kLinkOk},           // the answers dried up after the first 'L'
-        {"LX", volk::kLinkWakeUp},      // 'L' followed by another letter
-        {"", volk::kLinkWakeUp},        // nothing before the deadline
-        {"XYZW", volk::kLinkWakeUp},    // never an 'L'
+        {"L", volk::kLinkOk},        // the answers dried up after the first 'L'
+        {"LX", volk::kLinkWakeUp},   // 'L' followed by another letter
+        {"", volk::kLinkWakeUp},     // nothing before the deadline
+        {"XYZW", volk::kLinkWakeUp}, // never an 'L'
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -145,7 +145,7 @@ TEST_F(LinkTest, CommandFrameOnTheWire) {
 }
 
 TEST_F(LinkTest, BaudCodes) {
-    const std::pair<int, int> cases[] = {{9600, 1},  {19200, 2}, {38400, 3}, {57600, 4},
+    const std::pair<int, int> cases[] = {{9600, 1},   {19200, 2}, {38400, 3}, {57600, 4},
                                          {115200, 5}, {4800, 1},  {0, 1}};
     for (auto [baud, code] : cases) {
         EXPECT_EQ(volk::BaudCode(baud), code) << baud;
@@ -250,8 +250,10 @@ TEST_F(LinkTest, RefusedCommands) {
         int cmd;
         int result;
     };
-    const Case cases[] = {{0, volk::kLinkRefused}, {1, volk::kLinkWakeUp},
-                          {4, volk::kLinkFastRefused}, {2, volk::kLinkRefused},
+    const Case cases[] = {{0, volk::kLinkRefused},
+                          {1, volk::kLinkWakeUp},
+                          {4, volk::kLinkFastRefused},
+                          {2, volk::kLinkRefused},
                           {8, volk::kLinkRefused}};
     m_device.AddFlight(Bytes("flight"), Bytes("sig"));
     for (const Case& c : cases) {
@@ -372,12 +374,10 @@ TEST(VolkResultMapping, Table) {
         int code, result;
         bool disconnects;
     };
-    const Case cases[] = {{0, 0, false},       {1, -1004, false}, {2, -15, true},
-                          {3, -1000, true},    {4, -12, true},    {5, -16, true},
-                          {6, -17, true},      {7, -1001, true},  {8, -11, true},
-                          {9, -14, true},      {10, -18, true},   {11, -10, true},
-                          {12, -1000, true},   {13, -13, true},   {14, -19, false},
-                          {99, -19, false}};
+    const Case cases[] = {{0, 0, false},     {1, -1004, false}, {2, -15, true},   {3, -1000, true},
+                          {4, -12, true},    {5, -16, true},    {6, -17, true},   {7, -1001, true},
+                          {8, -11, true},    {9, -14, true},    {10, -18, true},  {11, -10, true},
+                          {12, -1000, true}, {13, -13, true},   {14, -19, false}, {99, -19, false}};
     for (const Case& c : cases) {
         const volk::MappedResult m = volk::MapDeviceResult(c.code);
         EXPECT_EQ(m.result, c.result) << c.code;
