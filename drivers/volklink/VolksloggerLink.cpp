@@ -31,6 +31,16 @@ int AnswerToLink(int answer, int refused) {
     }
 }
 
+// A buffer of n bytes, all `fill`; false when there is no memory for it.
+bool Allocate(std::vector<std::uint8_t>& buffer, std::size_t n, std::uint8_t fill) {
+    try {
+        buffer.assign(n, fill);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 int BlockToLink(int count, int bad) {
     switch (count) {
     case CVolksloggerLink::kBlockCancelled:
@@ -493,9 +503,7 @@ int CVolksloggerLink::ReadInfo() {
         return result;
     }
     std::vector<std::uint8_t> block;
-    try {
-        block.resize(kInfoBlockSize);
-    } catch (const std::bad_alloc&) {
+    if (!Allocate(block, kInfoBlockSize, 0)) {
         return kLinkNoMemory;
     }
     const int count = ReadBlock(block);
@@ -523,9 +531,7 @@ int CVolksloggerLink::ReadDirectory(std::vector<std::uint8_t>& directory) {
     if (result != kLinkOk) {
         return result;
     }
-    try {
-        directory.assign(kFlightBufferSize, 0xFF);
-    } catch (const std::bad_alloc&) {
+    if (!Allocate(directory, kFlightBufferSize, 0xFF)) {
         return kLinkNoMemory;
     }
     const int count = ReadBlock(directory);
@@ -565,9 +571,7 @@ int CVolksloggerLink::ReadFlight(int index, bool secure, std::vector<std::uint8_
         return result;
     }
     std::vector<std::uint8_t> buffer;
-    try {
-        buffer.resize(kFlightBufferSize);
-    } catch (const std::bad_alloc&) {
+    if (!Allocate(buffer, kFlightBufferSize, 0)) {
         return kLinkNoMemory;
     }
     int dataCount = 0;
@@ -601,9 +605,7 @@ int CVolksloggerLink::ReadDatabase(std::vector<std::uint8_t>& image) {
         return result;
     }
     std::vector<std::uint8_t> buffer;
-    try {
-        buffer.resize(kDatabaseSize);
-    } catch (const std::bad_alloc&) {
+    if (!Allocate(buffer, kDatabaseSize, 0)) {
         return kLinkNoMemory;
     }
     int count = 0;

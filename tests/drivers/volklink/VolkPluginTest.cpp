@@ -1,4 +1,5 @@
 #include "support/RegSandbox.h"
+#include "support/RunTool.h"
 #include "support/emulators/PtyDevice.h"
 #include "support/emulators/VolkEmulator.h"
 
@@ -24,24 +25,11 @@ const std::set<std::string> kInterface = {
     "DevReadFlightList", "DevReadFlight",    "DevReadWaypoints", "DevWriteWaypoints",
     "DevReadRoutes",     "DevWriteRoutes",   "DevReadDecl",      "DevWriteDecl"};
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return out;
-    }
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        out.append(chunk, n);
-    }
-    ::pclose(pipe);
-    return out;
-}
-
 TEST(VolkPlugin, ExportsOnlyTheInterface) {
-    const std::string out = RunCommand(std::string("'") + ZEL_NM +
-                                       "' -D --defined-only --format=posix '" + kPlugin + "'");
+    const test::ToolOutput tool =
+        test::RunTool({ZEL_NM, "-D", "--defined-only", "--format=posix", kPlugin});
+    const std::string& out = tool.text;
+    EXPECT_EQ(tool.status, 0) << out;
     std::set<std::string> names;
     std::istringstream lines(out);
     std::string line;
