@@ -33,4 +33,26 @@ private:
     std::uint32_t m_value = 0; // the CRC of no bytes
 };
 
+// CRC-16 with polynomial 0x1021, initial value 0, most significant bit first and no final XOR
+// (the XMODEM form; Python's binascii.crc_hqx(data, 0) gives the same). The Volkslogger link
+// closes its command frames and data blocks with it, sent high byte first, so a block read
+// together with its two CRC bytes checks to 0.
+class Crc16Xmodem {
+public:
+    static constexpr std::uint16_t kCheck = 0x31C3;
+
+    Crc16Xmodem& Update(std::uint8_t byte);
+    Crc16Xmodem& Update(std::span<const std::uint8_t> bytes);
+    Crc16Xmodem& Update(std::string_view bytes);
+    std::uint16_t Value() const { return m_value; }
+
+    static std::uint16_t Of(std::span<const std::uint8_t> bytes) {
+        return Crc16Xmodem().Update(bytes).Value();
+    }
+    static std::uint16_t Of(std::string_view bytes) { return Crc16Xmodem().Update(bytes).Value(); }
+
+private:
+    std::uint16_t m_value = 0;
+};
+
 } // namespace codec

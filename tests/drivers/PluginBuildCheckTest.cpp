@@ -1,4 +1,5 @@
 #include "platform/os/Module.h"
+#include "support/RunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -28,31 +29,8 @@ const fs::path kPlugin = ZEL_PLUGIN_BUILD_CHECK;
 // The names its version script lets out, and nothing else.
 const std::set<std::string> kInterface = {"DevGetCaps", "Version"};
 
-struct Output {
-    std::string text;
-    int status = -1;
-};
-
-// Runs a tool with its arguments, each passed to the shell as one word.
-Output RunTool(std::initializer_list<std::string_view> words) {
-    std::string command;
-    for (std::string_view word : words) {
-        command.append(command.empty() ? "'" : " '").append(word).append("'");
-    }
-    command.append(" 2>&1");
-    Output out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return out;
-    }
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        out.text.append(chunk, n);
-    }
-    out.status = ::pclose(pipe);
-    return out;
-}
+using Output = test::ToolOutput;
+using test::RunTool;
 
 struct DynSymbol {
     std::string name; // with the version the symbol is bound to, as in "memcpy@GLIBC_2.14"

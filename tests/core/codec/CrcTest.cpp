@@ -73,3 +73,52 @@ TEST(Crc, Crc32AgreesWithBitwiseDefinition) {
 }
 
 } // namespace
+
+namespace {
+
+using codec::Crc16Xmodem;
+
+// Values computed independently with Python's binascii.crc_hqx(data, 0).
+TEST(Crc, Crc16XmodemKnownValues) {
+    struct Case {
+        std::string bytes;
+        std::uint16_t crc;
+    };
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    const Case cases[] = {
+        {"", 0x0000},
+        {"123456789", 0x31C3},
+        {"A", 0x58E5},
+        {std::string(1, '\0'), 0x0000},
+        {std::string(2, '\xFF'), 0x1D0F},
+        // Command frames of the Volkslogger link: read database at 115200, read info, read
+        // directory.
+        {std::string("\x04\x00\x05\xFF\xFF\xFF\xFF\xFF", 8), 0x8F0C},
+        {std::string("\x00\x00\x00\xFF\xFF\xFF\xFF\xFF", 8), 0xC360},
+        {std::string("\x01\x00\x00\xFF\xFF\xFF\xFF\xFF", 8), 0x84B3},
+        {all, 0x7E55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        EXPECT_EQ(Crc16Xmodem::Of(c.bytes), c.crc);
+    }
+    EXPECT_EQ(Crc16Xmodem::Of("123456789"), Crc16Xmodem::kCheck);
+}
+
+// The receiver runs the CRC over the data and the two CRC bytes (high first) and expects 0.
+TEST(Crc, Crc16XmodemOverDataAndCrcIsZero) {
+    const std::string data = "The quick brown fox jumps over the lazy dog";
+    const std::uint16_t crc = Crc16Xmodem::Of(data);
+    Crc16Xmodem check;
+    check.Update(data)
+        .Update(static_cast<std::uint8_t>(crc >> 8))
+        .Update(static_cast<std::uint8_t>(crc & 0xFF));
+    EXPECT_EQ(check.Value(), 0);
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    EXPECT_EQ(Crc16Xmodem::Of(bytes), crc);
+}
+
+} // namespace

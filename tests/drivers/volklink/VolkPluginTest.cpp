@@ -1,0 +1,145 @@
+#include "support/RegSandbox.h"
+#include "support/RunTool.h"
+#include "support/emulators/PtyDevice.h"
+#include "support/emulators/VolkEmulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The real VolkLink plug-in: the names it exports, and its exports called as the host calls
+// them, against the emulated recorder on a pseudo-terminal.
+
+namespace {
+
+const char* const kPlugin = ZEL_VOLKLINK;
+
+const std::set<std::string> kInterface = {
+    "Version",           "SetProgress",      "DevOpen",          "DevClose",
+    "DevGetCaps",        "DevGetStringCaps", "DevInfo",          "DevStatus",
+    "DevReadFlightList", "DevReadFlight",    "DevReadWaypoints", "DevWriteWaypoints",
+    "DevReadRoutes",     "DevWriteRoutes",   "DevReadDecl",      "DevWriteDecl"};
+
+TEST(VolkPlugin, ExportsOnlyTheInterface) {
+    const test::ToolOutput tool =
+        test::RunTool({ZEL_NM, "-D", "--defined-only", "--format=posix", kPlugin});
+    const std::string& out = tool.text;
+    EXPECT_EQ(tool.status, 0) << out;
+    std::set<std::string> names;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, type;
+        if (fields >> name >> type) {
+            names.insert(name.substr(0, name.find('@')));
+        }
+    }
+    EXPECT_EQ(names, kInterface) << out;
+}
+
+using TextFn = int (*)(char*, int, int*);
+using ArgFn = int (*)(const char*, int);
+using VoidFn = int (*)();
+using CapsFn = int (*)(int);
+
+class Plugin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_handle = ::dlopen(kPlugin, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_handle, nullptr) << ::dlerror();
+    }
+    void TearDown() override {
+        if (m_handle) {
+            Fn<VoidFn>("DevClose")();
+            ::dlclose(m_handle);
+        }
+    }
+    template <typename F> F Fn(const char* name) {
+        void* symbol = ::dlsym(m_handle, name);
+        EXPECT_NE(symbol, nullptr) << name;
+        return reinterpret_cast<F>(symbol);
+    }
+    // A text export called as the host calls it: 1024 bytes, then once more with `needed`.
+    int Text(const char* name, std::string& text) {
+        std::vector<char> buf(1024);
+        int needed = 0;
+        int r = Fn<TextFn>(name)(buf.data(), static_cast<int>(buf.size()), &needed);
+        if (r == -6 && needed > 0) {
+            buf.resize(static_cast<std::size_t>(needed));
+            r = Fn<TextFn>(name)(buf.data(), needed, &needed);
+        }
+        if (r == 0) {
+            text = buf.data();
+        }
+        return r;
+    }
+    int Open(const std::string& text) {
+        return Fn<ArgFn>("DevOpen")(text.data(), static_cast<int>(text.size()));
+    }
+
+    test::RegSandbox m_registry;
+    void* m_handle = nullptr;
+};
+
+TEST_F(Plugin, DescriptorAndCapabilities) {
+    std::string text;
+    ASSERT_EQ(Text("Version", text), 0);
+    EXPECT_EQ(text, "desc=Volkslogger\r\nparam=115200bps\r\nintf=AUTO,COMx\r\ndefintf=AUTO\r\n"
+                    "defparam=AUTO");
+    // Too small a buffer: -6, the length + 1, a truncated terminated copy.
+    char small[8];
+    int needed = 0;
+    EXPECT_EQ(Fn<TextFn>("Version")(small, sizeof small, &needed), -6);
+    EXPECT_EQ(needed, static_cast<int>(text.size()) + 1);
+    EXPECT_STREQ(small, "desc=Vo");
+
+    EXPECT_EQ(Fn<CapsFn>("DevGetCaps")(3002), 500);
+    EXPECT_EQ(Fn<CapsFn>("DevGetCaps")(2001), 1);
+    EXPECT_EQ(Fn<CapsFn>("DevGetCaps")(1234), -1);
+    ASSERT_EQ(Text("DevGetStringCaps", text), 0);
+    EXPECT_EQ(text.rfind("allch= ()+-./0123456789", 0), 0u);
+    EXPECT_EQ(Fn<VoidFn>("DevStatus")(), -9);
+    EXPECT_EQ(Text("DevInfo", text), -9);
+}
+
+TEST_F(Plugin, SessionWithTheEmulatedRecorder) {
+    test::VolkEmulator recorder;
+    recorder.SetInfo(test::VolkEmulator::InfoBlock(7, 46655, 1, 2, 300 % 256));
+    test::PtyDevice device(recorder);
+    ASSERT_TRUE(device.Ok());
+    EXPECT_EQ(Fn<int (*)(int (*)(int, int))>("SetProgress")(nullptr), 0);
+    ASSERT_EQ(Open("intf=" + device.Path() + ";param=115200bps"), 0);
+    EXPECT_EQ(Fn<VoidFn>("DevStatus")(), 0);
+    std::string text;
+    ASSERT_EQ(Text("DevInfo", text), 0);
+    EXPECT_EQ(text, "dev=Volkslogger 1.2 Build (00044)\r\nsn=ZZZ");
+    std::string version;
+    ASSERT_EQ(Text("Version", version), 0);
+    EXPECT_NE(version.find("defintf=" + device.Path() + "\r\ndefparam=115200bps"),
+              std::string::npos);
+#if !ZEL_VOLK_FORMAT_PRESENT
+    // Without the conversions the data exports say so, and talk to no one.
+    EXPECT_EQ(Text("DevReadFlightList", text), -21);
+    EXPECT_EQ(Text("DevReadWaypoints", text), -21);
+    EXPECT_EQ(Fn<ArgFn>("DevWriteDecl")("x", 1), -21);
+#endif
+    EXPECT_EQ(Fn<VoidFn>("DevClose")(), 0);
+    EXPECT_EQ(Fn<VoidFn>("DevStatus")(), -9);
+    EXPECT_EQ(Text("DevInfo", text), -9);
+}
+
+TEST_F(Plugin, NoRecorderAnywhere) {
+    EXPECT_EQ(Open("intf=/nonexistent/tty;param=115200bps"), -15);
+    EXPECT_EQ(Open("intf=AUTO;param=AUTO;autointf=/nonexistent/a,/nonexistent/b"), -10);
+    EXPECT_EQ(Fn<VoidFn>("DevStatus")(), -9);
+    // A missing text is an empty one.
+    EXPECT_EQ(Fn<ArgFn>("DevWriteWaypoints")(nullptr, 10), ZEL_VOLK_FORMAT_PRESENT ? -15 : -21);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "drivers/common/DriverPort.h"
+
+#include <memory>
+
+namespace test {
+
+// A driver port that fails on request: the n-th operation (counted from 1: opens, baud
+// changes, flushes, bytes written and bytes read) fails as the real port fails (a read gives
+// -1, everything else false; a failed baud change closes the port). Operations() tells how
+// many a clean exchange takes, so that a test can fail each of them in turn.
+class FaultDriverPort final : public drv::CDriverPort {
+public:
+    explicit FaultDriverPort(drv::CDriverPort& inner) : m_inner(inner) {}
+
+    void FailAt(long n) { m_failAt = n; }
+    long Operations() const { return m_count; }
+    bool Failed() const { return m_failed; }
+
+    bool Open(const std::wstring& name) override { return !Fails() && m_inner.Open(name); }
+    bool SetBaud(int baud) override {
+        if (Fails()) {
+            m_inner.Close();
+            return false;
+        }
+        return m_inner.SetBaud(baud);
+    }
+    bool WriteByte(std::uint8_t byte) override { return !Fails() && m_inner.WriteByte(byte); }
+    int ReadByte(std::uint8_t& byte) override {
+        const int r = m_inner.ReadByte(byte);
+        if (r == 1 && Fails()) {
+            return -1;
+        }
+        return r;
+    }
+    bool Flush() override { return !Fails() && m_inner.Flush(); }
+    void Close() override { m_inner.Close(); }
+    bool IsOpen() const override { return m_inner.IsOpen(); }
+
+private:
+    bool Fails() {
+        if (++m_count == m_failAt) {
+            m_failed = true;
+            return true;
+        }
+        return false;
+    }
+
+    drv::CDriverPort& m_inner;
+    long m_failAt = 0;
+    long m_count = 0;
+    bool m_failed = false;
+};
+
+} // namespace test
