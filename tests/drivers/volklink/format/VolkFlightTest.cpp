@@ -2,16 +2,14 @@
 
 #include "drivers/volklink/format/VolkDirectory.h"
 #include "drivers/volklink/format/VolkStreamBuilder.h"
+#include "support/IgcReaders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // Flights in the Volkslogger's binary record stream converted into IGC files, read back by
@@ -301,29 +299,6 @@ TEST(VolkFlight, TruncatedAndMalformedFlightsFail) {
     }
 }
 
-// ---- other readers ------------------------------------------------------------------------
-
-std::string RunCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
 // A long flight over midnight: a full fix every ten records and differential fixes between
 // them, climbing and turning, with a declaration and events.
 Bytes LongFlight(unsigned version) {
@@ -412,14 +387,11 @@ TEST_P(VolkFlightReaders, GRecordsHoldTheFlightUnchanged) {
 }
 
 TEST_P(VolkFlightReaders, GpsbabelReadsTheFile) {
-    if (access("/usr/bin/gpsbabel", X_OK) != 0) {
+    if (!test::HasGpsbabel()) {
         GTEST_SKIP() << "gpsbabel is not installed";
     }
-    const fs::path file = Convert();
     int status = -1;
-    const std::string csv = RunCommand("/usr/bin/gpsbabel -t -i igc -f " + Quoted(file) +
-                                           " -x track,name=GNSSALTTRK -o unicsv -F - 2>&1",
-                                       status);
+    const std::string csv = test::GpsbabelTrackCsv(Convert(), status);
     ASSERT_EQ(status, 0) << csv;
     std::istringstream lines(csv);
     std::string line;
@@ -433,15 +405,11 @@ TEST_P(VolkFlightReaders, GpsbabelReadsTheFile) {
 }
 
 TEST_P(VolkFlightReaders, IgcParserAcceptsTheFileInStrictMode) {
-    int status = -1;
-    RunCommand("command -v node >/dev/null", status);
-    if (status != 0 || !fs::exists(fs::path(ZEL_NODE_MODULES) / "igc-parser" / "package.json")) {
+    if (!test::HasIgcParser()) {
         GTEST_SKIP() << "node or igc-parser is missing (scripts/setup installs them)";
     }
-    const fs::path file = Convert();
-    const std::string json = RunCommand("node " + Quoted(ZEL_IGC_STRICT_SCRIPT) + " " +
-                                            Quoted(file) + " " + Quoted(ZEL_NODE_MODULES) + " 2>&1",
-                                        status);
+    int status = -1;
+    const std::string json = test::IgcStrictJson(Convert(), status);
     ASSERT_EQ(status, 0) << json;
     EXPECT_NE(json.find("\"fixes\":3000,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"loggerId\":\"0RS\""), std::string::npos) << json;
