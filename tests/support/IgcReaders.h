@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,12 +39,24 @@ inline bool HasGpsbabel() {
     return access("/usr/bin/gpsbabel", X_OK) == 0;
 }
 
-// The file's track as gpsbabel writes it in unicsv (its GNSS altitude track); status gets
-// gpsbabel's exit status.
-inline std::string GpsbabelTrackCsv(const std::filesystem::path& file, int& status) {
-    return RunCommand("/usr/bin/gpsbabel -t -i igc -f " + Quoted(file) +
-                          " -x track,name=GNSSALTTRK -o unicsv -F - 2>&1",
-                      status);
+// The number of points of the file's track as gpsbabel writes it in unicsv (its GNSS altitude
+// track); -1 when gpsbabel fails or writes no unicsv header. output gets what it wrote.
+inline long GpsbabelTrackPoints(const std::filesystem::path& file, std::string& output) {
+    int status = -1;
+    output = RunCommand("/usr/bin/gpsbabel -t -i igc -f " + Quoted(file) +
+                            " -x track,name=GNSSALTTRK -o unicsv -F - 2>&1",
+                        status);
+    std::istringstream lines(output);
+    std::string line;
+    std::getline(lines, line);
+    if (status != 0 || line.substr(0, 21) != "No,Latitude,Longitude") {
+        return -1;
+    }
+    long points = 0;
+    while (std::getline(lines, line)) {
+        ++points;
+    }
+    return points;
 }
 
 #ifdef ZEL_NODE_MODULES

@@ -111,18 +111,10 @@ TEST_P(LogerReaders, GpsbabelReadsTheLog) {
         GTEST_SKIP() << "gpsbabel is not installed";
     }
     const fs::path log = Fly();
-    int status = -1;
-    const std::string csv = test::GpsbabelTrackCsv(log, status);
-    ASSERT_EQ(status, 0) << csv;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    EXPECT_EQ(line.substr(0, 21), "No,Latitude,Longitude") << csv;
-    std::size_t points = 0;
-    while (std::getline(lines, line)) {
-        ++points;
-    }
-    EXPECT_EQ(points, test::LinesStartingWith(ReadLines(log), 'B').size()) << csv;
+    std::string csv;
+    EXPECT_EQ(test::GpsbabelTrackPoints(log, csv),
+              static_cast<long>(test::LinesStartingWith(ReadLines(log), 'B').size()))
+        << csv;
 }
 
 // igc-parser (npm, version 2) in its strict mode: any record it cannot read fails the file.

@@ -390,18 +390,9 @@ TEST_P(VolkFlightReaders, GpsbabelReadsTheFile) {
     if (!test::HasGpsbabel()) {
         GTEST_SKIP() << "gpsbabel is not installed";
     }
-    int status = -1;
-    const std::string csv = test::GpsbabelTrackCsv(Convert(), status);
-    ASSERT_EQ(status, 0) << csv;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    EXPECT_EQ(line.substr(0, 21), "No,Latitude,Longitude") << csv;
-    std::size_t points = 0;
-    while (std::getline(lines, line)) {
-        ++points;
-    }
-    EXPECT_EQ(points, Fixes()) << csv.substr(0, 2000);
+    std::string csv;
+    const long points = test::GpsbabelTrackPoints(Convert(), csv);
+    EXPECT_EQ(points, static_cast<long>(Fixes())) << csv.substr(0, 2000);
 }
 
 TEST_P(VolkFlightReaders, IgcParserAcceptsTheFileInStrictMode) {
