@@ -4,6 +4,7 @@
 #include "navdata/igc/Flight.h"
 #include "navdata/igc/IgcSecurity.h"
 #include "navdata/igc/LogerTestSupport.h"
+#include "support/IgcReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::kSecond;
 using test::LogerSandbox;
+using test::Quoted;
 using test::ReadLines;
-
-// Output and exit status of a shell command.
-std::string RunCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
+using test::RunCommand;
 
 struct Replay {
     const char* fixture;
@@ -126,37 +107,24 @@ TEST_P(LogerReaders, FlightReaderReadsTheLogBack) {
 }
 
 TEST_P(LogerReaders, GpsbabelReadsTheLog) {
-    if (access("/usr/bin/gpsbabel", X_OK) != 0) {
+    if (!test::HasGpsbabel()) {
         GTEST_SKIP() << "gpsbabel is not installed";
     }
     const fs::path log = Fly();
-    int status = -1;
-    const std::string csv = RunCommand("/usr/bin/gpsbabel -t -i igc -f " + Quoted(log) +
-                                           " -x track,name=GNSSALTTRK -o unicsv -F - 2>&1",
-                                       status);
-    ASSERT_EQ(status, 0) << csv;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    EXPECT_EQ(line.substr(0, 21), "No,Latitude,Longitude") << csv;
-    std::size_t points = 0;
-    while (std::getline(lines, line)) {
-        ++points;
-    }
-    EXPECT_EQ(points, test::LinesStartingWith(ReadLines(log), 'B').size()) << csv;
+    std::string csv;
+    EXPECT_EQ(test::GpsbabelTrackPoints(log, csv),
+              static_cast<long>(test::LinesStartingWith(ReadLines(log), 'B').size()))
+        << csv;
 }
 
 // igc-parser (npm, version 2) in its strict mode: any record it cannot read fails the file.
 TEST_P(LogerReaders, IgcParserAcceptsTheLogInStrictMode) {
-    int status = -1;
-    RunCommand("command -v node >/dev/null", status);
-    if (status != 0 || !fs::exists(fs::path(ZEL_NODE_MODULES) / "igc-parser" / "package.json")) {
+    if (!test::HasIgcParser()) {
         GTEST_SKIP() << "node or igc-parser is missing (scripts/setup installs them)";
     }
     const fs::path log = Fly();
-    const std::string json = RunCommand("node " + Quoted(ZEL_IGC_STRICT_SCRIPT) + " " +
-                                            Quoted(log) + " " + Quoted(ZEL_NODE_MODULES) + " 2>&1",
-                                        status);
+    int status = -1;
+    const std::string json = test::IgcStrictJson(log, status);
     ASSERT_EQ(status, 0) << json;
     const std::size_t records = test::LinesStartingWith(ReadLines(log), 'B').size();
     EXPECT_NE(json.find("\"fixes\":" + std::to_string(records) + ","), std::string::npos) << json;
