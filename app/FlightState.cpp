@@ -10,78 +10,74 @@
 #include "live/computer/WindContainer.h"
 #include "navdata/task/Task.h"
 
+namespace {
+
+// Calls f with each store of the recovery files that exists, in the order of their reload.
+template <class F> void ForEachStore(F&& f) {
+    f(FindGlobal<CFltOpt>(L"FltOpt"));
+    f(FindGlobal<CHistBuf>(L"HistBuf"));
+    f(FindGlobal<CThermals>(L"Thermals"));
+    f(FindGlobal<CFlightStat>(L"FlightStat"));
+    f(FindGlobal<CTask>(L"Task"));
+    f(FindGlobal<CWindContainer>(L"WindContainer"));
+}
+
+void ResetStore(CFltOpt& opt) {
+    opt.Reset();
+}
+void ResetStore(CHistBuf& history) {
+    history.Clear(0);
+}
+void ResetStore(CThermals& thermals) {
+    thermals.Reset();
+}
+void ResetStore(CFlightStat& stat) {
+    stat.Reset();
+}
+void ResetStore(CTask& task) {
+    task.ResetNavigation();
+}
+void ResetStore(CWindContainer& wind) {
+    wind.Reset();
+}
+
+// The optimiser keeps no recovery file of its own: it starts afresh from the reloaded history.
+bool LoadStore(CFltOpt& /*opt*/) {
+    return false;
+}
+template <class Store> bool LoadStore(Store& store) {
+    return store.LoadRecovery();
+}
+
+} // namespace
+
 void ResetFlightState() {
     if (auto* airspace = FindGlobal<CAirspaceContainer>(L"AirspaceContainer")) {
         airspace->ClearDeactivations(false);
     }
     FaiArea().Clear();
-    if (auto* opt = FindGlobal<CFltOpt>(L"FltOpt")) {
-        opt->Reset();
-    }
-    if (auto* thermals = FindGlobal<CThermals>(L"Thermals")) {
-        thermals->Reset();
-    }
-    if (auto* stat = FindGlobal<CFlightStat>(L"FlightStat")) {
-        stat->Reset();
-    }
-    if (auto* task = FindGlobal<CTask>(L"Task")) {
-        task->ResetNavigation();
-    }
-    if (auto* wind = FindGlobal<CWindContainer>(L"WindContainer")) {
-        wind->Reset();
-    }
-    if (auto* hist = FindGlobal<CHistBuf>(L"HistBuf")) {
-        hist->Clear(0);
-    }
+    ForEachStore([](auto* store) {
+        if (store != nullptr) {
+            ResetStore(*store);
+        }
+    });
 }
 
 int RecoverFlightState() {
     int reloaded = 0;
-    if (auto* opt = FindGlobal<CFltOpt>(L"FltOpt")) {
-        // The optimiser keeps no state of its own across runs: it starts afresh from the
-        // reloaded history.
-        opt->Reset();
-    }
-    if (auto* hist = FindGlobal<CHistBuf>(L"HistBuf")) {
-        hist->Clear(0);
-        reloaded += hist->LoadRecovery() ? 1 : 0;
-    }
-    if (auto* thermals = FindGlobal<CThermals>(L"Thermals")) {
-        thermals->Reset();
-        reloaded += thermals->LoadRecovery() ? 1 : 0;
-    }
-    if (auto* stat = FindGlobal<CFlightStat>(L"FlightStat")) {
-        stat->Reset();
-        reloaded += stat->LoadRecovery() ? 1 : 0;
-    }
-    if (auto* task = FindGlobal<CTask>(L"Task")) {
-        task->ResetNavigation();
-        reloaded += task->LoadRecovery() ? 1 : 0;
-    }
-    if (auto* wind = FindGlobal<CWindContainer>(L"WindContainer")) {
-        wind->Reset();
-        reloaded += wind->LoadRecovery() ? 1 : 0;
-    }
+    ForEachStore([&](auto* store) {
+        if (store != nullptr) {
+            ResetStore(*store);
+            reloaded += LoadStore(*store) ? 1 : 0;
+        }
+    });
     return reloaded;
 }
 
 void DeleteRecoveryFiles() {
-    if (auto* opt = FindGlobal<CFltOpt>(L"FltOpt")) {
-        opt->DeleteRecovery();
-    }
-    if (auto* hist = FindGlobal<CHistBuf>(L"HistBuf")) {
-        hist->DeleteRecovery();
-    }
-    if (auto* thermals = FindGlobal<CThermals>(L"Thermals")) {
-        thermals->DeleteRecovery();
-    }
-    if (auto* stat = FindGlobal<CFlightStat>(L"FlightStat")) {
-        stat->DeleteRecovery();
-    }
-    if (auto* task = FindGlobal<CTask>(L"Task")) {
-        task->DeleteRecovery();
-    }
-    if (auto* wind = FindGlobal<CWindContainer>(L"WindContainer")) {
-        wind->DeleteRecovery();
-    }
+    ForEachStore([](auto* store) {
+        if (store != nullptr) {
+            store->DeleteRecovery();
+        }
+    });
 }
