@@ -1,0 +1,57 @@
+#include "app/ProgramParts.h"
+
+#include "app/MainFrame.h"
+#include "app/MainFrameLinks.h"
+#include "app/ZelmarApp.h"
+#include "core/base/Installed.h"
+#include "ui/DlgSelectProfile.h"
+
+// What the frame asks of the application: answered by the running application object, and
+// by the frame's own fall-backs while there is none (start-up before it exists, tests).
+struct CProgramParts::FrameLinks : MainFrameLinks {
+    void PauseThreads() override {
+        if (CZelmarApp* app = GetApp()) {
+            app->PauseThreads();
+        }
+    }
+    void ResumeThreads() override {
+        if (CZelmarApp* app = GetApp()) {
+            app->ResumeThreads();
+        }
+    }
+    bool KeepSettings() override {
+        CZelmarApp* app = GetApp();
+        return app != nullptr ? app->GetKeepSettings() : MainFrameLinks::KeepSettings();
+    }
+    std::wstring ProfilePath() override {
+        CZelmarApp* app = GetApp();
+        if (app == nullptr || app->GetProfileFile().empty()) {
+            return MainFrameLinks::ProfilePath();
+        }
+        return app->GetProfileFolder() + app->GetProfileFile();
+    }
+
+    ScopedInstall<MainFrameLinks> installed{*this};
+};
+
+CProgramParts::CProgramParts() : m_frameLinks(std::make_unique<FrameLinks>()) {}
+
+CProgramParts::~CProgramParts() = default;
+
+std::unique_ptr<plat::Window> CProgramParts::CreateMainFrame() {
+    auto frame = std::make_unique<CMainFrame>();
+    if (!frame->CreateFrame()) {
+        return nullptr;
+    }
+    return frame;
+}
+
+plat::Window* CProgramParts::MapWindow(plat::Window& frame) {
+    auto* mainFrame = dynamic_cast<CMainFrame*>(&frame);
+    return mainFrame != nullptr ? mainFrame->MapWindow() : nullptr;
+}
+
+int CProgramParts::LocateProfile(plat::Window* parent, std::wstring& folder, std::wstring& file) {
+    CDlgSelectProfile dialog(parent);
+    return dialog.LocateProfile(folder, file);
+}

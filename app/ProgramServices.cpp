@@ -1,0 +1,32 @@
+#include "app/ProgramServices.h"
+
+#include "app/ProgramLinks.h"
+#include "app/ProgramPanModeLinks.h"
+#include "app/ProgramSettingsServices.h"
+#include "config/commands/gui/StyleImageLists.h"
+#include "config/settings/SettingsPortMarker.h"
+#include "config/symbols/DefaultMapProfileSymbols.h"
+#include "core/base/Installed.h"
+#include "live/computer/LiveTargetEnvironment.h"
+
+struct CProgramServices::Installations {
+    ProgramSettingsServices settings;
+    ProgramLinks links;
+    ProgramPanModeLinks panMode;
+    CSettingsPortMarker portMarker;
+    DefaultMapProfileSymbols symbols;
+    CStyleImageLists styleImages;
+    CLiveTargetEnvironment targetEnvironment;
+
+    ScopedInstall<SettingsServices> installSettings{settings};
+    ScopedInstall<AppLinks> installLinks{links};
+    ScopedInstall<PanModeLinks> installPanMode{panMode};
+    ScopedInstall<PortOpeningMarker> installPortMarker{portMarker};
+    ScopedInstall<MapProfileSymbols> installSymbols{symbols};
+    ScopedInstall<WaypointStyleImages> installStyleImages{styleImages};
+    ScopedInstall<TargetEnvironment> installTargetEnvironment{targetEnvironment};
+};
+
+CProgramServices::CProgramServices() : m_installed(std::make_unique<Installations>()) {}
+
+CProgramServices::~CProgramServices() = default;
