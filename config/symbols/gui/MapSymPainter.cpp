@@ -9,6 +9,7 @@
 #include "config/symbols/WindSym.h"
 #include "core/base/Installed.h"
 #include "platform/gui/draw/DC.h"
+#include "platform/gui/draw/DCState.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,33 +22,6 @@ namespace {
 // Indexes of the settings' fixed drawing fills.
 constexpr std::size_t kRedFill = 0;
 constexpr std::size_t kWidePenFill = 2;
-
-// Puts back the drawing state a symbol changes.
-class DCState {
-public:
-    explicit DCState(plat::DC& dc)
-        : m_dc(dc), m_pen(dc.GetPen()), m_brush(dc.GetBrush()), m_font(dc.GetFont()),
-          m_textColor(dc.GetTextColor()), m_bkColor(dc.GetBkColor()), m_bkMode(dc.GetBkMode()) {}
-    ~DCState() {
-        m_dc.SelectPen(m_pen);
-        m_dc.SelectBrush(m_brush);
-        m_dc.SelectFont(m_font);
-        m_dc.SetTextColor(m_textColor);
-        m_dc.SetBkColor(m_bkColor);
-        m_dc.SetBkMode(m_bkMode);
-    }
-    DCState(const DCState&) = delete;
-    DCState& operator=(const DCState&) = delete;
-
-private:
-    plat::DC& m_dc;
-    plat::Pen m_pen;
-    plat::Brush m_brush;
-    plat::Font m_font;
-    Color m_textColor;
-    Color m_bkColor;
-    plat::BkMode m_bkMode;
-};
 
 plat::Brush SolidBrush(Color color) {
     return plat::Brush::Solid(color);
@@ -142,7 +116,7 @@ void CMapSymPainter::Draw(CAirplaneSym& symbol, plat::DC& dc, const CMapProfile&
 }
 
 void CMapSymPainter::Draw(CWindSym& symbol, plat::DC& dc, const CMapProfile& profile) {
-    const DCState state(dc);
+    const plat::DCState state(dc);
     if (symbol.HasArrow()) {
         dc.SelectBrush(SolidBrush(kBlack));
         DrawPolygon(symbol, dc);
@@ -154,7 +128,7 @@ void CMapSymPainter::Draw(CWindSym& symbol, plat::DC& dc, const CMapProfile& pro
 }
 
 void CMapSymPainter::Draw(CFinalGlideSym& symbol, plat::DC& dc, const CMapProfile& profile) {
-    const DCState state(dc);
+    const plat::DCState state(dc);
     dc.SelectBrush(SolidBrush(kBlack));
     DrawPolygon(symbol, dc);
 
