@@ -38,6 +38,29 @@ void CMapSym::GetCenter(ScreenPoint& center) const {
     center.y = ClampToInt((static_cast<std::int64_t>(m_rect.top) + m_rect.bottom) / 2);
 }
 
+void CMapSym::Draw(plat::DC& /*dc*/, const CMapProfile& /*profile*/) {}
+
+void CMapSym::Layout(plat::DC& /*dc*/, const CMapProfile& /*profile*/, int w, int h) {
+    AttachToAnchor(w, h);
+}
+
+bool CMapSym::NeedsReset(std::uint32_t /*mask*/, const CMapProfile& /*profile*/,
+                         int /*profileIndex*/) const {
+    return false;
+}
+
+void CMapSym::Update(const TargetFix& /*plane*/, const CTargetData& /*target*/,
+                     double /*mapAngle*/) {}
+
+bool CMapSym::HitTest(const ScreenPoint& point, bool grow) {
+    if (!m_visible || !m_clickable) {
+        return false;
+    }
+    const std::int64_t g = grow ? kHitGrow : 0;
+    return point.x >= m_rect.left - g && point.x < m_rect.right + g && point.y >= m_rect.top - g &&
+           point.y < m_rect.bottom + g;
+}
+
 void CMapSym::MoveTo(int x, int y, int w, int h) {
     const std::int64_t width = static_cast<std::int64_t>(m_rect.right) - m_rect.left;
     const std::int64_t height = static_cast<std::int64_t>(m_rect.bottom) - m_rect.top;

@@ -3,11 +3,18 @@
 #include "core/base/ZelBase.h"
 #include "core/types/ScreenRect.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+class CMapProfile;
+class CTargetData;
 class CZelConfig;
+struct TargetFix;
+namespace plat {
+class DC;
+}
 
 // Base of everything drawn over the map in screen coordinates: the aircraft, the arrows, the
 // final-glide bar, the scale, the task button, the warning bar, the speed-to-fly bar, the
@@ -16,9 +23,10 @@ class CZelConfig;
 // follows size and orientation changes of the screen, and stores its placement and flags in
 // the configuration store. The object name is the symbol's name.
 //
-// The symbols of a map profile are data of the settings and are loaded, saved and copied in
-// the core; their drawing, layout and tap handling belong to the map window's side and are
-// added there.
+// The symbols of a map profile are data of the settings: they are loaded, saved, copied,
+// laid out, updated and hit-tested here without any drawing layer. What needs one (drawing,
+// measuring text) goes through the installed MapSymDrawing, whose implementation lives in the
+// gui/ half that only the program links, so the Qt-free builds keep every virtual resolved.
 //
 // Geometry rules: a rectangle of all zeros is a symbol that has not been placed yet.
 // Rectangles and anchor offsets read from a store are accepted only within +-kMaxCoord
@@ -33,6 +41,8 @@ public:
     static constexpr int kAnchorBottomRight = 3;
 
     static constexpr int kMaxCoord = 32767;
+    // Pixels a hit test with the grow flag adds on every side.
+    static constexpr int kHitGrow = 3;
 
     // Symbol kinds (ids).
     static constexpr int kIdNone = -1;
@@ -67,6 +77,21 @@ public:
     // ---- virtual operations -------------------------------------------------------------
     // Centre of the rectangle (integer halves).
     virtual void GetCenter(ScreenPoint& center) const;
+    // Draws the symbol over the map; the base draws nothing.
+    virtual void Draw(plat::DC& dc, const CMapProfile& profile);
+    // Sizes and places the symbol in a w x h map window (dc measures texts). The base
+    // re-attaches the rectangle to its corner (AttachToAnchor); subclasses first compute their
+    // size and, while unplaced, their default place and anchor, then call it.
+    virtual void Layout(plat::DC& dc, const CMapProfile& profile, int w, int h);
+    // Whether a settings change (its mask) makes the symbol of profile `profileIndex` need a
+    // new layout even though it compares equal to its snapshot; the base: false.
+    virtual bool NeedsReset(std::uint32_t mask, const CMapProfile& profile, int profileIndex) const;
+    // Takes the newest aircraft values, the current target and the map angle (radians, the
+    // rotation of the map, 0 for north up); the base takes nothing.
+    virtual void Update(const TargetFix& plane, const CTargetData& target, double mapAngle);
+    // Only a visible, clickable symbol is hit: its rectangle (grown by kHitGrow on every side
+    // with grow) must hold the point, right and bottom edges excluded.
+    virtual bool HitTest(const ScreenPoint& point, bool grow);
     virtual void SetVisible(bool visible) { m_visible = visible; }
     // Moves the rectangle's left-top to (x, y) keeping its size, then back inside the
     // w x h window: a negative left becomes 0, a right edge beyond w moves it left, a negative

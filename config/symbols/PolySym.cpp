@@ -1,13 +1,18 @@
 #include "config/symbols/PolySym.h"
 
+#include "config/settings/Settings.h"
 #include "config/store/ZelConfig.h"
+#include "config/symbols/MapSymDrawing.h"
 #include "config/symbols/SymDef.h"
+#include "core/base/Globals.h"
+#include "core/base/Installed.h"
 #include "core/geo/DisplayMetrics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -85,6 +90,36 @@ bool CPolySym::TransformPoints() {
     }
     m_cache = Cache{true, m_factor, m_angle, m_symDef, c};
     return true;
+}
+
+double CPolySym::WrapNegative(double a) {
+    return a < 0.0 ? a + 2.0 * std::numbers::pi : a;
+}
+
+bool CPolySym::SymbolsFontChanged(std::uint32_t mask, const CMapProfile& profile,
+                                  int profileIndex) {
+    if ((mask & kChangeFonts) == 0) {
+        return false;
+    }
+    const CSettings* snapshot = FindGlobal<CSettings>(L"DlgSettings");
+    if (snapshot == nullptr) {
+        return true;
+    }
+    return !(profile.fonts[CMapProfile::kFontSymbols] ==
+             snapshot->GetProfile(profileIndex).fonts[CMapProfile::kFontSymbols]);
+}
+
+int CPolySym::LayoutRadius() const {
+    return std::min(Radius(), kMaxCoord / 4);
+}
+
+void CPolySym::SetSize(std::int64_t width, std::int64_t height) {
+    m_rect.right = m_rect.left + static_cast<int>(std::clamp<std::int64_t>(width, 0, kMaxCoord));
+    m_rect.bottom = m_rect.top + static_cast<int>(std::clamp<std::int64_t>(height, 0, kMaxCoord));
+}
+
+void CPolySym::Draw(plat::DC& dc, const CMapProfile& /*profile*/) {
+    Installed<MapSymDrawing>::Get().DrawPolygon(*this, dc);
 }
 
 void CPolySym::MoveTo(int x, int y, int w, int h) {

@@ -14,6 +14,10 @@ class CSymDef;
 // start-up to exit.
 class CPolySym : public CMapSym {
 public:
+    // Bits of the settings-change mask the shape symbols answer in NeedsReset.
+    static constexpr std::uint32_t kChangeOrientation = 0x2;
+    static constexpr std::uint32_t kChangeFonts = 0x40;
+
     // A size factor read from a store is used only within these bounds (the symbols page
     // offers 0.1 to 4.0).
     static constexpr double kMinFactor = 0.01;
@@ -47,6 +51,10 @@ public:
     bool TransformPoints();
     const std::vector<ScreenPoint>& GetScreenPoints() const { return m_points; }
 
+    // The points, outlined in white when transparent (else black) and filled with the brush
+    // the caller selected (MapSymDrawing::DrawPolygon).
+    void Draw(plat::DC& dc, const CMapProfile& profile) override;
+
     // The base move; the points are then recomputed on next use.
     void MoveTo(int x, int y, int w, int h) override;
     // The base copy; from another polygon symbol also its display scale, factor, angle and
@@ -57,6 +65,19 @@ public:
     bool IsEqual(const CMapSym* other) const override;
 
 protected:
+    // a + 2 pi when a is negative.
+    static double WrapNegative(double a);
+    // The fonts bit is in the mask and the profile's "Symbols" font (with its colour) differs
+    // from that of the same profile in the settings snapshot "DlgSettings"; without a snapshot
+    // to compare with, any fonts change counts.
+    static bool SymbolsFontChanged(std::uint32_t mask, const CMapProfile& profile,
+                                   int profileIndex);
+    // Radius, limited so that sizes made from it stay far inside the int range (a shape from
+    // the registry may be given any factor).
+    int LayoutRadius() const;
+    // Sets the rectangle's size (each limited to 0 .. kMaxCoord), keeping its left-top.
+    void SetSize(std::int64_t width, std::int64_t height);
+
     // After the base's values: "Factor" and "SymDef" (the shape's name, empty without one).
     // A stored shape name that names no known shape keeps the current shape; a factor
     // outside kMinFactor .. kMaxFactor keeps the current factor.

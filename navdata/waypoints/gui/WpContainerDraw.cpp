@@ -8,6 +8,7 @@
 #include "navdata/waypoints/WpContainer.h"
 #include "navdata/waypoints/gui/WaypointStyleImages.h"
 #include "platform/gui/draw/DC.h"
+#include "platform/gui/draw/DCState.h"
 #include "platform/os/Clock.h"
 
 #include <algorithm>
@@ -76,31 +77,6 @@ void SelectLabelFill(plat::DC& dc, bool reachable) {
     dc.SelectBrush(plat::Brush::Solid(color));
 }
 
-// Puts back what the drawing changed in the caller's device context.
-class DcState {
-public:
-    explicit DcState(plat::DC& dc)
-        : m_dc(dc), m_pen(dc.GetPen()), m_brush(dc.GetBrush()), m_font(dc.GetFont()),
-          m_textColor(dc.GetTextColor()), m_bkMode(dc.SetBkMode(plat::BkMode::Transparent)) {}
-    ~DcState() {
-        m_dc.SelectPen(m_pen);
-        m_dc.SelectBrush(m_brush);
-        m_dc.SelectFont(m_font);
-        m_dc.SetTextColor(m_textColor);
-        m_dc.SetBkMode(m_bkMode);
-    }
-    DcState(const DcState&) = delete;
-    DcState& operator=(const DcState&) = delete;
-
-private:
-    plat::DC& m_dc;
-    plat::Pen m_pen;
-    plat::Brush m_brush;
-    plat::Font m_font;
-    Color m_textColor;
-    plat::BkMode m_bkMode;
-};
-
 // Selects the profile's waypoint font and measures a line of it.
 int SelectWaypointFont(plat::DC& dc, const CMapProfile& profile) {
     profile.fonts[CMapProfile::kFontWaypoints].Select(&dc);
@@ -116,7 +92,8 @@ void CWpContainer::DrawWaypoints(plat::DC& dc, const GeoRect& box, const CMapPro
     }
     const std::uint32_t start = plat::TickCount();
     const CMapProfile& profile = *m_profile;
-    const DcState keep(dc);
+    const plat::DCState keep(dc);
+    dc.SetBkMode(plat::BkMode::Transparent);
     const int textHeight = SelectWaypointFont(dc, profile);
     const int labelOffset = LabelOffset();
     const int marker = ScaleX(2);
@@ -159,7 +136,8 @@ void CWpContainer::DrawLabels(plat::DC& dc, const GeoRect& box, const CMapProjec
         return;
     }
     const std::uint32_t start = plat::TickCount();
-    const DcState keep(dc);
+    const plat::DCState keep(dc);
+    dc.SetBkMode(plat::BkMode::Transparent);
     const int textHeight = SelectWaypointFont(dc, profile);
     const int labelOffset = LabelOffset();
     const int count = GetCount();
