@@ -6,6 +6,7 @@
 #include "config/commands/gui/StyleImageLists.h"
 #include "config/settings/SettingsPortMarker.h"
 #include "config/symbols/DefaultMapProfileSymbols.h"
+#include "config/symbols/gui/MapSymPainter.h"
 #include "core/base/Installed.h"
 #include "live/computer/LiveTargetEnvironment.h"
 
@@ -15,6 +16,7 @@ struct CProgramServices::Installations {
     ProgramPanModeLinks panMode;
     CSettingsPortMarker portMarker;
     DefaultMapProfileSymbols symbols;
+    CMapSymPainter symbolPainter;
     CStyleImageLists styleImages;
     CLiveTargetEnvironment targetEnvironment;
 
@@ -23,6 +25,7 @@ struct CProgramServices::Installations {
     ScopedInstall<PanModeLinks> installPanMode{panMode};
     ScopedInstall<PortOpeningMarker> installPortMarker{portMarker};
     ScopedInstall<MapProfileSymbols> installSymbols{symbols};
+    ScopedInstall<MapSymDrawing> installSymbolPainter{symbolPainter};
     ScopedInstall<WaypointStyleImages> installStyleImages{styleImages};
     ScopedInstall<TargetEnvironment> installTargetEnvironment{targetEnvironment};
 };
