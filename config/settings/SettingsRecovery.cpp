@@ -13,12 +13,12 @@ namespace {
 
 constexpr std::wstring_view kFileName = L"mzm_settings.rcv";
 
-// The file in the settings' recover folder; empty when they name none.
-std::filesystem::path RecoveryFile(const CSettings& settings) {
-    if (settings.system.recoverFolder.empty()) {
+// The file in the settings' recover folder; empty without settings or when they name none.
+std::filesystem::path RecoveryFile(const CSettings* settings) {
+    if (settings == nullptr || settings->system.recoverFolder.empty()) {
         return {};
     }
-    return WidePath(settings.system.recoverFolder) / WidePath(kFileName);
+    return WidePath(settings->system.recoverFolder) / WidePath(kFileName);
 }
 
 CBinArchive& Archive(CSettings& settings) {
@@ -36,10 +36,7 @@ std::wstring_view SettingsRecoveryFileName() {
 }
 
 bool SaveSettingsRecovery(CSettings* settings) {
-    if (settings == nullptr) {
-        return false;
-    }
-    const std::filesystem::path path = RecoveryFile(*settings);
+    const std::filesystem::path path = RecoveryFile(settings);
     if (path.empty()) {
         return false;
     }
@@ -51,10 +48,7 @@ bool SaveSettingsRecovery(CSettings* settings) {
 }
 
 bool LoadSettingsRecovery(CSettings* settings) {
-    if (settings == nullptr) {
-        return false;
-    }
-    const std::filesystem::path path = RecoveryFile(*settings);
+    const std::filesystem::path path = RecoveryFile(settings);
     if (path.empty()) {
         return false;
     }
@@ -85,6 +79,6 @@ int DeleteSettingsRecovery(CSettings* settings) {
     // The file the archive wrote, the one these settings name now and the one of the live
     // settings, where they differ.
     RemoveRecoveryFiles(written, kFileName);
-    RemoveRecoveryFiles(RecoveryFile(*settings), kFileName);
+    RemoveRecoveryFiles(RecoveryFile(settings), kFileName);
     return 1;
 }

@@ -1,7 +1,6 @@
 #include "config/settings/SettingsServices.h"
 
 #include "config/settings/DataFiles.h"
-#include "config/settings/SettingsChanges.h"
 
 #include "core/base/Installed.h"
 #include "core/geo/DisplayMetrics.h"
@@ -115,9 +114,7 @@ bool SettingsServices::DrawThreadExists() {
 
 void SettingsServices::KeepDrawPanState() {}
 
-void SettingsServices::ApplySettingsChange(std::uint32_t mask) {
-    ApplySettings(mask);
-}
+void SettingsServices::ApplySettingsChange(std::uint32_t /*mask*/) {}
 
 void SettingsServices::SetPlaneScreenPos(const ScreenPoint& /*point*/) {}
 

@@ -3,6 +3,7 @@
 // the settings now name (pseudo-terminals stand for the receivers), with the start-up window
 // over the map window while the waits run, and fixes flow from the new port afterwards.
 #include "app/ProgramSettingsApplyLinks.h"
+#include "app/ProgramSettingsServices.h"
 #include "app/SplashWnd.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsChanges.h"
@@ -110,9 +111,6 @@ protected:
         ASSERT_TRUE(m_map.Create(nullptr, ScreenRect{0, 0, 240, 320}, 0, true));
         m_settings.system.reader = 0;
         m_settings.serialReader.comParams = L"COM4:9600,N,8,1";
-        m_settings.system.recoverFolder = m_dir.path().wstring();
-        m_settings.profiles[0].autoPlaceNavBoxes = 0;
-        m_settings.profiles[1].autoPlaceNavBoxes = 0;
 
         m_poster->SetMapWindow(m_map.Handle());
         ReaderServices services;
@@ -148,14 +146,8 @@ protected:
         return false;
     }
 
-    test::TempDir m_dir;
-    test::RegSandbox m_sandbox;
-    test::SettingsTestServices m_services;
-    test::ScopedSettingsServices m_useServices{m_services};
-    CZelCS m_mapCS{L"MapCS"};
-    ScopedGlobal m_mapCSGlobal{m_mapCS};
-    CSettings m_settings{L"Settings"};
-    ScopedGlobal m_live{m_settings};
+    test::LiveSettingsRig m_rig;
+    CSettings& m_settings = m_rig.settings;
     test::PtyPair m_first;
     test::PtyPair m_second;
     plat::Window m_map;
@@ -188,7 +180,7 @@ TEST_F(ProgramSettingsApply, InputBitRestartsTheReaderOnTheNewPort) {
     const std::uint64_t passes = m_reader->GetPassCount();
     ASSERT_TRUE(WaitUntil([&] { return m_reader->GetPassCount() > passes + 20; }));
     EXPECT_NEAR(PublishedLatitude(), LatitudeOf(20), 1e-9);
-    EXPECT_TRUE(std::filesystem::exists(m_dir.path() / "mzm_settings.rcv"));
+    EXPECT_TRUE(std::filesystem::exists(m_rig.RecoveryFile()));
 }
 
 TEST_F(ProgramSettingsApply, ASilentNewPortAsksForAnotherInputAndKeepsAShownStartUpWindow) {
@@ -201,6 +193,15 @@ TEST_F(ProgramSettingsApply, ASilentNewPortAsksForAnotherInputAndKeepsAShownStar
     }
     EXPECT_TRUE(Queued(plat::WM_COMMAND, kCmdNoPositionData));
     ASSERT_NE(GetAppSplash(), nullptr); // it was there before: it stays
+}
+
+// Switching the map profile applies its mask through the program's settings services: the
+// reader is left alone and the recovery file is written.
+TEST_F(ProgramSettingsApply, MapCommandsApplyTheirMasks) {
+    ProgramSettingsServices program;
+    program.ApplySettingsChange(SettingsChange::kProfileSwitch);
+    EXPECT_TRUE(std::filesystem::exists(m_rig.RecoveryFile()));
+    EXPECT_EQ(GetAppSplash(), nullptr);
 }
 
 TEST_F(ProgramSettingsApply, TheNewestFixNoticeCountsAndStaysQueued) {

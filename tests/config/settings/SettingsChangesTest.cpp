@@ -111,24 +111,13 @@ private:
 
 class SettingsChanges : public ::testing::Test {
 protected:
-    SettingsChanges() {
-        m_settings.system.recoverFolder = m_dir.path().wstring();
-        m_settings.profiles[0].autoPlaceNavBoxes = 0;
-        m_settings.profiles[1].autoPlaceNavBoxes = 0;
-        ClearSettingsChanges();
-    }
+    SettingsChanges() { ClearSettingsChanges(); }
     ~SettingsChanges() override { ClearSettingsChanges(); }
 
-    std::filesystem::path RecoveryFile() const { return m_dir.path() / "mzm_settings.rcv"; }
+    std::filesystem::path RecoveryFile() const { return m_rig.RecoveryFile(); }
 
-    test::TempDir m_dir;
-    test::RegSandbox m_sandbox;
-    test::SettingsTestServices m_services;
-    test::ScopedSettingsServices m_useServices{m_services};
-    CZelCS m_mapCS{L"MapCS"};
-    ScopedGlobal m_mapCSGlobal{m_mapCS};
-    CSettings m_settings{L"Settings"};
-    ScopedGlobal m_live{m_settings};
+    test::LiveSettingsRig m_rig;
+    CSettings& m_settings = m_rig.settings;
     RecordingApply m_apply;
     ScopedInstall<SettingsApplyLinks> m_useApply{m_apply};
     test::FakeClock m_clock{1000};
@@ -336,17 +325,6 @@ TEST_F(SettingsChanges, DrawWait) {
     m_apply.resumes = 0;
     WaitForDrawThread();
     EXPECT_EQ(m_apply.resumes, 0);
-}
-
-// Switching the map profile and stepping the zoom apply their masks through the same road.
-TEST_F(SettingsChanges, MapCommandsApplyTheirBits) {
-    SettingsServices plain; // the fall-back: ApplySettings
-    ScopedInstall<SettingsServices> usePlain(plain);
-    ApplySettings(0); // nothing special for an empty mask but the common steps
-    m_apply.calls.clear();
-    plain.ApplySettingsChange(SettingsChange::kProfileSwitch);
-    EXPECT_TRUE(m_apply.Called(L"relayout " + std::to_wstring(SettingsChange::kProfileSwitch)));
-    EXPECT_FALSE(m_apply.Called(L"reader 0"));
 }
 
 } // namespace

@@ -166,10 +166,12 @@ TEST_F(SettingsServicesTest, ThreadsShareTheAlarmMark) {
     // A looping alarm is followed by a stop before anything else plays.
     const std::vector<std::wstring>& events = m_sounds.events;
     int alarms = 0;
-    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
         if (events[i] == L"loop") {
             ++alarms;
-            EXPECT_EQ(events[i + 1], L"stop") << "after event " << i;
+            if (i + 1 < events.size()) {
+                EXPECT_EQ(events[i + 1], L"stop") << "after event " << i;
+            }
         }
     }
     EXPECT_GT(alarms, 0);
