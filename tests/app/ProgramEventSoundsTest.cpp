@@ -9,6 +9,7 @@
 #include "support/RegSandbox.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -55,8 +56,14 @@ TEST_F(ProgramEventSoundsTest, ASoundFromAnotherThreadIsPlayedOnTheUserInterface
     std::thread worker([&] { PlayEventSound(m_settings, kSoundZone, false); });
     worker.join();
     EXPECT_TRUE(m_sounds.Effect().source().isEmpty()); // queued, not yet played
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_sounds.Effect().source(), QUrl::fromLocalFile("/sounds/zone.wav"));
+    // The queued call runs when the user-interface thread next handles its events.
+    const QUrl zone = QUrl::fromLocalFile("/sounds/zone.wav");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_sounds.Effect().source() != zone && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(m_sounds.Effect().source(), zone);
+    EXPECT_EQ(m_sounds.Effect().loopCount(), 1);
 }
 
 } // namespace
