@@ -12,6 +12,7 @@
 #include "core/base/Installed.h"
 #include "core/base/ZelCS.h"
 #include "live/readers/ReaderSettings.h"
+#include "live/readers/ReaderTestSupport.h"
 #include "live/readers/ReaderThread.h"
 #include "live/readers/gui/QueueNotifyPoster.h"
 #include "live/state/PlaneData.h"
@@ -40,16 +41,8 @@ namespace {
 
 constexpr std::uint32_t kNewFix = plat::WM_USER + 113;
 
-// "$" + body + "*hh" CR LF.
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (unsigned char c : body) {
-        sum ^= c;
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum & 0xFFu);
-    return "$" + body + tail;
-}
+using readertest::Sentence;
+using readertest::WaitUntil;
 
 // A valid fix at 47 degrees and `minutes` north, 11 degrees east.
 std::string Fix(int second, int minutes) {
@@ -65,17 +58,6 @@ std::string Fix(int second, int minutes) {
 
 double LatitudeOf(int minutes) {
     return (47.0 + minutes / 60.0) * std::numbers::pi / 180.0;
-}
-
-bool WaitUntil(const std::function<bool()>& pred, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return pred();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // Sends a fix every 20 ms on a pseudo-terminal until it goes.
