@@ -167,6 +167,9 @@ TEST_F(ProgramSettingsApply, InputBitRestartsTheReaderOnTheNewPort) {
 
 TEST_F(ProgramSettingsApply, ASilentNewPortAsksForAnotherInputAndKeepsAShownStartUpWindow) {
     ASSERT_NE(ShowAppSplash(&m_map), nullptr);
+    // The settings change once the reader thread has made its first reader, as the settings
+    // sheet changes them long after start-up.
+    ASSERT_TRUE(WaitUntil([&] { return m_reader->GetPassCount() > 0; }));
     m_settings.serialReader.comParams = L"COM5:9600,N,8,1";
     {
         const plat::ScopedTimeScale fast(
