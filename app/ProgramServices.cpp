@@ -1,5 +1,6 @@
 #include "app/ProgramServices.h"
 
+#include "app/ProgramEventSounds.h"
 #include "app/ProgramLinks.h"
 #include "app/ProgramPanModeLinks.h"
 #include "app/ProgramSettingsServices.h"
@@ -19,6 +20,7 @@ struct CProgramServices::Installations {
     CMapSymPainter symbolPainter;
     CStyleImageLists styleImages;
     CLiveTargetEnvironment targetEnvironment;
+    ProgramEventSounds sounds;
 
     ScopedInstall<SettingsServices> installSettings{settings};
     ScopedInstall<AppLinks> installLinks{links};
@@ -28,6 +30,7 @@ struct CProgramServices::Installations {
     ScopedInstall<MapSymDrawing> installSymbolPainter{symbolPainter};
     ScopedInstall<WaypointStyleImages> installStyleImages{styleImages};
     ScopedInstall<TargetEnvironment> installTargetEnvironment{targetEnvironment};
+    ScopedInstall<EventSoundLinks> installSounds{sounds};
 };
 
 CProgramServices::CProgramServices() : m_installed(std::make_unique<Installations>()) {}

@@ -2,6 +2,7 @@
 
 #include "app/ZelmarApp.h"
 #include "config/commands/CommandTables.h"
+#include "config/settings/SettingsChanges.h"
 #include "core/text/LoadStr.h"
 #include "platform/gui/dialog/DialogIds.h"
 #include "platform/gui/services/InstalledMessageBoxes.h"
@@ -21,4 +22,8 @@ bool ProgramSettingsServices::AskYesNo(unsigned int stringId, std::wstring_view 
     const std::wstring fallback(defaultText);
     return plat::ShowMessageBox(LoadStr(stringId, fallback.c_str()), L"mZelmar",
                                 plat::MB_YESNO | plat::MB_ICONSTOP) == plat::IDYES;
+}
+
+void ProgramSettingsServices::ApplySettingsChange(std::uint32_t mask) {
+    ApplySettings(mask);
 }

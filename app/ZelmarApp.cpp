@@ -2,6 +2,7 @@
 
 #include "app/AppParts.h"
 #include "app/ProgramMessages.h"
+#include "app/ProgramSettingsApplyLinks.h"
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
@@ -14,6 +15,7 @@
 #include "config/symbols/Symbols.h"
 #include "config/xml/ZelXmlDoc.h"
 #include "core/base/Globals.h"
+#include "core/base/Installed.h"
 #include "core/base/ZelCS.h"
 #include "core/base/ZelList.h"
 #include "core/geo/DisplayMetrics.h"
@@ -161,10 +163,17 @@ struct CZelmarApp::Globals {
     bool profileOpen = false;
 };
 
+// The links through which an applied settings change reaches the reader thread and the map
+// window, installed while the application lives.
+struct CZelmarApp::AppliedSettingsLinks : ProgramSettingsApplyLinks {
+    ScopedInstall<SettingsApplyLinks> installed{*this};
+};
+
 CZelmarApp::CZelmarApp(AppParts& parts)
     : CZelBase(L"ZelmarApp"), m_parts(parts), m_globals(std::make_unique<Globals>()),
       m_windows(std::make_shared<CQueueNotifyPoster>()),
-      m_readerSettings(std::make_shared<ReaderSettingsHolder>()) {
+      m_readerSettings(std::make_shared<ReaderSettingsHolder>()),
+      m_applyLinks(std::make_unique<AppliedSettingsLinks>()) {
     g_app = this;
 }
 
@@ -491,6 +500,8 @@ void CZelmarApp::StartThreads(bool keepReader) {
     plat::Window* map = GetMapWnd();
     const plat::WindowHandle mapHandle = map != nullptr ? map->Handle() : plat::kNoWindow;
     m_windows->SetMapWindow(mapHandle);
+    m_applyLinks->SetReaderThread(m_reader.get());
+    m_applyLinks->SetMapWindow(mapHandle);
     m_target->SetNotifyWnd(mapHandle);
     m_draw->SetNotifyWnd(mapHandle);
     if (g.hardware) {
@@ -564,6 +575,7 @@ void CZelmarApp::StopThreads(bool keepReader) {
         if (g.hardware) {
             g.hardware->AttachReaderThread(nullptr);
         }
+        m_applyLinks->SetReaderThread(nullptr);
         m_reader.reset();
     }
     // 7. An orderly stop leaves nothing to recover.

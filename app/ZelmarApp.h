@@ -167,6 +167,8 @@ private:
     std::unique_ptr<CZelTargetThread> m_target;
     std::unique_ptr<CZelDrawThread> m_draw;
     std::unique_ptr<CReaderThread> m_reader;
+    struct AppliedSettingsLinks;
+    std::unique_ptr<AppliedSettingsLinks> m_applyLinks;
 };
 
 // The application object; null before it exists and after it is gone.

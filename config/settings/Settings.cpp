@@ -10,6 +10,7 @@
 #include "core/geo/DisplayMetrics.h"
 #include "core/io/BinArchive.h"
 #include "core/io/WidePath.h"
+#include "core/text/LoadStr.h"
 #include "navdata/igc/IgcSecurity.h"
 
 #include <algorithm>
@@ -244,6 +245,27 @@ void CSettings::UpdateUnits() {
 void CSettings::AddMenuCommand(std::int32_t id) {
     if (std::find(system.menu.begin(), system.menu.end(), id) == system.menu.end()) {
         system.menu.push_back(id);
+    }
+}
+
+void CSettings::AddGliderClasses() {
+    struct StandardClass {
+        unsigned int id;
+        const wchar_t* text;
+    };
+    static constexpr StandardClass kClasses[] = {
+        {45290, L"Standard"}, {45291, L"Open"}, {45292, L"15 meter"},
+        {45293, L"18 meter"}, {45506, L"Club"}, {45294, L"World"},
+    };
+    constexpr int kFullHistory = 6;
+    if (loger.ccl.GetCount() >= kFullHistory) {
+        return;
+    }
+    for (const StandardClass& c : kClasses) {
+        const std::wstring text = LoadStr(c.id, c.text);
+        if (loger.ccl.IndexOf(text) < 0) {
+            loger.ccl.Add(text);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "navdata/task/ObsZone.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -382,6 +383,11 @@ public:
 
     // Appends a menu id unless the menu holds it.
     void AddMenuCommand(std::int32_t id);
+    // Completes the competition-class history (Loger/Ccl) while it holds fewer than 6 entries:
+    // appends each of the standard classes "Standard", "Open", "15 meter", "18 meter", "Club"
+    // and "World" (in the language's words) that it does not hold already, compared without
+    // regard to case.
+    void AddGliderClasses();
     // The working polar from the polar, the wing load and the bugs.
     void UpdatePolar();
     // The UTC offset in use (days): the setting, or local minus UTC time when it is automatic.
@@ -545,6 +551,8 @@ public:
     // (the logger's continuation record keeps it across a restart).
     std::wstring openLogPath;
     std::wstring programFolder; // with a trailing separator; set by SetDefaults
+    // Set while an alarm sound loops (PlayEventSound): every other sound waits for its stop.
+    std::atomic<bool> alarmSoundPlaying{false};
 
     std::array<CMapProfile, 2> profiles; // map page 1, map page 2
 
@@ -578,6 +586,9 @@ void SetHistSize(std::int32_t size);
 // (-1 until read). Written at start-up, read on the user-interface thread.
 std::wstring GetOleAutClass();
 std::int32_t GetBugMask();
+// Flags/BugMask of the registry store as it is now (-1, every bit, when it holds none). Bit 0
+// counts every registered hardware button as available.
+std::int32_t ReadBugMask();
 
 // The live settings, the process-wide object "Settings" (core/base/Globals.h); null before they
 // exist.

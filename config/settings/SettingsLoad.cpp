@@ -206,6 +206,11 @@ std::wstring GetOleAutClass() {
     return g_oleAutClass;
 }
 
+std::int32_t ReadBugMask() {
+    return WithRegistryStore(
+        [](CZelConfig& store) { return store.GetInt(CSettings::kFlagsSection, kBugMask, -1); });
+}
+
 std::int32_t GetBugMask() {
     const std::lock_guard lock(g_flagsMutex);
     return g_bugMask;

@@ -83,7 +83,8 @@ public:
     // Tells the draw thread to keep its panning state with no centre position, so that it
     // takes up the scale and orientation of the current map profile. Fall-back: nothing.
     virtual void KeepDrawPanState();
-    // Applies a settings-change mask to the program. Fall-back: nothing.
+    // Applies a settings-change mask to the program (the program's answer is ApplySettings of
+    // SettingsChanges.h). Fall-back: nothing.
     virtual void ApplySettingsChange(std::uint32_t mask);
     // Gives the draw thread the screen point at which the aircraft is drawn. Fall-back:
     // nothing.

@@ -1,6 +1,7 @@
 #include "config/style/FontDesc.h"
 
 #include "config/store/ZelConfig.h"
+#include "core/codec/TextBasics.h"
 
 void CFontDesc::CopyLogFont(LogFontValue* out) const {
     if (out != nullptr) {
@@ -41,4 +42,21 @@ void CFontDesc::Load(CZelConfig& store, std::wstring_view section, std::wstring_
 
 bool CFontDesc::Save(CZelConfig& store, std::wstring_view section, std::wstring_view key) const {
     return store.WriteFont(section, key, m_value);
+}
+
+bool SameFont(const CFontDesc* a, const CFontDesc* b, bool compareColor) {
+    if (a == nullptr || b == nullptr) {
+        return true;
+    }
+    if (compareColor && a->GetColor() != b->GetColor()) {
+        return false;
+    }
+    const LogFontValue& x = a->GetLogFont();
+    const LogFontValue& y = b->GetLogFont();
+    return x.height == y.height && x.width == y.width && x.escapement == y.escapement &&
+           x.orientation == y.orientation && x.weight == y.weight && x.italic == y.italic &&
+           x.underline == y.underline && x.strikeOut == y.strikeOut && x.charSet == y.charSet &&
+           x.outPrecision == y.outPrecision && x.clipPrecision == y.clipPrecision &&
+           x.quality == y.quality && x.pitchAndFamily == y.pitchAndFamily &&
+           codec::EqualsNoCaseUnicode(x.faceName, y.faceName);
 }

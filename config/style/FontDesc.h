@@ -66,3 +66,9 @@ private:
     FontValue m_value;
     CHandleCache m_handle;
 };
+
+// Whether two font descriptions make the same font: true when either is missing; with
+// compareColor, false when the text colours differ; otherwise true when every field of the
+// descriptions is equal, the face names without regard to case. The map symbols tell by it
+// whether their font changed.
+bool SameFont(const CFontDesc* a, const CFontDesc* b, bool compareColor);

@@ -1,6 +1,7 @@
 #include "live/computer/FlightState.h"
 
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsRecovery.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "live/airspace/AirspaceContainer.h"
@@ -80,6 +81,9 @@ void RecoverFlightState() {
 }
 
 void DeleteRecoveryFiles() {
+    if (CSettings* settings = GetAppSettings()) {
+        (void)DeleteSettingsRecovery(settings);
+    }
     if (auto* wind = FindGlobal<CWindContainer>(L"WindContainer")) {
         wind->DeleteRecovery();
     }

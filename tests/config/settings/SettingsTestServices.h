@@ -2,8 +2,12 @@
 
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsServices.h"
+#include "core/base/Globals.h"
 #include "core/base/Installed.h"
+#include "core/base/ZelCS.h"
 #include "core/geo/Units.h"
+#include "support/RegSandbox.h"
+#include "support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +93,26 @@ public:
 
 private:
     ScopedInstall<SettingsServices> m_install;
+};
+
+// The live settings "Settings" of a test with the services above, a registry sandbox, the lock
+// "MapCS", automatic navigation boxes off and the recovery files in a temporary folder.
+struct LiveSettingsRig {
+    LiveSettingsRig() {
+        settings.system.recoverFolder = dir.path().wstring();
+        settings.profiles[0].autoPlaceNavBoxes = 0;
+        settings.profiles[1].autoPlaceNavBoxes = 0;
+    }
+    std::filesystem::path RecoveryFile() const { return dir.path() / "mzm_settings.rcv"; }
+
+    TempDir dir;
+    RegSandbox sandbox;
+    SettingsTestServices services;
+    ScopedSettingsServices useServices{services};
+    CZelCS mapCS{L"MapCS"};
+    ScopedGlobal mapCSGlobal{mapCS};
+    CSettings settings{L"Settings"};
+    ScopedGlobal live{settings};
 };
 
 } // namespace test

@@ -2,6 +2,7 @@
 // part), and the deletion of the recovery files after an orderly stop.
 
 #include "live/computer/FlightState.h"
+#include "config/settings/SettingsRecovery.h"
 
 #include "ComputerTestSupport.h"
 #include "FlightReplay.h"
@@ -254,7 +255,8 @@ TEST(DeleteRecoveryFiles, DeletesEveryStoresFile) {
     FlownState flown(flownFolder.path());
     test::WriteFileBytes(flownFolder / "mzm_fltopt.rcv", "left by an older run");
     test::WriteFileBytes(flownFolder / "other.txt", "not ours");
-    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 6u);
+    ASSERT_TRUE(SaveSettingsRecovery(&*flown.settings));
+    ASSERT_EQ(test::RecoveryNames(flownFolder.path()).size(), 7u);
     DeleteRecoveryFiles();
     EXPECT_TRUE(test::RecoveryNames(flownFolder.path()).empty());
     EXPECT_TRUE(fs::exists(flownFolder / "other.txt"));

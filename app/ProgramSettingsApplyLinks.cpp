@@ -1,0 +1,82 @@
+#include "app/ProgramSettingsApplyLinks.h"
+
+#include "app/SplashWnd.h"
+#include "config/symbols/gui/NavBoxLayout.h"
+#include "live/readers/ReaderThread.h"
+#include "platform/gui/window/MessageQueue.h"
+#include "platform/gui/window/Window.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kMsgNewFix = plat::WM_USER + 113;
+
+} // namespace
+
+bool ProgramSettingsApplyLinks::MapWindowAlive() {
+    return plat::Window::IsWindow(m_mapWindow);
+}
+
+void ProgramSettingsApplyLinks::ResumeThreads() {
+    if (m_reader != nullptr && m_reader->IsPaused()) {
+        m_reader->Continue();
+    }
+}
+
+bool ProgramSettingsApplyLinks::SplashShown() {
+    return GetAppSplash() != nullptr;
+}
+
+bool ProgramSettingsApplyLinks::ShowSplash() {
+    return ShowAppSplash(plat::Window::FromHandle(m_mapWindow)) != nullptr;
+}
+
+void ProgramSettingsApplyLinks::CloseSplash() {
+    CloseAppSplash();
+}
+
+void ProgramSettingsApplyLinks::SetSplashText(unsigned int stringId,
+                                              std::wstring_view defaultText) {
+    const std::wstring text(defaultText);
+    (void)::SetSplashText(stringId, text.c_str());
+}
+
+void ProgramSettingsApplyLinks::RestartReader(int reader) {
+    if (m_reader != nullptr) {
+        (void)m_reader->SetMode(reader, true);
+    }
+}
+
+void ProgramSettingsApplyLinks::GetReaderStatus(std::wstring& text, int& percent) {
+    text.clear();
+    percent = 0;
+    if (m_reader != nullptr) {
+        m_reader->GetStatus(text, percent);
+    }
+}
+
+void ProgramSettingsApplyLinks::RequestReaderRefresh() {
+    if (m_reader != nullptr) {
+        m_reader->RequestRefresh();
+    }
+}
+
+bool ProgramSettingsApplyLinks::PeekFixNotice(int& fixStatus) {
+    plat::Message newest;
+    if (m_mapWindow == plat::kNoWindow ||
+        !plat::TakeNewestMessage(newest, m_mapWindow, kMsgNewFix)) {
+        return false;
+    }
+    (void)plat::PostMessage(newest.window, newest.msg, newest.wParam, newest.lParam);
+    fixStatus = static_cast<int>((newest.wParam >> 8) & 0xFF);
+    return true;
+}
+
+void ProgramSettingsApplyLinks::PostMapCommand(unsigned int command) {
+    (void)plat::PostMessage(m_mapWindow, plat::WM_COMMAND, command, 0);
+}
+
+void ProgramSettingsApplyLinks::LayoutNavBoxes(int profileIndex) {
+    LayoutNavBoxRow(profileIndex);
+}
