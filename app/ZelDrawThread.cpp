@@ -312,8 +312,7 @@ bool CZelDrawThread::DrawLayers(plat::DC& dc, const CMapProfile& profile,
     }
     // 3. Airspace.
     if (profile.showAirspace) {
-        if (CAirspaceContainer* airspace =
-                FindGlobal<CAirspaceContainer>(L"AirspaceContainer")) {
+        if (CAirspaceContainer* airspace = FindGlobal<CAirspaceContainer>(L"AirspaceContainer")) {
             airspace->BeginDraw(&dc, &profile, zoom);
             for (int cursor = airspace->GetCount() - 1; cursor >= 0;) {
                 airspace->DrawTimed(&dc, area, projection, cursor, m_points);

@@ -105,8 +105,8 @@ private:
     CPlaneData m_prediction; // "PredictionPlaneData", under the lock
     CDrawObj m_drawA{L"WorkDraw"};
     CDrawObj m_drawB{L"Draw"};
-    CDrawObj* m_work = &m_drawA; // written under the lock by this thread only
-    CDrawObj* m_draw = &m_drawB; // under the lock
+    CDrawObj* m_work = &m_drawA;        // written under the lock by this thread only
+    CDrawObj* m_draw = &m_drawB;        // under the lock
     CMapViewLink* m_viewLink = nullptr; // under the lock
     // The size (under the lock): every Resize counts up; the work surface is recreated when
     // its own count lags behind.

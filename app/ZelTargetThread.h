@@ -72,7 +72,9 @@ public:
                                  double averageVario);
     // The last altitude-band state (one for the process; written by the target thread only).
     static bool GetAltitudeBandState() { return s_inAltitudeBand.load(std::memory_order_acquire); }
-    static void ResetAltitudeBandState() { s_inAltitudeBand.store(false, std::memory_order_release); }
+    static void ResetAltitudeBandState() {
+        s_inAltitudeBand.store(false, std::memory_order_release);
+    }
 
 private:
     // Step 2: under "CS", whether the request is pending and a window is there; the copy made
@@ -80,8 +82,8 @@ private:
     void TakeRequestedTarget();
     void CheckAltitudeBand(const CSettings* settings);
 
-    CTargetData m_targetData; // "TargetData", under "CS"
-    CTargetData m_work;       // the worker's own: the figures are computed here
+    CTargetData m_targetData;           // "TargetData", under "CS"
+    CTargetData m_work;                 // the worker's own: the figures are computed here
     CMapViewLink* m_viewLink = nullptr; // under "CS"
     // Take-target requests: a counter, so that a request made while the view target is being
     // copied survives the clearing of the one that copy served.

@@ -54,15 +54,16 @@ TEST(ZelTargetThread, AltitudeBand) {
     };
     const Case cases[] = {
         {true, 1000.0, 0, UnknownValue, false}, // the lower bound is outside
-        {true, 1100.0, 0, UnknownValue, true},  {true, 1200.0, 0, UnknownValue, false},
+        {true, 1100.0, 0, UnknownValue, true},
+        {true, 1200.0, 0, UnknownValue, false},
         {true, 950.0, 30, 2.0, true},           // 950 + 30 x 2 = 1010
         {true, 950.0, 0, 2.0, false},           // no prediction time
         {true, 950.0, 30, UnknownValue, false}, // no average vario
-        {false, 1100.0, 0, UnknownValue, false}, {true, UnknownValue, 30, 2.0, false},
+        {false, 1100.0, 0, UnknownValue, false},
+        {true, UnknownValue, 30, 2.0, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CZelTargetThread::IsInAltitudeBand(c.show, c.altitude, 1000.0, c.meTime,
-                                                     c.vario),
+        EXPECT_EQ(CZelTargetThread::IsInAltitudeBand(c.show, c.altitude, 1000.0, c.meTime, c.vario),
                   c.inside)
             << c.altitude << " " << c.meTime;
     }
@@ -141,8 +142,7 @@ TEST(ZelTargetThread, ClearingTheNotifyWindowLeavesNoFixNoticeQueued) {
     EXPECT_EQ(plat::MessageQueue::Instance().Count(map.Handle(), CZelTargetThread::kMsgNewData,
                                                    CZelTargetThread::kMsgNewData),
               0u);
-    EXPECT_EQ(plat::MessageQueue::Instance().Count(map.Handle(),
-                                                   CZelTargetThread::kMsgAltitudeBand,
+    EXPECT_EQ(plat::MessageQueue::Instance().Count(map.Handle(), CZelTargetThread::kMsgAltitudeBand,
                                                    CZelTargetThread::kMsgAltitudeBand),
               1u);
     EXPECT_FALSE(target.PostToNotifyWnd(CZelTargetThread::kMsgNewData, 0));
