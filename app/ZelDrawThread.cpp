@@ -263,6 +263,7 @@ void CZelDrawThread::Process() {
         }
         m_lastRenderMs.store(plat::TickCount() - start, std::memory_order_release);
         m_renders.fetch_add(1, std::memory_order_acq_rel);
+        OnRendered();
     }
     // 9. Exactly the request this render saw is cleared; a newer one stays.
     m_forced.compare_exchange_strong(forced, forced & ~std::uint64_t{0xFFFFFFFFu},

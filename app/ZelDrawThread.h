@@ -94,6 +94,11 @@ public:
     // True when the running render should stop.
     bool HasNewerData();
 
+protected:
+    // Called on the draw thread after a finished render was swapped in, before the request it
+    // served is cleared; nothing here.
+    virtual void OnRendered() {}
+
 private:
     // Step 7: false when the render was abandoned.
     bool DrawLayers(plat::DC& dc, const CMapProfile& profile, const CMapProjection& projection,

@@ -7,6 +7,7 @@
 #include "core/base/Globals.h"
 #include "core/base/ZelCS.h"
 #include "live/airspace/AirspaceContainer.h"
+#include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
 #include "support/Eventually.h"
 #include "support/Snapshot.h"
@@ -77,7 +78,9 @@ protected:
     CSettings settings{L"Settings"};
     ScopedGlobal settingsGlobal{settings};
     CZelCS taskCS{CTaskLock::kLockName};
-    ScopedGlobal taskGlobal{taskCS};
+    ScopedGlobal taskLockGlobal{taskCS};
+    CTask task{L"Task"};
+    ScopedGlobal taskGlobal{task};
 };
 
 TEST_F(DrawThreadTest, PanModeRendersTheAirspaceIntoTheBackSurfaceAndSwaps) {
@@ -127,24 +130,56 @@ TEST_F(DrawThreadTest, PanModeRendersTheAirspaceIntoTheBackSurfaceAndSwaps) {
     draw.Stop();
 }
 
+// A draw thread that asks for the same change again just after its render was swapped in,
+// before the render clears the request it served.
+class RequestingDrawThread : public CZelDrawThread {
+public:
+    std::atomic<int> requestsLeft{0};
+
+protected:
+    void OnRendered() override {
+        if (requestsLeft.fetch_sub(1) > 0) {
+            RequestRedraw(0x10);
+        }
+    }
+};
+
 TEST_F(DrawThreadTest, AForcedRenderRequestedDuringARenderIsHonouredByTheNext) {
+    RequestingDrawThread draw;
+    draw.Resize(40000.0, 240, 320);
+    draw.SetPanMode(0, UnknownValue, UnknownValue);
+    draw.Resume();
+    draw.requestsLeft = 1;
+    draw.RequestRedraw(0x10);
+    draw.SignalNewData();
+    ASSERT_TRUE(test::Eventually([&] { return draw.GetRenderCount() == 1; }));
+    ASSERT_TRUE(test::Eventually([&] { return !draw.IsWorking(); }));
+    EXPECT_EQ(draw.IsRedrawPending(), 0x10); // the second request is still there
+    draw.SignalNewData();
+    ASSERT_TRUE(test::Eventually([&] { return draw.GetRenderCount() == 2; }));
+    ASSERT_TRUE(test::Eventually([&] { return draw.IsRedrawPending() == 0; }));
+    draw.Stop();
+}
+
+TEST_F(DrawThreadTest, ARequestThatAbandonsARunningRenderStaysPending) {
     CZelDrawThread draw;
     draw.Resize(40000.0, 240, 320);
     draw.SetPanMode(0, UnknownValue, UnknownValue);
     draw.Resume();
     draw.RequestRedraw(0x10);
     {
-        // The render waits at the task layer while the same change is requested again.
+        // The render waits at the task layer while a change is requested again: the view is
+        // reset, so the render is abandoned, and the request waits for the next render.
         CTaskLock holdTask;
         draw.SignalNewData();
         ASSERT_TRUE(test::Eventually([&] { return draw.GetRenderStarts() == 1; }));
-        draw.RequestRedraw(0x10);
+        draw.RequestRedraw(0x20);
     }
-    ASSERT_TRUE(test::Eventually([&] { return draw.GetRenderCount() == 1; }));
-    ASSERT_TRUE(test::Eventually([&] { return !draw.IsWorking(); }));
-    EXPECT_EQ(draw.IsRedrawPending(), 0x10); // the second request is still there
+    ASSERT_TRUE(test::Eventually([&] { return !draw.IsWorking() && !draw.HasNewData(); }));
+    EXPECT_EQ(draw.GetRenderCount(), 0u);
+    EXPECT_EQ(draw.IsRedrawPending(), 0x20);
     draw.SignalNewData();
-    ASSERT_TRUE(test::Eventually([&] { return draw.GetRenderCount() == 2; }));
+    ASSERT_TRUE(test::Eventually([&] { return draw.GetRenderCount() == 1; }));
     ASSERT_TRUE(test::Eventually([&] { return draw.IsRedrawPending() == 0; }));
     draw.Stop();
 }
