@@ -1,34 +1,94 @@
 #pragma once
 
 #include "app/ZelNMEAThread.h"
+#include "navdata/target/TargetData.h"
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 
-// The target thread "TargetThread" (event "TargetEvent", priority 4): after every fix it tells
-// the map window (WM_USER+113 with the fix status, the take-target request and the hold flag).
-// The target figures, the task navigation, the warnings and the instrument's navigation data
-// come with their own code; until then a fix only passes through.
+class CMapViewLink;
+class CSettings;
+
+// The target thread "TargetThread" (event "TargetEvent", priority 4). For every published fix it
+// copies the aircraft state, takes the map window's view target when asked to, computes the
+// go-to target's figures, navigates the flown task "Task", tells the map window
+// (WM_USER+113 with the fix status, the take-target request and the hold flag), sends the
+// navigation data to the instrument, and then (unless paused) updates the waypoints'
+// navigation values, the altitude-band and airspace warnings and the flight optimisation.
+//
+// The figures are computed into the thread's own record and stored into "TargetData" (object
+// name + "TargetData") whole under "CS", so GetTargetData never sees a half-computed record.
+// The task is navigated under "TaskCS", which is taken only after "CS" was let go; the view
+// target is copied from the map window without holding "CS".
 class CZelTargetThread : public CZelNMEAThread {
 public:
     static constexpr wchar_t kName[] = L"TargetThread";
     static constexpr wchar_t kEventName[] = L"TargetEvent";
     static constexpr int kPriority = 4;
 
+    // Messages (numbers from WM_USER) and the wParam bits of WM_USER+113.
+    static constexpr std::uint32_t kMsgNewData = plat::WM_USER + 113;
+    static constexpr std::uint32_t kMsgAirspaceWarning = plat::WM_USER + 114; // wParam: index
+    static constexpr std::uint32_t kMsgAltitudeBand = plat::WM_USER + 115;    // wParam: 1 inside
+    static constexpr plat::WParam kNewDataHold = 0x1;
+    static constexpr plat::WParam kNewDataTakeTarget = 0x2;
+    static constexpr int kNewDataStatusShift = 8;
+
+    // Height of the altitude band above "AltWarnMeAlt" (metres).
+    static constexpr double kAltitudeBandHeight = 200.0;
+
     CZelTargetThread(std::wstring name = kName, const std::wstring& eventName = kEventName,
                      std::uint32_t startParam = 0, int priority = kPriority);
     ~CZelTargetThread() override;
 
-    // The consumer's copy, then WM_USER+113 to the notify window, then Process.
     void OnEvent() override;
+    // Waypoint navigation values, altitude band, airspace warnings, flight optimisation.
+    void Process() override;
 
-    // The map window's view target will be taken at the next fix; hold ends.
+    // A copy of "TargetData" under "CS".
+    void GetTargetData(CTargetData& out);
+    // The map window's view target will be taken at the next fix; hold ends. A request made
+    // while the thread copies the view target is not lost: it is taken at the fix after.
     void RequestTarget();
     // The map window keeps its own view target meanwhile.
     void Hold();
-    bool IsTargetRequested() const { return m_takeTarget.load(std::memory_order_acquire); }
+    bool IsTargetRequested() const { return m_takeTarget.load(std::memory_order_acquire) != 0; }
     bool IsHeld() const { return m_hold.load(std::memory_order_acquire); }
 
+    // The map window the view target is taken from (under "CS"; null: none). It must outlive
+    // its link or be unlinked before it goes.
+    void SetViewLink(CMapViewLink* link);
+
+    // The soaring begin time (OLE date, UTC; 0 or unknown: none) from which the flight
+    // optimisation runs.
+    void SetSoaringBegin(double time) { m_soaringBegin.store(time, std::memory_order_release); }
+    double GetSoaringBegin() const { return m_soaringBegin.load(std::memory_order_acquire); }
+
+    // The altitude-band test: inside when the warning is on, the altitude known and the
+    // predicted altitude (altitude + meTime x averageVario, when meTime is above 0 and the
+    // average known) lies strictly between meAlt and meAlt + kAltitudeBandHeight.
+    static bool IsInAltitudeBand(bool show, double altitude, double meAlt, int meTime,
+                                 double averageVario);
+    // The last altitude-band state (one for the process; written by the target thread only).
+    static bool GetAltitudeBandState() { return s_inAltitudeBand.load(std::memory_order_acquire); }
+    static void ResetAltitudeBandState() {
+        s_inAltitudeBand.store(false, std::memory_order_release);
+    }
+
 private:
-    std::atomic<bool> m_takeTarget{false};
+    // Step 2: under "CS", whether the request is pending and a window is there; the copy made
+    // without "CS"; the request cleared only when no new one came meanwhile.
+    void TakeRequestedTarget();
+    void CheckAltitudeBand(const CSettings* settings);
+
+    CTargetData m_targetData;           // "TargetData", under "CS"
+    CTargetData m_work;                 // the worker's own: the figures are computed here
+    CMapViewLink* m_viewLink = nullptr; // under "CS"
+    // Take-target requests: a counter, so that a request made while the view target is being
+    // copied survives the clearing of the one that copy served.
+    std::atomic<std::uint32_t> m_takeTarget{0};
     std::atomic<bool> m_hold{false};
+    std::atomic<double> m_soaringBegin{0.0};
+    static std::atomic<bool> s_inAltitudeBand;
 };
