@@ -18,6 +18,7 @@
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
 #include "live/devices/ZelHardware.h"
+#include "navdata/routes/RteContainer.h"
 #include "navdata/waypoints/WpContainer.h"
 #include "platform/gui/dialog/DialogIds.h"
 #include "platform/gui/draw/Color.h"
@@ -27,6 +28,8 @@
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/WindowWidget.h"
 #include "platform/os/Clock.h"
+#include "ui/DlgAbout.h"
+#include "ui/DlgClose.h"
 #include "ui/TimeoutDialog.h"
 
 #include <QEvent>
@@ -241,8 +244,41 @@ bool CMainFrame::RouteCommand(plat::WParam wParam, plat::LParam lParam) {
     if (m_map && m_map->IsCreated() && m_map->Send(plat::WM_COMMAND, wParam, lParam) != 0) {
         return true;
     }
-    return Links().OnFrameCommand(*this, static_cast<int>(plat::LowWord(wParam)),
-                                  m_commandParameter);
+    const int id = static_cast<int>(plat::LowWord(wParam));
+    return OnOwnCommand(id) || Links().OnFrameCommand(*this, id, m_commandParameter);
+}
+
+bool CMainFrame::OnOwnCommand(int id) {
+    switch (id) {
+    case kCmdExit:
+        OnExit();
+        return true;
+    case kCmdAbout:
+    case kCmdAboutAction:
+        ShowAbout(this);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::OnExit() {
+    // The profile may be saved unless the pilot asked for the defaults at the next start.
+    const ExitChoice choice = AskExit(this, Links().KeepSettings());
+    if (choice.result != plat::IDYES) {
+        return; // "No", or the question dismissed: the program goes on
+    }
+    m_saveProfile = choice.saveProfile;
+    if (!choice.saveWaypoints) {
+        // Nothing changed is left to write: the close then saves no waypoints and no tasks.
+        if (auto* waypoints = FindGlobal<CWpContainer>(L"WpContainer")) {
+            waypoints->SetModified(false);
+        }
+        if (auto* routes = FindGlobal<CRteContainer>(L"RteContainer")) {
+            routes->SetModified(false);
+        }
+    }
+    Send(plat::WM_CLOSE, 0, 0);
 }
 
 // ---- layout -------------------------------------------------------------------------------
@@ -605,4 +641,5 @@ void CMainFrame::OnDestroy() {
         CTimeoutDialog::SetMainFrame(plat::kNoWindow);
     }
     Links().FreeUserMenu();
+    Links().FrameDestroyed();
 }

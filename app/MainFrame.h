@@ -59,6 +59,12 @@ public:
     static constexpr int kCmdDisplayOptions = 30323;
     static constexpr int kCmdFirstPanText = 31000;
     static constexpr int kCmdLastPanText = 31003;
+    // The frame's own commands: the About box and the exit question (the platform's standard
+    // ids; the menu's exit entry and a hardware key send the exit straight to the frame), and
+    // the "About" action that runs the About box.
+    static constexpr int kCmdAbout = 57664;
+    static constexpr int kCmdExit = 57665;
+    static constexpr int kCmdAboutAction = 30317;
 
     // The settings-change bits a text button shows as a pending redraw: the zoom (0x1), the
     // display options (0x44110), and those after which the frame's timer rebuilds the bar.
@@ -155,6 +161,10 @@ private:
     void OnClose();
     void OnDestroy();
     bool RouteCommand(plat::WParam wParam, plat::LParam lParam);
+    // The commands the frame answers itself; true when the id was one of them.
+    bool OnOwnCommand(int id);
+    // The exit question; "Yes" closes the frame with the pilot's choices.
+    void OnExit();
     void SetShellTitleFor(const std::wstring& text);
     void PlaceChildren(bool barShown);
     bool IsForeground() const;

@@ -58,4 +58,9 @@ public:
     // goes when the frame closes. Fall-back: nothing.
     virtual void CheckInfoTimeout() {}
     virtual void DestroyInfoStrip() {}
+
+    // The frame is gone (closed by the pilot or by the program): the program ends its message
+    // loop with exit code 0, as the end of the main window ends the program. Fall-back:
+    // nothing.
+    virtual void FrameDestroyed() {}
 };

@@ -6,6 +6,8 @@
 #include "core/base/Installed.h"
 #include "ui/DlgSelectProfile.h"
 
+#include <QCoreApplication>
+
 // What the frame asks of the application: answered by the running application object, and
 // by the frame's own fall-backs while there is none (start-up before it exists, tests).
 struct CProgramParts::FrameLinks : MainFrameLinks {
@@ -30,6 +32,11 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
         }
         return app->GetProfileFolder() + app->GetProfileFile();
     }
+    void FrameDestroyed() override {
+        // The end of the main window ends the message loop (a no-op while none runs, as when
+        // the application destroys the frame of a failed start).
+        QCoreApplication::exit(0);
+    }
 
     ScopedInstall<MainFrameLinks> installed{*this};
 };
@@ -52,6 +59,10 @@ plat::Window* CProgramParts::MapWindow(plat::Window& frame) {
 }
 
 int CProgramParts::LocateProfile(plat::Window* parent, std::wstring& folder, std::wstring& file) {
+    // Without a working XML parser no profile can be read, and none is offered.
+    if (const CZelmarApp* app = GetApp()) {
+        CDlgSelectProfile::SetXmlUsable(app->IsXmlUsable());
+    }
     CDlgSelectProfile dialog(parent);
     return dialog.LocateProfile(folder, file);
 }

@@ -8,6 +8,7 @@
 #include "app/ZelTargetThread.h"
 #include "config/commands/CommandTables.h"
 #include "config/commands/gui/CommandIcons.h"
+#include "config/settings/DataFiles.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsStartup.h"
 #include "config/store/ZelRegConfig.h"
@@ -356,7 +357,10 @@ void CZelmarApp::PlaceSimulatorStart() {
     }
 }
 
-void CZelmarApp::ShowLoadError(int errorId, const std::wstring& file) {
+void CZelmarApp::ShowLoadError(int errorId, const std::wstring& file, std::wstring_view demoName) {
+    if (IsAbsentDemoFile(file, demoName)) {
+        return;
+    }
     const std::wstring format =
         LoadStr(static_cast<unsigned>(errorId), L"Error loading file %s (%d)");
     plat::ShowMessageBox(StrPrintf(format, file, errorId), kCaption,
@@ -401,14 +405,14 @@ void CZelmarApp::LoadNavData() {
     int error = 0;
     const std::wstring terrainFile = settings->system.fileTerrain;
     if (!terrainFile.empty() && !g.terrain->Open(std::filesystem::path(terrainFile), error)) {
-        ShowLoadError(error, terrainFile);
+        ShowLoadError(error, terrainFile, kDemoTerrainFile);
     }
     // 3. Waypoints, and 4. the task's points linked to them.
     SetSplash(45147, L"Loading waypoints...");
     std::wstring waypointFile = settings->system.fileWaypoints;
     error = 0;
     if (!waypointFile.empty() && !g.waypoints->Load(waypointFile, error)) {
-        ShowLoadError(error, waypointFile);
+        ShowLoadError(error, waypointFile, kDemoWaypointFile);
     }
     if (g.task) {
         g.task->LinkWaypoints(g.waypoints.get());
@@ -424,7 +428,7 @@ void CZelmarApp::LoadNavData() {
     const std::wstring airspaceFile = settings->system.fileAirspace;
     error = 0;
     if (!airspaceFile.empty() && !g.airspace->Open(std::filesystem::path(airspaceFile), error)) {
-        ShowLoadError(error, airspaceFile);
+        ShowLoadError(error, airspaceFile, kDemoAirspaceFile);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace plat {
 class Window;
@@ -96,7 +97,9 @@ public:
     bool AreThreadsResumed() const { return m_resumed; }
 
     // Terrain, waypoints and airspace, each with its splash text; a file that fails to load is
-    // reported with the store's error and start-up goes on.
+    // reported with the store's error and start-up goes on. The demo files that the settings
+    // name by default are not reported when they are not there (the program may be installed
+    // without them); a missing file the pilot chose is.
     void LoadNavData();
     // Airspace closed, task unlinked from the waypoints, terrain closed, routes and then
     // waypoints freed and reset.
@@ -137,7 +140,9 @@ private:
     void Fail(const wchar_t* text, int exitCode);
     void CreateGlobals();
     void FreeGlobals();
-    void ShowLoadError(int errorId, const std::wstring& file);
+    // The store's error for a file that failed to load, but not for the demo file `demoName`
+    // when it is simply not installed.
+    void ShowLoadError(int errorId, const std::wstring& file, std::wstring_view demoName);
     void PlaceSimulatorStart();
     void SetReaderSettings();
 

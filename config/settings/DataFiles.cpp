@@ -95,6 +95,10 @@ std::wstring FileNameOf(std::wstring_view path) {
     return std::wstring(path.substr(i));
 }
 
+bool IsAbsentDemoFile(std::wstring_view path, std::wstring_view demoName) {
+    return !path.empty() && CStrList::EqualNoCase(FileNameOf(path), demoName) && !Exists(path);
+}
+
 std::wstring FolderNameOf(std::wstring_view path) {
     std::size_t end = path.size();
     while (end > 0 && !IsSeparator(path[end - 1])) {

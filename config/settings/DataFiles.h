@@ -13,6 +13,17 @@
 // last '/', '\' or ':', so that a profile written on the handheld ("\Storage Card\maps\demo.zmt")
 // still names its file.
 
+// The demo data that the settings name when the profile names no terrain, waypoint or airspace
+// file. The program may well be installed without them.
+inline constexpr wchar_t kDemoTerrainFile[] = L"demo.zmt";
+inline constexpr wchar_t kDemoWaypointFile[] = L"demo.zmp";
+inline constexpr wchar_t kDemoAirspaceFile[] = L"demo.zmb";
+
+// True when the path names the demo file `demoName` (its file name equal to it without regard
+// to case) and nothing is there: a start without the demo data, which is nothing to report. A
+// demo file that is there but cannot be read, and any other missing file, are reported as ever.
+bool IsAbsentDemoFile(std::wstring_view path, std::wstring_view demoName);
+
 // The path as text (UTF-8 on disk); empty when it is no valid UTF-8.
 std::wstring PathText(const std::filesystem::path& path);
 // The text after the last '/', '\' or ':' of a path.

@@ -340,9 +340,9 @@ void CSettings::SetDefaults() {
 
     // 6. Terrain, waypoints, airspace.
     const std::pair<std::wstring*, const wchar_t*> dataFiles[] = {
-        {&system.fileTerrain, L"demo.zmt"},
-        {&system.fileWaypoints, L"demo.zmp"},
-        {&system.fileAirspace, L"demo.zmb"},
+        {&system.fileTerrain, kDemoTerrainFile},
+        {&system.fileWaypoints, kDemoWaypointFile},
+        {&system.fileAirspace, kDemoAirspaceFile},
     };
     for (const auto& [path, name] : dataFiles) {
         if (path->empty()) {

@@ -14,6 +14,7 @@
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "core/geo/Units.h"
+#include "navdata/routes/RteContainer.h"
 #include "navdata/waypoints/WpContainer.h"
 #include "platform/gui/dialog/DialogIds.h"
 #include "platform/gui/draw/Color.h"
@@ -23,12 +24,16 @@
 #include "platform/gui/services/ShellTitle.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "support/ChildProcess.h"
+#include "support/DialogDriving.h"
 #include "support/FakeClock.h"
 #include "support/KilledSave.h"
 #include "support/RegSandbox.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -192,6 +197,12 @@ protected:
     }
 
     CCommandBar& Bar() { return m_frame.CommandBar(); }
+
+    // Whether a command reached the rest of the program's handlers.
+    bool PassedOn() const {
+        return std::any_of(m_links.calls.begin(), m_links.calls.end(),
+                           [](const std::wstring& call) { return call.starts_with(L"command "); });
+    }
 
     test::RegSandbox m_sandbox;
     test::SettingsTestServices m_services;
@@ -731,6 +742,142 @@ TEST_F(MainFrameCloseTest, AWaypointFileThatCannotBeWrittenIsReported) {
     double mc = 0;
     ASSERT_TRUE(ReadProfile(m_profilePath, mc));
     EXPECT_EQ(mc, 1.5);
+}
+
+// ---- the exit command ---------------------------------------------------------------------------
+
+// What the open question looked like when it was answered.
+struct Answered {
+    bool asked = false;
+    QString title;
+    bool profileEnabled = false;
+    bool profileChecked = false;
+    bool waypointsEnabled = false;
+};
+
+// At the next turn of the event loop (the question's own modal loop): notes what the open
+// dialog shows, unchecks the boxes named and clicks the button with the text (none: closes
+// the dialog as its window's close box does).
+void AnswerLater(Answered& seen, const QString& button, const QStringList& uncheck = {}) {
+    test::Later([&seen, button, uncheck] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        seen.asked = true;
+        seen.title = window->windowTitle();
+        for (auto* box : window->findChildren<QCheckBox*>()) {
+            if (box->text() == QStringLiteral("Save profile")) {
+                seen.profileEnabled = box->isEnabled();
+                seen.profileChecked = box->isChecked();
+            } else if (box->text() == QStringLiteral("Save waypoints and tasks")) {
+                seen.waypointsEnabled = box->isEnabled();
+            }
+            if (uncheck.contains(box->text())) {
+                box->setChecked(false);
+            }
+        }
+        if (button.isEmpty()) {
+            window->close();
+            return;
+        }
+        for (auto* push : window->findChildren<QPushButton*>()) {
+            if (push->text() == button) {
+                push->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << button.toStdString();
+        window->close();
+    });
+}
+
+using MainFrameExitTest = MainFrameCloseTest;
+
+TEST_F(MainFrameExitTest, NoOrClosingTheQuestionKeepsTheProgramRunning) {
+    MakeReadyFrame();
+    for (const QString& answer : {QStringLiteral("No"), QString()}) {
+        SCOPED_TRACE(answer.toStdString());
+        Answered seen;
+        AnswerLater(seen, answer);
+        m_links.calls.clear();
+        m_frame.Send(plat::WM_COMMAND, CMainFrame::kCmdExit, 0);
+        EXPECT_TRUE(seen.asked);
+        EXPECT_EQ(seen.title, QStringLiteral("Exit"));
+        // The frame answered it itself; nothing was saved and nothing goes.
+        EXPECT_FALSE(PassedOn());
+        EXPECT_TRUE(m_frame.IsCreated());
+        EXPECT_TRUE(m_frame.GetSaveProfile());
+        EXPECT_TRUE(m_waypoints.IsModified());
+        EXPECT_FALSE(std::filesystem::exists(m_waypointFile));
+        EXPECT_EQ(test::ReadFileBytes(m_profilePath), m_oldProfile);
+    }
+}
+
+TEST_F(MainFrameExitTest, YesClosesAndSavesProfileAndWaypoints) {
+    MakeReadyFrame();
+    Answered seen;
+    AnswerLater(seen, QStringLiteral("Yes"));
+    m_frame.Send(plat::WM_COMMAND, CMainFrame::kCmdExit, 0);
+    ASSERT_TRUE(seen.asked);
+    EXPECT_TRUE(seen.profileEnabled);
+    EXPECT_TRUE(seen.profileChecked);
+    EXPECT_TRUE(seen.waypointsEnabled); // the waypoints were changed
+    EXPECT_FALSE(m_frame.IsCreated());
+    EXPECT_TRUE(m_frame.GetSaveProfile());
+    EXPECT_TRUE(std::filesystem::exists(m_waypointFile));
+    double mc = 0;
+    ASSERT_TRUE(ReadProfile(m_profilePath, mc));
+    EXPECT_EQ(mc, 1.5);
+    EXPECT_TRUE(m_boxes.ShownBoxes().empty());
+}
+
+TEST_F(MainFrameExitTest, YesWithNeitherBoxWritesNeitherAndTheBoxesStayOffNextTime) {
+    CRteContainer routes(L"RteContainer");
+    ScopedGlobal routesGlobal(routes);
+    routes.SetModified(true);
+    MakeReadyFrame();
+    Answered seen;
+    AnswerLater(seen, QStringLiteral("Yes"),
+                {QStringLiteral("Save profile"), QStringLiteral("Save waypoints and tasks")});
+    m_frame.Send(plat::WM_COMMAND, CMainFrame::kCmdExit, 0);
+    ASSERT_TRUE(seen.asked);
+    EXPECT_FALSE(m_frame.IsCreated());
+    EXPECT_FALSE(m_frame.GetSaveProfile());
+    // Nothing was left to write: the changes are dropped, the files are as they were.
+    EXPECT_FALSE(m_waypoints.IsModified());
+    EXPECT_FALSE(routes.IsModified());
+    EXPECT_FALSE(std::filesystem::exists(m_waypointFile));
+    EXPECT_EQ(test::ReadFileBytes(m_profilePath), m_oldProfile);
+    EXPECT_EQ(m_registry.GetInt(L"SaveOptions", L"Profile", -1), 0);
+    EXPECT_EQ(m_registry.GetInt(L"SaveOptions", L"WpRte", -1), 0);
+}
+
+TEST_F(MainFrameExitTest, WithTheDefaultsAskedForTheProfileIsRewrittenEmpty) {
+    m_links.keep = false;
+    MakeReadyFrame();
+    Answered seen;
+    AnswerLater(seen, QStringLiteral("Yes"));
+    m_frame.Send(CMainFrame::kMsgExecCommand, CMainFrame::kCmdExit, 0);
+    ASSERT_TRUE(seen.asked);
+    EXPECT_FALSE(seen.profileEnabled); // not the pilot's choice now
+    EXPECT_FALSE(m_frame.IsCreated());
+    double mc = 0;
+    ASSERT_TRUE(ReadProfile(m_profilePath, mc));
+    EXPECT_EQ(mc, -1.0); // the defaults return at the next start
+}
+
+TEST_F(MainFrameTest, TheAboutBoxOpensFromItsCommandAndItsAction) {
+    MakeReadyFrame();
+    for (const int id : {CMainFrame::kCmdAbout, CMainFrame::kCmdAboutAction}) {
+        SCOPED_TRACE(id);
+        Answered seen;
+        AnswerLater(seen, QString());
+        m_links.calls.clear();
+        m_frame.Send(plat::WM_COMMAND, static_cast<WParam>(id), 0);
+        EXPECT_TRUE(seen.asked);
+        EXPECT_EQ(seen.title, QStringLiteral("About"));
+        EXPECT_FALSE(PassedOn());
+        EXPECT_TRUE(m_frame.IsCreated());
+    }
 }
 
 TEST(MainFrameKilledSave, AProcessKilledWhileSavingTheProfileNeverLeavesItDamaged) {

@@ -19,6 +19,7 @@
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Window.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Folders.h"
 #include "support/EnvVar.h"
 #include "support/RegSandbox.h"
 #include "support/TempDir.h"
@@ -91,16 +92,10 @@ protected:
         m_boxes.Clear();
     }
     static CSettings& Live() { return *FindGlobal<CSettings>(L"Settings"); }
-    // The boxes shown, but the load errors of the demo data, which is not installed beside
-    // the test program.
+    // The boxes shown. The demo data is not installed beside the test program, which is no
+    // error: a start without it shows no box.
     std::vector<plat::ScriptedMessageBoxService::Shown> Boxes() const {
-        std::vector<plat::ScriptedMessageBoxService::Shown> boxes;
-        for (const auto& box : m_boxes.ShownBoxes()) {
-            if (box.text.find(L"/demo.") == std::wstring::npos) {
-                boxes.push_back(box);
-            }
-        }
-        return boxes;
+        return m_boxes.ShownBoxes();
     }
     // The boxes shown, one a line (for the failure messages).
     std::string Shown() const {
@@ -300,6 +295,17 @@ TEST_F(ZelmarAppStart, AWaypointFileThatFailsIsReportedAndStartUpGoesOn) {
     ASSERT_TRUE(Run([](CZelmarApp& app) { EXPECT_TRUE(app.IsInitialized()); }));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].text.find(L"missing.zmp"), std::wstring::npos);
+}
+
+TEST_F(ZelmarAppStart, ADemoFileThatIsThereButBrokenIsReported) {
+    // Absent, the demo data is no error (the other tests start without it); present, it is
+    // loaded, and a failure is the pilot's to know.
+    const std::filesystem::path documents = plat::DocumentsFolder();
+    std::filesystem::create_directories(documents);
+    test::WriteFileBytes(documents / "demo.zmb", "not an airspace file at all");
+    ASSERT_TRUE(Run([](CZelmarApp& app) { EXPECT_TRUE(app.IsInitialized()); }));
+    ASSERT_EQ(Boxes().size(), 1u) << Shown();
+    EXPECT_NE(Boxes()[0].text.find(L"demo.zmb"), std::wstring::npos);
 }
 
 TEST_F(ZelmarAppStart, StoppingAndStartingWithTheReaderKeepsTheReaderObject) {

@@ -53,6 +53,28 @@ TEST_F(DataFiles, NamesOfPathsFromAnyPlatform) {
     EXPECT_EQ(HelpFileName(L"mZelmar.htm"), L"mZelmar.htm");
 }
 
+TEST_F(DataFiles, OnlyAnAbsentDemoFileGoesUnreported) {
+    Touch(m_dir / "here" / "demo.zmp");
+    const struct {
+        std::wstring path;
+        const wchar_t* demo;
+        bool absent;
+    } cases[] = {
+        {W(m_dir / "demo.zmt"), kDemoTerrainFile, true},
+        {W(m_dir / "DEMO.ZMB"), kDemoAirspaceFile, true},           // any case
+        {L"\\Storage Card\\demo.zmp", kDemoWaypointFile, true},     // a handheld's path
+        {W(m_dir / "here" / "demo.zmp"), kDemoWaypointFile, false}, // there: a failure is real
+        {W(m_dir / "Alps.zmt"), kDemoTerrainFile, false},           // the pilot's own file
+        {W(m_dir / "demo.zmt"), kDemoAirspaceFile, false},          // not the demo of this kind
+        {W(m_dir / "demo.zmt.old"), kDemoTerrainFile, false},
+        {L"", kDemoTerrainFile, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsAbsentDemoFile(c.path, c.demo), c.absent)
+            << std::string(c.path.begin(), c.path.end());
+    }
+}
+
 TEST_F(DataFiles, MissingFileIsFoundInTheProgramTree) {
     Touch(m_prog / "sub" / "demo.zmt");
     Touch(m_prog / "Sounds" / "Alarm.WAV");

@@ -1,0 +1,276 @@
+#include "app/ProgramParts.h"
+
+#include "app/MainFrame.h"
+#include "app/ProgramServices.h"
+#include "app/SplashWnd.h"
+#include "app/ZelmarApp.h"
+#include "config/settings/Settings.h"
+#include "config/store/ZelRegConfig.h"
+#include "config/store/ZelXmlConfig.h"
+#include "core/base/Globals.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
+#include "platform/gui/services/ScriptedMessageBox.h"
+#include "platform/gui/window/Application.h"
+#include "platform/gui/window/MessageQueue.h"
+#include "platform/os/Folders.h"
+#include "support/DialogDriving.h"
+#include "support/EnvVar.h"
+#include "support/RegSandbox.h"
+#include "support/Snapshot.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// The program started in this process as its main starts it (its services, its parts, the
+// application object's start-up and the message loop) on a home folder of its own, and ended
+// as a pilot ends it: through the exit question.
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProfileText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n"
+                                     "\t<Version>\r\n\t\t<VERSION>2.3</VERSION>\r\n\t</Version>\r\n"
+                                     "</CONFIG>\r\n";
+
+std::wstring W(const fs::path& p) {
+    const std::string s = p.string();
+    return std::wstring(s.begin(), s.end());
+}
+
+QString TitleOf(QWidget* window) {
+    return window != nullptr ? window->windowTitle() : QString();
+}
+
+// Clicks the button with the text in the window; false when there is none.
+bool Click(QWidget* window, const QString& text) {
+    for (auto* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Notes every modal window that shows while it watches, and sends it away.
+class ModalWatch {
+public:
+    ModalWatch() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                m_shown << TitleOf(window);
+                window->close();
+            }
+        });
+        m_timer.start(1);
+    }
+    void Stop() { m_timer.stop(); }
+    std::string Shown() const { return m_shown.join(QStringLiteral(", ")).toStdString(); }
+    bool None() const { return m_shown.isEmpty(); }
+
+private:
+    QTimer m_timer;
+    QStringList m_shown;
+};
+
+class ProgramRun : public ::testing::Test {
+protected:
+    ~ProgramRun() override { plat::MessageQueue::Instance().Dispatch(); }
+
+    // The documents folder of the home, where the profiles are looked for first.
+    static fs::path Documents() { return plat::DocumentsFolder(); }
+
+    void WriteProfile(const std::string& file) const {
+        fs::create_directories(Documents());
+        test::WriteFileBytes(Documents() / file, kProfileText);
+    }
+
+    // Starts the program as its main does; once the frame is ready and the start-up window
+    // gone, `whileRunning` runs inside the message loop and is to end the program. Fills the
+    // codes of the loop and of the shut-down; false when the start-up failed.
+    template <class While> bool RunProgram(While&& whileRunning) {
+        int argc = 1;
+        char name[] = "mZelmar";
+        char* argv[] = {name, nullptr};
+        plat::Application application(argc, argv);
+        CProgramServices services;
+        CProgramParts parts;
+        CZelmarApp app(parts);
+        if (!app.InitInstance()) {
+            m_exitCode = app.ExitInstance();
+            return false;
+        }
+        auto* frame = dynamic_cast<CMainFrame*>(app.GetMainFrame());
+        EXPECT_NE(frame, nullptr);
+        if (frame == nullptr) {
+            app.ExitInstance();
+            return false;
+        }
+        // Ready: the command bar is built and the map window has closed the start-up window.
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, [&] {
+            if (frame->CommandBar().ButtonCount() > 0 && GetAppSplash() == nullptr) {
+                ready.stop();
+                whileRunning(app, *frame);
+            }
+        });
+        ready.start(1);
+        // A program that does not end would hold the test for good: a late stop fails it.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        deadline.start(60000);
+        m_loopCode = application.Run();
+        deadline.stop();
+        m_exitCode = app.ExitInstance();
+        return true;
+    }
+
+    // Inside the message loop: the exit command as the menu's exit entry sends it, answered
+    // "Yes" with the boxes as they are offered.
+    void ExitThroughTheQuestion(CMainFrame& frame) {
+        test::Later([this] {
+            QWidget* question = QApplication::activeModalWidget();
+            m_exitTitle = TitleOf(question);
+            ASSERT_NE(question, nullptr);
+            for (auto* box : question->findChildren<QCheckBox*>()) {
+                if (box->text() == QStringLiteral("Save profile")) {
+                    m_profileOffered = box->isEnabled() && box->isChecked();
+                }
+            }
+            EXPECT_TRUE(test::WriteSnapshot(test::Picture(question), "ProgramExitQuestion"));
+            if (!Click(question, QStringLiteral("Yes"))) {
+                ADD_FAILURE() << "no Yes";
+                question->close();
+            }
+        });
+        frame.Send(plat::WM_COMMAND, CMainFrame::kCmdExit, 0);
+    }
+
+    // The frame as it is drawn now, kept for a person to look at.
+    static void Snapshot(CMainFrame& frame, const std::string& name) {
+        const QImage picture = test::Picture(frame.Widget());
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(test::WriteSnapshot(picture, name));
+        // The map window's face fills the top of the frame.
+        EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xF0F0F0u);
+    }
+
+    static double ProfileMc(const fs::path& path) {
+        CZelXmlConfig profile(L"CheckedProfile");
+        if (profile.Open(W(path)) == 0) {
+            return -2.0;
+        }
+        return profile.GetDouble(L"FlightProps", L"Mc", -1.0);
+    }
+
+    test::RegSandbox m_sandbox;
+    test::EnvVar m_state{"XDG_STATE_HOME", (m_sandbox.Dir() / "state").string()};
+    plat::ScriptedMessageBoxService m_boxes;
+    plat::ScopedMessageBoxService m_installBoxes{m_boxes};
+    int m_loopCode = -100;
+    int m_exitCode = -100;
+    QString m_exitTitle;
+    bool m_profileOffered = false;
+};
+
+TEST_F(ProgramRun, TwoProfilesAreOfferedAndTheChosenOneIsSavedAtExit) {
+    WriteProfile("Alps.xml");
+    WriteProfile("Club.xml");
+    // The profile question comes first, inside the start-up: "Club" is chosen.
+    QStringList offered;
+    QString question;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        question = TitleOf(dialog);
+        EXPECT_TRUE(test::WriteSnapshot(test::Picture(dialog), "ProgramProfileQuestion"));
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            offered << list->item(i)->text();
+            if (list->item(i)->text() == QStringLiteral("Club")) {
+                list->setCurrentRow(i);
+            }
+        }
+        if (!Click(dialog, QStringLiteral("Select"))) {
+            ADD_FAILURE() << "no Select";
+            dialog->close();
+        }
+    });
+    answer.start(1);
+    const bool started = RunProgram([&](CZelmarApp& app, CMainFrame& frame) {
+        EXPECT_EQ(app.GetProfileFile(), L"Club.xml");
+        EXPECT_EQ(app.GetProfileFolder(), W(Documents()) + L"/");
+        Snapshot(frame, "ProgramStarted");
+        // A change of the pilot's, which the exit is to keep in the chosen profile.
+        FindGlobal<CSettings>(L"Settings")->flightProps.mc = 2.5;
+        ExitThroughTheQuestion(frame);
+    });
+    ASSERT_TRUE(started) << m_exitCode;
+    EXPECT_EQ(question, QStringLiteral("Zelmar Roroze Profiles"));
+    EXPECT_EQ(offered, (QStringList{"Alps", "Club"}));
+    EXPECT_EQ(m_exitTitle, QStringLiteral("Exit"));
+    EXPECT_TRUE(m_profileOffered);
+    EXPECT_EQ(m_loopCode, 0);
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_EQ(GetApp(), nullptr);
+
+    EXPECT_EQ(ProfileMc(Documents() / "Club.xml"), 2.5);
+    EXPECT_EQ(ProfileMc(Documents() / "Alps.xml"), -1.0); // untouched
+    CZelRegConfig registry;
+    EXPECT_EQ(registry.GetString(L"Config", L"ConfigFile", L""), L"Club.xml");
+    // The orderly end leaves nothing to recover.
+    EXPECT_EQ(CSettings::ReadRecoverFlag(), 0);
+    // Not even the demo data, which is not installed here, gave a box.
+    EXPECT_TRUE(m_boxes.ShownBoxes().empty());
+}
+
+TEST_F(ProgramRun, WithoutAnyProfileTheProgramStartsWithoutAskingAndMakesOne) {
+    ModalWatch watch;
+    const bool started = RunProgram([&](CZelmarApp& app, CMainFrame& frame) {
+        watch.Stop();
+        EXPECT_EQ(app.GetProfileFile(), L"Default.xml");
+        Snapshot(frame, "ProgramStartedWithoutProfile");
+        FindGlobal<CSettings>(L"Settings")->flightProps.mc = 3.5;
+        ExitThroughTheQuestion(frame);
+    });
+    ASSERT_TRUE(started) << m_exitCode;
+    EXPECT_TRUE(watch.None()) << watch.Shown();
+    EXPECT_EQ(m_exitTitle, QStringLiteral("Exit"));
+    EXPECT_EQ(m_loopCode, 0);
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_EQ(ProfileMc(Documents() / "Default.xml"), 3.5);
+    EXPECT_TRUE(m_boxes.ShownBoxes().empty());
+}
+
+TEST_F(ProgramRun, WithOneProfileThatOneIsUsedWithoutAsking) {
+    WriteProfile("Club.xml");
+    ModalWatch watch;
+    const bool started = RunProgram([&](CZelmarApp& app, CMainFrame& frame) {
+        watch.Stop();
+        EXPECT_EQ(app.GetProfileFile(), L"Club.xml");
+        FindGlobal<CSettings>(L"Settings")->flightProps.mc = 1.5;
+        ExitThroughTheQuestion(frame);
+    });
+    ASSERT_TRUE(started) << m_exitCode;
+    EXPECT_TRUE(watch.None()) << watch.Shown();
+    EXPECT_EQ(m_loopCode, 0);
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_EQ(ProfileMc(Documents() / "Club.xml"), 1.5);
+    EXPECT_FALSE(fs::exists(Documents() / "Default.xml"));
+}
+
+} // namespace
