@@ -97,16 +97,17 @@ TEST(VolkFormat, AnUploadLeavesTheOtherTablesAndTheDeclaration) {
     const CVolkDatabase before = Others();
     const Image image = PackVolkDatabase(before);
     Image next;
-    ASSERT_EQ(volk::ImageWithWaypoints(image, "name,lat,lon,style\r\nNEW,4700.000N,01100.000E,1\r\n",
-                                       next),
+    ASSERT_EQ(volk::ImageWithWaypoints(
+                  image, "name,lat,lon,style\r\nNEW,4700.000N,01100.000E,1\r\n", next),
               ImageEdit::Done);
     CVolkDatabase after = Unpack(next);
     EXPECT_EQ(after.waypoints, std::vector<CVolkWaypoint>{Wp("NEW", 47.0f, 11.0f, 0)});
     after.waypoints = before.waypoints;
     EXPECT_EQ(after, before);
 
-    ASSERT_EQ(volk::ImageWithRoutes(image, "name,lat,lon,style\r\nX,4700.000N,01100.000E,1\r\n"
-                                           "-----Related Tasks-----\r\nT,\"???\",X,X,\"???\"\r\n",
+    ASSERT_EQ(volk::ImageWithRoutes(image,
+                                    "name,lat,lon,style\r\nX,4700.000N,01100.000E,1\r\n"
+                                    "-----Related Tasks-----\r\nT,\"???\",X,X,\"???\"\r\n",
                                     next),
               ImageEdit::Done);
     after = Unpack(next);
