@@ -105,6 +105,12 @@ double Radians(float degrees) {
     return static_cast<double>(degrees) * kRadiansPerDegree;
 }
 
+// A position the logger's fields can hold (up to 139 degrees) but no place has: such a
+// waypoint is left out of the texts, the reader would refuse its line.
+bool OnGlobe(const CVolkWaypoint& wp) {
+    return std::fabs(wp.lat) <= 90.0f && std::fabs(wp.lon) <= 180.0f;
+}
+
 std::string WaypointLine(const CVolkWaypoint& wp) {
     std::string line = ZmpField(wp.name);
     line += ',';
@@ -261,7 +267,9 @@ bool WaypointTextFromImage(std::span<const std::uint8_t> image, std::string& tex
     }
     text = std::string(kWaypointHeader) + kLineEnd;
     for (const CVolkWaypoint& wp : db.waypoints) {
-        text += WaypointLine(wp);
+        if (OnGlobe(wp)) {
+            text += WaypointLine(wp);
+        }
     }
     return true;
 }
@@ -275,7 +283,7 @@ bool RouteTextFromImage(std::span<const std::uint8_t> image, std::string& text) 
     std::set<std::string> listed;
     for (const CVolkRoute& route : db.routes) {
         for (const CVolkWaypoint& wp : route.points) {
-            if (listed.insert(wp.name).second) {
+            if (OnGlobe(wp) && listed.insert(wp.name).second) {
                 text += WaypointLine(wp);
             }
         }
@@ -285,7 +293,9 @@ bool RouteTextFromImage(std::span<const std::uint8_t> image, std::string& text) 
         // Takeoff and landing are not known to the logger.
         text += ZmpField(route.name) + ',' + kUnknownEnd + ',';
         for (const CVolkWaypoint& wp : route.points) {
-            text += ZmpField(wp.name) + ',';
+            if (OnGlobe(wp)) {
+                text += ZmpField(wp.name) + ',';
+            }
         }
         text += std::string(kUnknownEnd) + kLineEnd;
     }

@@ -290,6 +290,26 @@ TEST(VolkFormat, TheLoggersNamesCannotBreakTheTexts) {
     EXPECT_EQ(declaration.find("\r\nOZ=1"), std::string::npos) << declaration;
 }
 
+TEST(VolkFormat, PlacesOffTheGlobeAreLeftOutOfTheTexts) {
+    CVolkDatabase db;
+    db.waypoints = {Wp("FAR", 1.0f, 1.0f), Wp("OK", 2.0f, 2.0f)};
+    db.routes = {CVolkRoute{"R", {Wp("FAR", 1.0f, 1.0f), Wp("OK", 2.0f, 2.0f)}}};
+    Image image = PackVolkDatabase(db);
+    // The first waypoint's latitude field says 100 degrees north, as does the route's first
+    // point's (the record after the 14-byte route name).
+    const std::size_t route = 48 + 2 * 13 + 14;
+    for (const std::size_t at : {std::size_t{48 + 7}, route + 7}) {
+        image[at] = 0x5B;
+        image[at + 1] = 0x8D;
+        image[at + 2] = 0x80;
+    }
+    EXPECT_EQ(WaypointText(image), "name,lat,lon,style\r\nOK,0200.000N,00200.000E,1\r\n");
+    std::string text;
+    ASSERT_TRUE(volk::RouteTextFromImage(image, text));
+    EXPECT_EQ(text, "name,lat,lon,style\r\nOK,0200.000N,00200.000E,1\r\n"
+                    "-------Related Tasks------\r\nR,\"???\",OK,\"???\"\r\n");
+}
+
 TEST(VolkFormat, UnreadableImagesAndTextsWriteNothing) {
     Image bad = kEmptyImage;
     // Waypoint table: first 48, last 100, record length 0.
