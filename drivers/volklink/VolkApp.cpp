@@ -49,16 +49,40 @@ std::optional<int> ParseInt(const std::wstring& text) {
     return value;
 }
 
-// Makes sure the IGC file can be written before the download starts: a missing file is created
-// empty, an existing one is left as it is until the new content replaces it whole.
-bool CanCreate(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
+// Makes sure the IGC file can be written before the download starts. A missing file is created
+// empty and removed again unless Keep is called: a download that fails leaves nothing under
+// the file's name. An existing file is left as it is until the new content replaces it whole.
+class DestinationCheck {
+public:
+    explicit DestinationCheck(const fs::path& path) : m_path(path) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            m_created = true;
+        } else if (errno == EEXIST) {
+            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            m_ok = true;
+        }
     }
-    ::close(fd);
-    return true;
-}
+    ~DestinationCheck() {
+        if (m_created && !m_kept) {
+            std::error_code ec;
+            fs::remove(m_path, ec);
+        }
+    }
+    DestinationCheck(const DestinationCheck&) = delete;
+    DestinationCheck& operator=(const DestinationCheck&) = delete;
+    bool Ok() const { return m_ok; }
+    void Keep() { m_kept = true; }
+
+private:
+    fs::path m_path;
+    bool m_ok = false;
+    bool m_created = false;
+    bool m_kept = false;
+};
 
 // The IGC text with CR LF line ends, as IGC files have them.
 std::string WithCrLf(const std::string& text) {
@@ -269,6 +293,7 @@ int CVolkApp::ReadFlight(std::string_view request, std::string& text) {
         return drv::kBadFlightId;
     }
     std::optional<PrivateTempFile> temp;
+    std::optional<DestinationCheck> check;
     fs::path destination;
     if (file.empty()) {
         temp.emplace();
@@ -278,7 +303,8 @@ int CVolkApp::ReadFlight(std::string_view request, std::string& text) {
         }
     } else {
         destination = fs::path(plat::WideToAnsi(file));
-        if (!CanCreate(destination)) {
+        check.emplace(destination);
+        if (!check->Ok()) {
             return Finish(kLinkFileCreate);
         }
     }
@@ -294,6 +320,9 @@ int CVolkApp::ReadFlight(std::string_view request, std::string& text) {
     igc = WithCrLf(igc);
     if (!plat::WriteFileAtomic(destination, igc)) {
         return Finish(kLinkFileCreate);
+    }
+    if (check) {
+        check->Keep();
     }
     text = std::move(igc);
     ReportProgress(0, drv::kProgressEnd);
@@ -344,8 +373,14 @@ int CVolkApp::WriteText(int operation, const VolkConversions::WithText& convert,
         return result;
     }
     std::vector<std::uint8_t> image;
-    if (!convert(*m_database, text, image)) {
+    switch (convert(*m_database, text, image)) {
+    case ImageEdit::Done:
+        break;
+    case ImageEdit::BadText:
         return drv::kFileCreate;
+    case ImageEdit::BadImage:
+        // The logger's tables cannot be told apart: writing would overwrite them.
+        return Finish(kLinkBadBlock);
     }
     if (image.size() != kDatabaseSize) {
         return Finish(kLinkRefused);

@@ -2,10 +2,10 @@
 
 #include "drivers/common/DriverApp.h"
 #include "drivers/common/DriverPort.h"
+#include "drivers/volklink/VolkConversions.h"
 #include "drivers/volklink/VolksloggerLink.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,22 +14,6 @@
 #include <vector>
 
 namespace volk {
-
-// The conversions of the recorder's data that the exports call (VolkFormat.h). A missing one
-// makes its exports answer "operation not supported".
-struct VolkConversions {
-    using ToText = std::function<bool(std::span<const std::uint8_t>, std::string&)>;
-    using WithText = std::function<bool(std::span<const std::uint8_t>, std::string_view,
-                                        std::vector<std::uint8_t>&)>;
-    std::function<bool(std::span<const std::uint8_t>, std::string&, int&)> flightList;
-    ToText igc;
-    ToText waypointText;
-    ToText routeText;
-    ToText declarationText;
-    WithText withWaypoints;
-    WithText withRoutes;
-    WithText withDeclaration;
-};
 
 // VolkLink's application object: the driver frame with the Volkslogger link. Every export of
 // the plug-in is one member here; the exports only move texts across the interface.

@@ -15,18 +15,11 @@
 namespace {
 
 volk::VolkConversions Conversions() {
-    volk::VolkConversions c;
 #ifdef ZEL_VOLK_FORMAT
-    c.flightList = volk::FlightListFromDirectory;
-    c.igc = volk::IgcFromFlight;
-    c.waypointText = volk::WaypointTextFromImage;
-    c.routeText = volk::RouteTextFromImage;
-    c.declarationText = volk::DeclarationTextFromImage;
-    c.withWaypoints = volk::ImageWithWaypoints;
-    c.withRoutes = volk::ImageWithRoutes;
-    c.withDeclaration = volk::ImageWithDeclaration;
+    return volk::FormatConversions();
+#else
+    return {};
 #endif
-    return c;
 }
 
 // Created when the library is loaded, destroyed (which closes the session and the port) when

@@ -60,12 +60,15 @@ volk::VolkConversions FakeConversions() {
     c.withWaypoints = [](std::span<const std::uint8_t> image, std::string_view text,
                          std::vector<std::uint8_t>& out) {
         if (text == "bad") {
-            return false;
+            return volk::ImageEdit::BadText;
+        }
+        if (text == "bad image") {
+            return volk::ImageEdit::BadImage;
         }
         out.assign(image.begin(), image.end());
         out.resize(volk::kDatabaseSize, 0xFF);
         std::memcpy(out.data(), text.data(), std::min(text.size(), out.size()));
-        return true;
+        return volk::ImageEdit::Done;
     };
     return c;
 }

@@ -1,5 +1,7 @@
+#include "drivers/volklink/format/VolkStreamBuilder.h"
 #include "support/RegSandbox.h"
 #include "support/RunTool.h"
+#include "support/TempDir.h"
 #include "support/emulators/PtyDevice.h"
 #include "support/emulators/VolkEmulator.h"
 
@@ -128,11 +130,53 @@ TEST_F(Plugin, SessionWithTheEmulatedRecorder) {
     EXPECT_EQ(Text("DevReadFlightList", text), -21);
     EXPECT_EQ(Text("DevReadWaypoints", text), -21);
     EXPECT_EQ(Fn<ArgFn>("DevWriteDecl")("x", 1), -21);
+#else
+    EXPECT_EQ(Text("DevReadFlightList", text), -10); // an empty flight memory
+    const std::string waypoints = "name,lat,lon,style\r\nHOME,4730.000N,01130.000E,4\r\n";
+    ASSERT_EQ(Fn<ArgFn>("DevWriteWaypoints")(waypoints.data(), static_cast<int>(waypoints.size())),
+              0);
+    ASSERT_EQ(Text("DevReadWaypoints", text), 0);
+    EXPECT_EQ(text, waypoints);
 #endif
     EXPECT_EQ(Fn<VoidFn>("DevClose")(), 0);
     EXPECT_EQ(Fn<VoidFn>("DevStatus")(), -9);
     EXPECT_EQ(Text("DevInfo", text), -9);
 }
+
+#if ZEL_VOLK_FORMAT_PRESENT
+TEST_F(Plugin, FlightDownloadThroughTheExports) {
+    test::VolkEmulator recorder;
+    test::VolkStreamBuilder dir;
+    dir.Start(1).Recorder(1000, 0x34, 0x25).DateTime(0, 8 * 3600, 4, 7, 5).Summary(600, 0);
+    dir.StreamEnd();
+    recorder.SetDirectory(dir.bytes);
+    test::VolkStreamBuilder flight;
+    flight.Start(1).Recorder(1000, 0x34, 0x25).DateTime(0, 8 * 3600, 4, 7, 5);
+    flight.FullFix(1, true, 3500, 2850000, 690000, 200, 2, 10).End();
+    const std::size_t end = flight.bytes.size() - 40;
+    recorder.AddFlight({flight.bytes.begin(), flight.bytes.begin() + static_cast<long>(end)},
+                       {flight.bytes.begin() + static_cast<long>(end), flight.bytes.end()});
+    test::PtyDevice device(recorder);
+    ASSERT_TRUE(device.Ok());
+    ASSERT_EQ(Open("intf=" + device.Path() + ";param=115200bps"), 0);
+    std::string text;
+    ASSERT_EQ(Text("DevReadFlightList", text), 0);
+    EXPECT_EQ(text, "flid,file,date,tkf,lnd,plt\r\n0,475A0RS1.IGC,5.7.2004,8:00:00,8:10:00,\r\n");
+
+    test::TempDir dir2;
+    const std::string file = (dir2 / "475A0RS1.IGC").string();
+    std::string request = "flid=0;file=" + file;
+    std::vector<char> buf(request.begin(), request.end());
+    buf.resize(8192, 0);
+    int needed = 0;
+    ASSERT_EQ(Fn<TextFn>("DevReadFlight")(buf.data(), static_cast<int>(buf.size()), &needed), 0);
+    const std::string igc = buf.data();
+    EXPECT_EQ(igc.rfind("AGCS0RS\r\n", 0), 0u) << igc;
+    EXPECT_NE(igc.find("\r\nB0800014730000N01130000EA"), std::string::npos) << igc;
+    EXPECT_EQ(test::ReadFileBytes(file), igc);
+    EXPECT_EQ(needed, static_cast<int>(igc.size()) + 1);
+}
+#endif
 
 TEST_F(Plugin, NoRecorderAnywhere) {
     EXPECT_EQ(Open("intf=/nonexistent/tty;param=115200bps"), -15);
