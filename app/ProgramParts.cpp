@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/MainFrameLinks.h"
+#include "app/MapWnd.h"
 #include "app/ZelmarApp.h"
 #include "core/base/Installed.h"
 #include "ui/DlgSelectProfile.h"
@@ -11,6 +12,7 @@
 // What the frame asks of the application: answered by the running application object, and
 // by the frame's own fall-backs while there is none (start-up before it exists, tests).
 struct CProgramParts::FrameLinks : MainFrameLinks {
+    std::unique_ptr<plat::Window> MakeMapWindow() override { return std::make_unique<CMapWnd>(); }
     void PauseThreads() override {
         if (CZelmarApp* app = GetApp()) {
             app->PauseThreads();
@@ -56,6 +58,17 @@ std::unique_ptr<plat::Window> CProgramParts::CreateMainFrame() {
 plat::Window* CProgramParts::MapWindow(plat::Window& frame) {
     auto* mainFrame = dynamic_cast<CMainFrame*>(&frame);
     return mainFrame != nullptr ? mainFrame->MapWindow() : nullptr;
+}
+
+bool CProgramParts::GiveMapThreads(plat::Window* map, CZelTargetThread* target,
+                                   CZelDrawThread* draw) {
+    auto* mapWnd = dynamic_cast<CMapWnd*>(map);
+    if (mapWnd == nullptr) {
+        return false;
+    }
+    mapWnd->SetTargetThread(target);
+    mapWnd->SetDrawThread(draw);
+    return target != nullptr || draw != nullptr;
 }
 
 int CProgramParts::LocateProfile(plat::Window* parent, std::wstring& folder, std::wstring& file) {
