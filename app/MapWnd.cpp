@@ -13,12 +13,14 @@
 #include "config/symbols/MapSym.h"
 #include "core/base/Globals.h"
 #include "core/geo/DisplayMetrics.h"
+#include "core/geo/Geometry.h"
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
 #include "live/computer/LiveTargetEnvironment.h"
 #include "live/readers/ReaderThread.h"
 #include "live/state/PlaneTexts.h"
 #include "platform/gui/draw/DC.h"
+#include "platform/gui/draw/DCState.h"
 #include "platform/os/Screen.h"
 
 #include <algorithm>
@@ -116,6 +118,9 @@ plat::LResult CMapWnd::OnMessage(std::uint32_t msg, plat::WParam wParam, plat::L
         return OnNotice(wParam, lParam);
     case msg::kConnect:
         OnConnect();
+        return 0;
+    case CZelTargetThread::kMsgAltitudeBand:
+        m_approachBand = wParam != 0;
         return 0;
     default:
         return plat::Window::OnMessage(msg, wParam, lParam);
@@ -274,6 +279,11 @@ void CMapWnd::RelayoutSymbols(std::uint32_t /*mask*/) {
 // ---- update -----------------------------------------------------------------------------------
 
 void CMapWnd::Update(unsigned flags, CZelNMEAThread* source) {
+    // Only the threads this window was given are read: a notice naming any other (one queued
+    // before its thread went) is an update without new data.
+    if (source != nullptr && source != m_target && source != m_draw) {
+        source = nullptr;
+    }
     if (source != nullptr) {
         TakeSourceData(flags, *source);
     }
@@ -378,7 +388,10 @@ void CMapWnd::UpdateMap() {
         // The statistics and info pages have no map.
         return;
     }
-    CopyFinishedSurface(dc, profile);
+    const bool shown = CopyFinishedSurface(dc, profile);
+    if (shown) {
+        DrawLines(dc, *profile);
+    }
 
     dc.SetTextColor(kPageNumberColor);
     dc.SetBkMode(plat::BkMode::Transparent);
@@ -405,6 +418,7 @@ bool CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {
         const int dx = s.x - px;
         const int dy = s.y - py;
         m_projection.Offset(dx, dy);
+        m_surfaceZoom = surface->zoom;
         if (surface->valid) {
             // Surface pixel (u, v) lands on (u + dx, v + dy), clipped to both pictures.
             const int left = std::max(0, dx);
@@ -420,6 +434,40 @@ bool CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {
     }
     m_draw->UnlockSurface();
     return shown;
+}
+
+void CMapWnd::DrawLines(plat::DC& dc, const CMapProfile& profile) {
+    if (IsUnknown(m_viewData.latitude) || IsUnknown(m_viewData.longitude)) {
+        return;
+    }
+    const GeoPoint plane{m_viewData.latitude, m_viewData.longitude};
+    int ax = 0;
+    int ay = 0;
+    m_projection.ToScreen(plane.lon, plane.lat, ax, ay);
+    const plat::DCState keep(dc);
+    // The track line: where the aircraft goes within one map width.
+    if (profile.showCurTrk && !IsUnknown(m_viewData.track)) {
+        const GeoPoint end = DestinationPoint(plane, m_surfaceZoom, m_viewData.track);
+        int ex = 0;
+        int ey = 0;
+        m_projection.ToScreen(end.lon, end.lat, ex, ey);
+        profile.curTrkColor.Pen().Select(&dc);
+        dc.MoveTo(ax, ay);
+        dc.LineTo(ex, ey);
+    }
+    // The target line with a small marker at the target in the line's colour.
+    const CTargetData& target = m_viewTarget;
+    if (profile.showTarget && !IsUnknown(target.lat) && !IsUnknown(target.lon)) {
+        int tx = 0;
+        int ty = 0;
+        m_projection.ToScreen(target.lon, target.lat, tx, ty);
+        profile.targetColor.Pen().Select(&dc);
+        dc.MoveTo(ax, ay);
+        dc.LineTo(tx, ty);
+        dc.SelectBrush(plat::Brush::Solid(dc.GetPen().color));
+        const int r = std::max(ScaleX(kTargetMarkerRadius), 1);
+        dc.Ellipse(ScreenRect{tx - r, ty - r, tx + r + 1, ty + r + 1});
+    }
 }
 
 void CMapWnd::DrawSymbols(plat::DC& dc, CMapProfile& profile, const ScreenRect* clip) {

@@ -44,6 +44,8 @@ public:
     // Counters of the update.
     static constexpr int kCounterOff = -1;
     static constexpr int kNo3DWrap = 9;
+    // Reference pixels of the marker at the target.
+    static constexpr int kTargetMarkerRadius = 2;
 
     CMapWnd();
     // Forgets the threads (and unlinks itself from them) before the window goes.
@@ -79,6 +81,8 @@ public:
     int GetNoFixCount() const { return m_noFixCount; }
     // Updates handled with a source thread.
     std::uint64_t GetUpdateCount() const { return m_updates; }
+    // The last altitude-band notice (WM_USER+115): inside the approach band.
+    bool IsApproachBand() const { return m_approachBand; }
 
     plat::LResult OnMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
 
@@ -99,6 +103,8 @@ private:
     // Step 3 of UpdateMap: the finished surface copied under the draw thread's lock; false
     // when there was none.
     bool CopyFinishedSurface(plat::DC& dc, CMapProfile* profile);
+    // Steps 9 and 10: the track line and the target line over the map.
+    void DrawLines(plat::DC& dc, const CMapProfile& profile);
     void DrawSymbols(plat::DC& dc, CMapProfile& profile, const ScreenRect* clip);
     // The aircraft symbol's centre, or none.
     bool AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const;
@@ -118,6 +124,9 @@ private:
     int m_autoPopupCount = 0;
     int m_clockCount = 0;
     int m_noFixCount = 0;
+    bool m_approachBand = false;
+    // The scale (metres across) of the finished surface last shown.
+    double m_surfaceZoom = 1000.0;
     int m_no3DCount = 0;
     double m_tapTolerance = kInitialTapTolerance;
     // Without an application object the window keeps the resumed flag itself (tests).

@@ -59,6 +59,7 @@ protected:
         profile.screenDist = 40000.0;
         profile.mapOrientation = 1;
         profile.showAirspace = true;
+        profile.showCurTrk = true;
         settings.system.page = 0;
         settings.system.mapOvershoot = 3000.0;
         test::zmb::OpenOk(airspace, test::zmb::WriteSamples(dir));
@@ -218,6 +219,7 @@ TEST_F(MapWndTest, ReplayedFlightShowsTheMapUnderTheAircraftSymbol) {
 TEST_F(MapWndTest, AircraftBlinksWithoutA3DFix) {
     CZelTargetThread target; // never started: the updates read its (empty) state
     CMapWnd map;
+    map.SetTargetThread(&target);
     ASSERT_TRUE(map.Create(nullptr, ScreenRect{0, 0, 240, 320}));
     auto* plane = dynamic_cast<CAirplaneSym*>(Profile().FindSymbol(CMapSym::kIdAirplane));
     ASSERT_NE(plane, nullptr);
@@ -231,6 +233,59 @@ TEST_F(MapWndTest, AircraftBlinksWithoutA3DFix) {
     }
     EXPECT_EQ(changes, 6);
     EXPECT_EQ(map.GetNoFixCount(), 6);
+    map.SetTargetThread(nullptr);
+}
+
+// Fix notices that queue up while one is handled are dropped: the newest is shown once.
+TEST_F(MapWndTest, QueuedFixNoticesAreHandledOnceWithTheNewest) {
+    CZelTargetThread target;
+    CZelTargetThread stranger;
+    CMapWnd map;
+    map.SetTargetThread(&target);
+    ASSERT_TRUE(map.Create(nullptr, ScreenRect{0, 0, 240, 320}));
+    const auto source = reinterpret_cast<plat::LParam>(static_cast<CZelNMEAThread*>(&target));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(map.Post(msg::kNewData, 3u << msg::kNewDataStatusShift, source));
+    }
+    plat::MessageQueue::Instance().Dispatch();
+    EXPECT_EQ(map.GetUpdateCount(), 1u);
+    // A notice from a thread the window was not given carries no data for it.
+    map.Send(msg::kNewData, 0,
+             reinterpret_cast<plat::LParam>(static_cast<CZelNMEAThread*>(&stranger)));
+    EXPECT_EQ(map.GetUpdateCount(), 1u);
+    // The altitude-band notice is kept for the warning.
+    map.Send(CZelTargetThread::kMsgAltitudeBand, 1, 0);
+    EXPECT_TRUE(map.IsApproachBand());
+    map.Send(CZelTargetThread::kMsgAltitudeBand, 0, 0);
+    EXPECT_FALSE(map.IsApproachBand());
+    map.SetTargetThread(nullptr);
+}
+
+// On a page without a map (statistics, info) the frame stays white.
+TEST_F(MapWndTest, APageWithoutAMapLeavesTheFrameWhite) {
+    CMapWnd map;
+    ASSERT_TRUE(map.Create(nullptr, ScreenRect{0, 0, 240, 320}));
+    settings.system.page = -1;
+    map.Update(1, nullptr);
+    const QImage& image = map.BackBuffer().Image();
+    int inked = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            inked += PixelOf(image, x, y) != kWhite ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(inked, 0);
+    settings.system.page = 0;
+    map.Update(1, nullptr);
+    // The aircraft (no data yet) at the middle.
+    const ScreenPoint centre = AirplaneCenter();
+    int black = 0;
+    for (int y = centre.y - 3; y <= centre.y + 3; ++y) {
+        for (int x = centre.x - 3; x <= centre.x + 3; ++x) {
+            black += PixelOf(map.BackBuffer().Image(), x, y) == kBlack ? 1 : 0;
+        }
+    }
+    EXPECT_GE(black, 5);
 }
 
 } // namespace
