@@ -53,30 +53,31 @@ CMapWnd::~CMapWnd() {
     Destroy();
 }
 
-void CMapWnd::SetTargetThread(CZelTargetThread* thread) {
-    if (m_target == thread) {
+namespace {
+
+// The window becomes the view link of the thread it now shows; the one it showed before is
+// unlinked first.
+template <class Thread> void Relink(Thread*& held, Thread* thread, CMapViewLink* link) {
+    if (held == thread) {
         return;
     }
-    if (m_target != nullptr) {
-        m_target->SetViewLink(nullptr);
+    if (held != nullptr) {
+        held->SetViewLink(nullptr);
     }
-    m_target = thread;
-    if (m_target != nullptr) {
-        m_target->SetViewLink(this);
+    held = thread;
+    if (held != nullptr) {
+        held->SetViewLink(link);
     }
 }
 
+} // namespace
+
+void CMapWnd::SetTargetThread(CZelTargetThread* thread) {
+    Relink(m_target, thread, this);
+}
+
 void CMapWnd::SetDrawThread(CZelDrawThread* thread) {
-    if (m_draw == thread) {
-        return;
-    }
-    if (m_draw != nullptr) {
-        m_draw->SetViewLink(nullptr);
-    }
-    m_draw = thread;
-    if (m_draw != nullptr) {
-        m_draw->SetViewLink(this);
-    }
+    Relink(m_draw, thread, this);
 }
 
 bool CMapWnd::CopyViewTarget(CTargetData& out) {
@@ -445,25 +446,26 @@ void CMapWnd::DrawLines(plat::DC& dc, const CMapProfile& profile) {
     int ay = 0;
     m_projection.ToScreen(plane.lon, plane.lat, ax, ay);
     const plat::DCState keep(dc);
+    // A line from the aircraft to a position in the style's pen; its end on the screen.
+    auto lineTo = [&](const CFillDesc& style, double lat, double lon) {
+        ScreenPoint end;
+        m_projection.ToScreen(lon, lat, end.x, end.y);
+        style.Pen().Select(&dc);
+        dc.MoveTo(ax, ay);
+        dc.LineTo(end.x, end.y);
+        return end;
+    };
     // The track line: where the aircraft goes within one map width.
     if (profile.showCurTrk && !IsUnknown(m_viewData.track)) {
         const GeoPoint end = DestinationPoint(plane, m_surfaceZoom, m_viewData.track);
-        int ex = 0;
-        int ey = 0;
-        m_projection.ToScreen(end.lon, end.lat, ex, ey);
-        profile.curTrkColor.Pen().Select(&dc);
-        dc.MoveTo(ax, ay);
-        dc.LineTo(ex, ey);
+        lineTo(profile.curTrkColor, end.lat, end.lon);
     }
     // The target line with a small marker at the target in the line's colour.
     const CTargetData& target = m_viewTarget;
     if (profile.showTarget && !IsUnknown(target.lat) && !IsUnknown(target.lon)) {
-        int tx = 0;
-        int ty = 0;
-        m_projection.ToScreen(target.lon, target.lat, tx, ty);
-        profile.targetColor.Pen().Select(&dc);
-        dc.MoveTo(ax, ay);
-        dc.LineTo(tx, ty);
+        const ScreenPoint t = lineTo(profile.targetColor, target.lat, target.lon);
+        const int tx = t.x;
+        const int ty = t.y;
         dc.SelectBrush(plat::Brush::Solid(dc.GetPen().color));
         const int r = std::max(ScaleX(kTargetMarkerRadius), 1);
         dc.Ellipse(ScreenRect{tx - r, ty - r, tx + r + 1, ty + r + 1});

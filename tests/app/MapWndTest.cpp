@@ -56,12 +56,7 @@ class MapWndTest : public ::testing::Test {
 protected:
     MapWndTest() {
         CMapProfile& profile = settings.GetProfile(0);
-        profile.screenDist = 40000.0;
-        profile.mapOrientation = 1;
-        profile.showAirspace = true;
         profile.showCurTrk = true;
-        settings.system.page = 0;
-        settings.system.mapOvershoot = 3000.0;
         test::zmb::OpenOk(airspace, test::zmb::WriteSamples(dir));
         // The program gives the aircraft its shape from the symbol sets it loads at start.
         auto* plane = dynamic_cast<CPolySym*>(profile.FindSymbol(CMapSym::kIdAirplane));
@@ -84,12 +79,8 @@ protected:
     ScopedInstall<MapProfileSymbols> useSymbols{symbols};
     CMapSymPainter painter;
     ScopedInstall<MapSymDrawing> usePainter{painter};
-    CSettings settings{L"Settings"};
-    ScopedGlobal settingsGlobal{settings};
-    CZelCS taskCS{CTaskLock::kLockName};
-    ScopedGlobal taskLockGlobal{taskCS};
-    CTask task{L"Task"};
-    ScopedGlobal taskGlobal{task};
+    apptest::DrawStores stores;
+    CSettings& settings = stores.settings;
     test::TempDir dir;
     CAirspaceContainer airspace;
     ScopedGlobal airspaceGlobal{airspace};
