@@ -9,6 +9,7 @@
 #include "app/ZelTargetThread.h"
 #include "app/ZelmarApp.h"
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsChanges.h"
 #include "config/symbols/AirplaneSym.h"
 #include "config/symbols/MapSym.h"
 #include "core/base/Globals.h"
@@ -259,17 +260,19 @@ void CMapWnd::OnConnect() {
     Update(1, nullptr);
 }
 
-void CMapWnd::RelayoutSymbols(std::uint32_t /*mask*/) {
+void CMapWnd::RelayoutSymbols(std::uint32_t mask) {
     CSettings* settings = LiveSettings();
     if (settings == nullptr || m_back.IsNull() || m_width <= 0 || m_height <= 0) {
         return;
     }
     CMapProfile* profile = nullptr;
     settings->GetMapProfileOrFirst(profile);
-    plat::DC dc(m_back);
-    for (int i = 0; i < profile->GetSymbolCount(); ++i) {
-        if (CMapSym* symbol = profile->GetSymbol(i)) {
-            symbol->Layout(dc, *profile, m_width, m_height);
+    if ((mask & SettingsChange::kMapProfile) == 0) {
+        plat::DC dc(m_back);
+        for (int i = 0; i < profile->GetSymbolCount(); ++i) {
+            if (CMapSym* symbol = profile->GetSymbol(i)) {
+                symbol->Layout(dc, *profile, m_width, m_height);
+            }
         }
     }
     if (m_draw != nullptr) {

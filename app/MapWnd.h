@@ -67,8 +67,9 @@ public:
     void Update(unsigned flags, CZelNMEAThread* source);
     // Composes the back buffer of a map page.
     void UpdateMap();
-    // Lays out the current profile's symbols after a settings change (mask: the change); the
-    // aircraft symbol then sits on the draw thread's aircraft point.
+    // Lays out the current profile's symbols again after a settings change (mask: the change;
+    // none when a map profile was chosen, SettingsChange::kMapProfile); the aircraft symbol
+    // then sits on the draw thread's aircraft point.
     void RelayoutSymbols(std::uint32_t mask);
 
     // What the window shows, for the frame and the tests.

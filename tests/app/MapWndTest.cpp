@@ -4,6 +4,7 @@
 #include "ThreadTestSupport.h"
 #include "app/DrawObj.h"
 #include "app/ProgramMessages.h"
+#include "app/ProgramSettingsApplyLinks.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
 #include "config/settings/Settings.h"
@@ -277,6 +278,28 @@ TEST_F(MapWndTest, APageWithoutAMapLeavesTheFrameWhite) {
         }
     }
     EXPECT_GE(black, 5);
+}
+
+// Applying settings reaches the draw thread the map window shows, and lays out its symbols
+// again with the aircraft on the draw thread's aircraft point.
+TEST_F(MapWndTest, SettingsApplyReachesTheDrawThreadThroughTheMapWindow) {
+    CZelDrawThread draw; // never started: requests stay pending
+    CMapWnd map;
+    map.SetDrawThread(&draw);
+    ASSERT_TRUE(map.Create(nullptr, ScreenRect{0, 0, 240, 320}));
+    ProgramSettingsApplyLinks links;
+    EXPECT_FALSE(links.DrawThreadExists());
+    links.SetMapWindow(map.Handle());
+    ASSERT_TRUE(links.DrawThreadExists());
+    EXPECT_FALSE(links.IsMapDrawn());
+    links.RequestRedraw(0x10);
+    EXPECT_EQ(links.PendingRedraw(), 0x10u);
+
+    draw.SetPlaneScreenPos(ScreenPoint{100, 200});
+    links.RelayoutSymbols(0x10);
+    EXPECT_EQ(AirplaneCenter(), (ScreenPoint{100, 200}));
+    map.SetDrawThread(nullptr);
+    EXPECT_FALSE(links.DrawThreadExists());
 }
 
 } // namespace
