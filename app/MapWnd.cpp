@@ -7,7 +7,6 @@
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
-#include "app/ZelmarApp.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsChanges.h"
 #include "config/symbols/AirplaneSym.h"
@@ -142,18 +141,16 @@ void CMapWnd::OnCreate() {
 }
 
 bool CMapWnd::IsStartupComplete() const {
-    const CZelmarApp* app = GetApp();
-    return app == nullptr || app->IsInitialized();
+    return m_host == nullptr || m_host->IsStartupComplete();
 }
 
 bool CMapWnd::AreThreadsResumed() const {
-    const CZelmarApp* app = GetApp();
-    return app != nullptr ? app->AreThreadsResumed() : m_ownResumed;
+    return m_host != nullptr ? m_host->AreThreadsResumed() : m_ownResumed;
 }
 
 void CMapWnd::ResumeMapThreads() {
-    if (CZelmarApp* app = GetApp()) {
-        app->ResumeMapThreads();
+    if (m_host != nullptr) {
+        m_host->ResumeMapThreads();
         return;
     }
     if (m_ownResumed) {

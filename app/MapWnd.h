@@ -20,6 +20,19 @@ namespace plat {
 class DC;
 }
 
+// What the map window asks of the application object about start-up: whether it is complete,
+// and the flag that the first sizing sets when it lets the target and draw threads go. The
+// program gives the window one (app/ProgramParts.cpp); without one (tests) the window counts
+// start-up as complete and keeps the flag itself.
+class MapWndHost {
+public:
+    virtual ~MapWndHost() = default;
+    virtual bool IsStartupComplete() = 0;
+    virtual bool AreThreadsResumed() = 0;
+    // Sets the flag and resumes the target thread, then the draw thread.
+    virtual void ResumeMapThreads() = 0;
+};
+
 // The moving map: the main frame's view. The target and draw threads compute and render off
 // the user-interface thread; on every fix notice (WM_USER+113, the newest only) this window
 // copies the aircraft state and target from them, updates the symbols of the current map
@@ -56,6 +69,8 @@ public:
     void SetTargetThread(CZelTargetThread* thread);
     void SetDrawThread(CZelDrawThread* thread);
     CZelTargetThread* GetTargetThread() const { return m_target; }
+    // The application's side of start-up (not owned; null: none).
+    void SetHost(MapWndHost* host) { m_host = host; }
     CZelDrawThread* GetDrawThread() const { return m_draw; }
 
     // CMapViewLink, called on the worker threads.
@@ -119,6 +134,7 @@ private:
     plat::Surface m_back;
     CZelTargetThread* m_target = nullptr;
     CZelDrawThread* m_draw = nullptr;
+    MapWndHost* m_host = nullptr;
     int m_width = 0;
     int m_height = 0;
     int m_readerKind = -1;

@@ -11,8 +11,34 @@
 
 // What the frame asks of the application: answered by the running application object, and
 // by the frame's own fall-backs while there is none (start-up before it exists, tests).
+namespace {
+
+// The map window's questions about start-up, answered by the running application object;
+// without one there is nothing to wait for and no thread to let go.
+struct AppStartup : MapWndHost {
+    bool IsStartupComplete() override {
+        const CZelmarApp* app = GetApp();
+        return app == nullptr || app->IsInitialized();
+    }
+    bool AreThreadsResumed() override {
+        const CZelmarApp* app = GetApp();
+        return app == nullptr || app->AreThreadsResumed();
+    }
+    void ResumeMapThreads() override {
+        if (CZelmarApp* app = GetApp()) {
+            app->ResumeMapThreads();
+        }
+    }
+};
+
+} // namespace
+
 struct CProgramParts::FrameLinks : MainFrameLinks {
-    std::unique_ptr<plat::Window> MakeMapWindow() override { return std::make_unique<CMapWnd>(); }
+    std::unique_ptr<plat::Window> MakeMapWindow() override {
+        auto map = std::make_unique<CMapWnd>();
+        map->SetHost(&startup);
+        return map;
+    }
     void PauseThreads() override {
         if (CZelmarApp* app = GetApp()) {
             app->PauseThreads();
@@ -40,6 +66,7 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
         QCoreApplication::exit(0);
     }
 
+    AppStartup startup;
     ScopedInstall<MainFrameLinks> installed{*this};
 };
 
