@@ -330,6 +330,21 @@ void CMapWnd::TakeSourceData(unsigned flags, CZelNMEAThread& source) {
         m_noFixCount = 0;
     }
 
+    // A 3-D fix is where the simulator starts next time.
+    CSettings* settings = LiveSettings();
+    if (status > 2 && settings != nullptr) {
+        auto keep = [](double& setting, double value) {
+            if (!IsUnknown(value)) {
+                setting = value;
+            }
+        };
+        keep(settings->simReader.lat, m_viewData.latitude);
+        keep(settings->simReader.lon, m_viewData.longitude);
+        keep(settings->simReader.alt, m_viewData.baroAltitude);
+        keep(settings->simReader.trk, m_viewData.track);
+        keep(settings->simReader.speed, m_viewData.groundSpeed);
+    }
+
     // Unless the target thread holds or has yet to take the window's target, its figures are
     // the ones to show.
     if ((flags & 0xFF) == 0 && m_target != nullptr) {

@@ -145,6 +145,9 @@ TEST_F(MapWndTest, ReplayedFlightShowsTheMapUnderTheAircraftSymbol) {
 
             // The aircraft's position lies under the aircraft symbol.
             EXPECT_GT(map.ViewData().fixStatus, 2);
+            // The last 3-D fix is where the simulator would start.
+            EXPECT_NEAR(settings.simReader.lat, apptest::kLastLat, 1e-9);
+            EXPECT_DOUBLE_EQ(settings.simReader.lon, map.ViewData().longitude);
             int px = 0;
             int py = 0;
             map.Projection().ToScreen(map.ViewData().longitude, map.ViewData().latitude, px, py);
