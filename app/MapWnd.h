@@ -38,8 +38,9 @@ public:
 // copies the aircraft state and target from them, updates the symbols of the current map
 // profile and composes the frame in a back buffer of the screen's size: the draw thread's
 // finished map placed so that the aircraft's position lies under the aircraft symbol (between
-// two renders the map moves under a fixed aircraft), the page number and the symbols over it.
-// Painting only copies the back buffer to the screen.
+// two renders the map moves under a fixed aircraft), the track and target lines, the page
+// number and the symbols over it. Painting only copies the back buffer to the screen. A 3-D
+// fix is also kept in the settings as the simulator's start.
 //
 // Threads: every member is used on the user-interface thread, except the view target that
 // the worker threads read through CMapViewLink: "ViewTarget" is written on the user-interface
