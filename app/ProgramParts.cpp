@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/MainFrameLinks.h"
+#include "app/MapWnd.h"
 #include "app/ZelmarApp.h"
 #include "core/base/Installed.h"
 #include "ui/DlgSelectProfile.h"
@@ -10,7 +11,34 @@
 
 // What the frame asks of the application: answered by the running application object, and
 // by the frame's own fall-backs while there is none (start-up before it exists, tests).
+namespace {
+
+// The map window's questions about start-up, answered by the running application object;
+// without one there is nothing to wait for and no thread to let go.
+struct AppStartup : MapWndHost {
+    bool IsStartupComplete() override {
+        const CZelmarApp* app = GetApp();
+        return app == nullptr || app->IsInitialized();
+    }
+    bool AreThreadsResumed() override {
+        const CZelmarApp* app = GetApp();
+        return app == nullptr || app->AreThreadsResumed();
+    }
+    void ResumeMapThreads() override {
+        if (CZelmarApp* app = GetApp()) {
+            app->ResumeMapThreads();
+        }
+    }
+};
+
+} // namespace
+
 struct CProgramParts::FrameLinks : MainFrameLinks {
+    std::unique_ptr<plat::Window> MakeMapWindow() override {
+        auto map = std::make_unique<CMapWnd>();
+        map->SetHost(&startup);
+        return map;
+    }
     void PauseThreads() override {
         if (CZelmarApp* app = GetApp()) {
             app->PauseThreads();
@@ -38,6 +66,7 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
         QCoreApplication::exit(0);
     }
 
+    AppStartup startup;
     ScopedInstall<MainFrameLinks> installed{*this};
 };
 
@@ -56,6 +85,17 @@ std::unique_ptr<plat::Window> CProgramParts::CreateMainFrame() {
 plat::Window* CProgramParts::MapWindow(plat::Window& frame) {
     auto* mainFrame = dynamic_cast<CMainFrame*>(&frame);
     return mainFrame != nullptr ? mainFrame->MapWindow() : nullptr;
+}
+
+bool CProgramParts::GiveMapThreads(plat::Window* map, CZelTargetThread* target,
+                                   CZelDrawThread* draw) {
+    auto* mapWnd = dynamic_cast<CMapWnd*>(map);
+    if (mapWnd == nullptr) {
+        return false;
+    }
+    mapWnd->SetTargetThread(target);
+    mapWnd->SetDrawThread(draw);
+    return target != nullptr || draw != nullptr;
 }
 
 int CProgramParts::LocateProfile(plat::Window* parent, std::wstring& folder, std::wstring& file) {

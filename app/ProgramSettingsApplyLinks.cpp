@@ -1,6 +1,9 @@
 #include "app/ProgramSettingsApplyLinks.h"
 
+#include "app/DrawObj.h"
+#include "app/MapWnd.h"
 #include "app/SplashWnd.h"
+#include "app/ZelDrawThread.h"
 #include "config/symbols/gui/NavBoxLayout.h"
 #include "live/readers/ReaderThread.h"
 #include "platform/gui/window/MessageQueue.h"
@@ -12,7 +15,49 @@ namespace {
 
 constexpr std::uint32_t kMsgNewFix = plat::WM_USER + 113;
 
+CMapWnd* MapWnd(plat::WindowHandle window) {
+    return dynamic_cast<CMapWnd*>(plat::Window::FromHandle(window));
+}
+
+CZelDrawThread* DrawThreadOf(plat::WindowHandle window) {
+    CMapWnd* map = MapWnd(window);
+    return map != nullptr ? map->GetDrawThread() : nullptr;
+}
+
 } // namespace
+
+void ProgramSettingsApplyLinks::RelayoutSymbols(std::uint32_t mask) {
+    if (CMapWnd* map = MapWnd(m_mapWindow)) {
+        map->RelayoutSymbols(mask);
+    }
+}
+
+bool ProgramSettingsApplyLinks::DrawThreadExists() {
+    return DrawThreadOf(m_mapWindow) != nullptr;
+}
+
+void ProgramSettingsApplyLinks::RequestRedraw(std::uint32_t mask) {
+    if (CZelDrawThread* draw = DrawThreadOf(m_mapWindow)) {
+        draw->RequestRedraw(static_cast<int>(mask));
+    }
+}
+
+std::uint32_t ProgramSettingsApplyLinks::PendingRedraw() {
+    CZelDrawThread* draw = DrawThreadOf(m_mapWindow);
+    return draw != nullptr ? static_cast<std::uint32_t>(draw->IsRedrawPending()) : 0;
+}
+
+bool ProgramSettingsApplyLinks::IsMapDrawn() {
+    CZelDrawThread* draw = DrawThreadOf(m_mapWindow);
+    if (draw == nullptr) {
+        return false;
+    }
+    CDrawObj* surface = nullptr;
+    draw->LockSurface(surface);
+    const bool drawn = surface != nullptr && surface->valid;
+    draw->UnlockSurface();
+    return drawn;
+}
 
 bool ProgramSettingsApplyLinks::MapWindowAlive() {
     return plat::Window::IsWindow(m_mapWindow);

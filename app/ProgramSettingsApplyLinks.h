@@ -12,10 +12,10 @@ class CReaderThread;
 // application object.
 //
 // The application hands over what it has made as it makes it: the reader thread and the map
-// window's handle. Steps that wait for the map window, the draw thread and the main frame
-// (CMapWnd::RelayoutSymbols, CZelDrawThread::RequestRedraw, IsRedrawPending and its finished
-// surface, CMainFrame::UpdateCommandBar) keep the fall-backs until those exist: the symbols
-// are not laid out again, no draw thread is reported, and the command bar is not rebuilt. The
+// window's handle. The symbols are laid out again by the map window (CMapWnd), and the draw
+// thread is the one that window shows: without a map window of that class no draw thread is
+// reported. The main frame's command bar (CMainFrame::UpdateCommandBar) keeps its fall-back:
+// it is not rebuilt. The
 // new-fix notices the wait for a fix looks for come from the target thread once it exists;
 // until then the map window gets them as the reader thread's newest notify window.
 //
@@ -49,6 +49,13 @@ public:
     // cannot hide the good ones behind it.
     bool PeekFixNotice(int& fixStatus) override;
     void PostMapCommand(unsigned int command) override;
+
+    // Through the map window (CMapWnd) and the draw thread it shows.
+    void RelayoutSymbols(std::uint32_t mask) override;
+    bool DrawThreadExists() override;
+    void RequestRedraw(std::uint32_t mask) override;
+    std::uint32_t PendingRedraw() override;
+    bool IsMapDrawn() override;
 
     // LayoutNavBoxRow (config/symbols/gui/NavBoxLayout.h).
     void LayoutNavBoxes(int profileIndex) override;

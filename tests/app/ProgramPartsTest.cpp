@@ -1,6 +1,7 @@
 #include "app/ProgramParts.h"
 
 #include "app/MainFrame.h"
+#include "app/MapWnd.h"
 #include "app/ProgramServices.h"
 #include "app/SplashWnd.h"
 #include "app/ZelmarApp.h"
@@ -160,8 +161,10 @@ protected:
         const QImage picture = test::Picture(frame.Widget());
         ASSERT_FALSE(picture.isNull());
         EXPECT_TRUE(test::WriteSnapshot(picture, name));
-        // The map window's face fills the top of the frame.
-        EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xF0F0F0u);
+        // The map window is the frame's view, and its face (white where neither map nor symbol
+        // is) fills the top of the frame.
+        EXPECT_NE(dynamic_cast<CMapWnd*>(frame.MapWindow()), nullptr);
+        EXPECT_EQ(picture.pixel(5, 100) & 0xFFFFFF, CMapWnd::kBackground);
     }
 
     static double ProfileMc(const fs::path& path) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "config/settings/Settings.h"
+#include "core/base/Globals.h"
+#include "core/base/ZelCS.h"
 #include "live/readers/ReaderThread.h"
+#include "navdata/task/Task.h"
+#include "navdata/task/TaskLock.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"
 
@@ -26,5 +31,25 @@ inline std::unique_ptr<CReaderThread> MakeReplayReader() {
 
 // The latitude of the replay's last fix (47 deg 30.800 min N).
 inline constexpr double kLastLat = (47.0 + 30.8 / 60.0) * kDeg;
+
+// The stores the draw thread renders from: the live settings with a north-up first map page
+// 40 km across, and the flown task with its lock.
+struct DrawStores {
+    DrawStores() {
+        CMapProfile& profile = settings.GetProfile(0);
+        profile.screenDist = 40000.0;
+        profile.mapOrientation = 1;
+        profile.showAirspace = true;
+        settings.system.page = 0;
+        settings.system.mapOvershoot = 3000.0;
+    }
+
+    CSettings settings{L"Settings"};
+    ScopedGlobal settingsGlobal{settings};
+    CZelCS taskCS{CTaskLock::kLockName};
+    ScopedGlobal taskLockGlobal{taskCS};
+    CTask task{L"Task"};
+    ScopedGlobal taskGlobal{task};
+};
 
 } // namespace apptest

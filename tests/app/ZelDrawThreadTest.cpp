@@ -66,21 +66,13 @@ class DrawThreadTest : public ::testing::Test {
 protected:
     DrawThreadTest() {
         CMapProfile& profile = settings.GetProfile(0);
-        profile.screenDist = 40000.0;
-        profile.mapOrientation = 1;
         profile.showTask = true;
-        profile.showAirspace = true;
         profile.showWp = true;
-        settings.system.page = 0;
-        settings.system.mapOvershoot = 3000.0;
     }
 
-    CSettings settings{L"Settings"};
-    ScopedGlobal settingsGlobal{settings};
-    CZelCS taskCS{CTaskLock::kLockName};
-    ScopedGlobal taskLockGlobal{taskCS};
-    CTask task{L"Task"};
-    ScopedGlobal taskGlobal{task};
+    apptest::DrawStores stores;
+    CSettings& settings = stores.settings;
+    CTask& task = stores.task;
 };
 
 TEST_F(DrawThreadTest, PanModeRendersTheAirspaceIntoTheBackSurfaceAndSwaps) {

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/MapViewLink.h"
+#include "core/geo/MapProjection.h"
+#include "core/types/Color.h"
+#include "live/state/PlaneData.h"
+#include "navdata/target/TargetData.h"
+#include "platform/gui/draw/Surface.h"
+#include "platform/gui/window/Window.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class CMapProfile;
+class CZelDrawThread;
+class CZelNMEAThread;
+class CZelTargetThread;
+namespace plat {
+class DC;
+}
+
+// What the map window asks of the application object about start-up: whether it is complete,
+// and the flag that the first sizing sets when it lets the target and draw threads go. The
+// program gives the window one (app/ProgramParts.cpp); without one (tests) the window counts
+// start-up as complete and keeps the flag itself.
+class MapWndHost {
+public:
+    virtual ~MapWndHost() = default;
+    virtual bool IsStartupComplete() = 0;
+    virtual bool AreThreadsResumed() = 0;
+    // Sets the flag and resumes the target thread, then the draw thread.
+    virtual void ResumeMapThreads() = 0;
+};
+
+// The moving map: the main frame's view. The target and draw threads compute and render off
+// the user-interface thread; on every fix notice (WM_USER+113, the newest only) this window
+// copies the aircraft state and target from them, updates the symbols of the current map
+// profile and composes the frame in a back buffer of the screen's size: the draw thread's
+// finished map placed so that the aircraft's position lies under the aircraft symbol (between
+// two renders the map moves under a fixed aircraft), the track and target lines, the page
+// number and the symbols over it. Painting only copies the back buffer to the screen. A 3-D
+// fix is also kept in the settings as the simulator's start.
+//
+// Threads: every member is used on the user-interface thread, except the view target that
+// the worker threads read through CMapViewLink: "ViewTarget" is written on the user-interface
+// thread under m_viewMx and copied under it; its bearing is an atomic. The draw thread's
+// finished surface is read only under the draw thread's lock, the threads' data only through
+// their copy operations, and no two of those locks are ever held at once.
+class CMapWnd : public plat::Window, public CMapViewLink {
+public:
+    // The tap tolerance before the first update (metres).
+    static constexpr double kInitialTapTolerance = 1000.0;
+    // Reference pixels a tap may miss by.
+    static constexpr int kTapPixels = 8;
+    static constexpr Color kBackground = 0xFFFFFF;
+    static constexpr Color kPageNumberColor = 0x000000;
+    // Counters of the update.
+    static constexpr int kCounterOff = -1;
+    static constexpr int kNo3DWrap = 9;
+    // Reference pixels of the marker at the target.
+    static constexpr int kTargetMarkerRadius = 2;
+
+    CMapWnd();
+    // Forgets the threads (and unlinks itself from them) before the window goes.
+    ~CMapWnd() override;
+
+    // The worker threads the window shows (not owned; null: none). The window becomes the
+    // threads' view link; the one it replaces is unlinked.
+    void SetTargetThread(CZelTargetThread* thread);
+    void SetDrawThread(CZelDrawThread* thread);
+    CZelTargetThread* GetTargetThread() const { return m_target; }
+    // The application's side of start-up (not owned; null: none).
+    void SetHost(MapWndHost* host) { m_host = host; }
+    CZelDrawThread* GetDrawThread() const { return m_draw; }
+
+    // CMapViewLink, called on the worker threads.
+    bool CopyViewTarget(CTargetData& out) override;
+    double GetViewBearing() override;
+
+    // The update of a fix notice: flags as the notice's wParam, the thread that sent it
+    // (none after an edit that needs a redraw, flags 1).
+    void Update(unsigned flags, CZelNMEAThread* source);
+    // Composes the back buffer of a map page.
+    void UpdateMap();
+    // Lays out the current profile's symbols again after a settings change (mask: the change;
+    // none when a map profile was chosen, SettingsChange::kMapProfile); the aircraft symbol
+    // then sits on the draw thread's aircraft point.
+    void RelayoutSymbols(std::uint32_t mask);
+
+    // What the window shows, for the frame and the tests.
+    const plat::Surface& BackBuffer() const { return m_back; }
+    const CMapProjection& Projection() const { return m_projection; }
+    const CPlaneData& ViewData() const { return m_viewData; }
+    const CTargetData& ViewTarget() const { return m_viewTarget; }
+    double GetTapTolerance() const { return m_tapTolerance; }
+    int GetNo3DCount() const { return m_no3DCount; }
+    int GetNoFixCount() const { return m_noFixCount; }
+    // Updates handled with a source thread.
+    std::uint64_t GetUpdateCount() const { return m_updates; }
+    // The last altitude-band notice (WM_USER+115): inside the approach band.
+    bool IsApproachBand() const { return m_approachBand; }
+
+    plat::LResult OnMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
+
+private:
+    void OnCreate();
+    void OnSize(int width, int height);
+    void OnPaint(plat::DC& dc, const ScreenRect* area);
+    plat::LResult OnNotice(plat::WParam code, plat::LParam parameter);
+    void OnConnect();
+    // The start-up state of the application (or, without one, of this window).
+    bool IsStartupComplete() const;
+    bool AreThreadsResumed() const;
+    void ResumeMapThreads();
+    // Steps 2 of the update: the source's state and target.
+    void TakeSourceData(unsigned flags, CZelNMEAThread& source);
+    void UpdateCaption();
+    void UpdateSymbols(CMapProfile& profile, int page);
+    // Step 3 of UpdateMap: the finished surface copied under the draw thread's lock; false
+    // when there was none.
+    bool CopyFinishedSurface(plat::DC& dc, CMapProfile* profile);
+    // Steps 9 and 10: the track line and the target line over the map.
+    void DrawLines(plat::DC& dc, const CMapProfile& profile);
+    void DrawSymbols(plat::DC& dc, CMapProfile& profile, const ScreenRect* clip);
+    // The aircraft symbol's centre, or none.
+    bool AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const;
+    void MoveAirplaneTo(CMapProfile& profile, ScreenPoint point);
+
+    CPlaneData m_viewData{L"ViewData"};
+    CTargetData m_viewTarget{L"ViewTarget"}; // written under m_viewMx
+    std::mutex m_viewMx;
+    std::atomic<double> m_viewBearing{UnknownValue};
+    CMapProjection m_projection;
+    plat::Surface m_back;
+    CZelTargetThread* m_target = nullptr;
+    CZelDrawThread* m_draw = nullptr;
+    MapWndHost* m_host = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_readerKind = -1;
+    int m_autoPopupCount = 0;
+    int m_clockCount = 0;
+    int m_noFixCount = 0;
+    bool m_approachBand = false;
+    // The scale (metres across) of the finished surface last shown.
+    double m_surfaceZoom = 1000.0;
+    int m_no3DCount = 0;
+    double m_tapTolerance = kInitialTapTolerance;
+    // Without an application object the window keeps the resumed flag itself (tests).
+    bool m_ownResumed = false;
+    std::uint64_t m_updates = 0;
+};
