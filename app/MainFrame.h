@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandBar.h"
+#include "app/ProgramMessages.h"
 #include "platform/gui/window/Window.h"
 
 #include <array>
@@ -36,11 +37,11 @@ public:
     static constexpr std::uint32_t kLayoutDelayMs = 300;
 
     // The program's messages the frame handles.
-    static constexpr std::uint32_t kMsgExecCommand = plat::WM_USER + 105;
-    static constexpr std::uint32_t kMsgActiveDialog = plat::WM_USER + 106;
-    static constexpr std::uint32_t kMsgModalCount = plat::WM_USER + 109;
-    static constexpr std::uint32_t kMsgLayout = plat::WM_USER + 110;
-    static constexpr std::uint32_t kMsgAppReady = plat::WM_USER + 112;
+    static constexpr std::uint32_t kMsgExecCommand = msg::kFrameCommand;
+    static constexpr std::uint32_t kMsgActiveDialog = msg::kActiveDialog;
+    static constexpr std::uint32_t kMsgModalCount = msg::kModalCount;
+    static constexpr std::uint32_t kMsgLayout = msg::kFrameLayout;
+    static constexpr std::uint32_t kMsgAppReady = msg::kNotice;
 
     // Activation and minimising, with the platform's numbers: WM_ACTIVATE carries the state
     // in the low word of wParam and a non-zero high word while minimised; WM_SIZE carries the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramMessages.h"
 #include "app/ZelNMEAThread.h"
 #include "navdata/target/TargetData.h"
 
@@ -27,13 +28,13 @@ public:
     static constexpr wchar_t kEventName[] = L"TargetEvent";
     static constexpr int kPriority = 4;
 
-    // Messages (numbers from WM_USER) and the wParam bits of WM_USER+113.
-    static constexpr std::uint32_t kMsgNewData = plat::WM_USER + 113;
-    static constexpr std::uint32_t kMsgAirspaceWarning = plat::WM_USER + 114; // wParam: index
-    static constexpr std::uint32_t kMsgAltitudeBand = plat::WM_USER + 115;    // wParam: 1 inside
-    static constexpr plat::WParam kNewDataHold = 0x1;
-    static constexpr plat::WParam kNewDataTakeTarget = 0x2;
-    static constexpr int kNewDataStatusShift = 8;
+    // Its messages and the wParam bits of WM_USER+113, from the program's message table.
+    static constexpr std::uint32_t kMsgNewData = msg::kNewData;
+    static constexpr std::uint32_t kMsgAirspaceWarning = msg::kAirspaceWarning; // wParam: index
+    static constexpr std::uint32_t kMsgAltitudeBand = msg::kAltitudeBand;       // wParam: 1 inside
+    static constexpr plat::WParam kNewDataHold = msg::kNewDataHold;
+    static constexpr plat::WParam kNewDataTakeTarget = msg::kNewDataTakeTarget;
+    static constexpr int kNewDataStatusShift = msg::kNewDataStatusShift;
 
     // Height of the altitude band above "AltWarnMeAlt" (metres).
     static constexpr double kAltitudeBandHeight = 200.0;

@@ -1,5 +1,6 @@
 #include "live/computer/FlightStat.h"
 
+#include "config/settings/RecoveryPath.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/base/ZelTime.h"
@@ -9,7 +10,6 @@
 #include "core/text/LocaleFreeFormat.h"
 #include "live/computer/FltOpt.h"
 #include "live/computer/HistBuf.h"
-#include "live/computer/RecoveryPath.h"
 #include "live/state/PlaneData.h"
 
 #include <cmath>
@@ -21,13 +21,6 @@ constexpr double kSecondsPerDay = 86400.0;
 
 bool Known(double value) {
     return !IsUnknown(value) && std::isfinite(value);
-}
-
-// A float of a history sample (which may come from a recovery file) as a double: unknown
-// when unknown or not finite.
-double Value(float value) {
-    return value == UnknownFloat || !std::isfinite(value) ? UnknownValue
-                                                          : static_cast<double>(value);
 }
 
 double Time(double time) {
@@ -148,13 +141,13 @@ FlightStatValues CFlightStat::ComputeValues(const HistSample& q, const HistSampl
     if (Known(q.time) && Known(r.time)) {
         v.duration = r.time - q.time;
     }
-    const double qCircling = Value(q.circlingTime);
-    const double rCircling = Value(r.circlingTime);
+    const double qCircling = SampleValue(q.circlingTime);
+    const double rCircling = SampleValue(r.circlingTime);
     if (Known(qCircling) && Known(rCircling)) {
         v.circlingTime = rCircling - qCircling;
     }
-    const double qGain = Value(q.circlingGain);
-    const double rGain = Value(r.circlingGain);
+    const double qGain = SampleValue(q.circlingGain);
+    const double rGain = SampleValue(r.circlingGain);
     if (Known(qGain) && Known(rGain) && Known(v.circlingTime) && v.circlingTime > 0.0) {
         v.averageVario = (rGain - qGain) / v.circlingTime;
     }
@@ -162,8 +155,8 @@ FlightStatValues CFlightStat::ComputeValues(const HistSample& q, const HistSampl
     if (Known(v.distance) && timed) {
         v.averageSpeed = v.distance / (v.duration * kSecondsPerDay);
     }
-    const double qEnergy = Value(q.energyAltitude);
-    const double rEnergy = Value(r.energyAltitude);
+    const double qEnergy = SampleValue(q.energyAltitude);
+    const double rEnergy = SampleValue(r.energyAltitude);
     if (Known(v.averageSpeed) && Known(v.averageVario) && v.averageVario != 0.0 && Known(qEnergy) &&
         Known(rEnergy)) {
         // The time the height difference is worth at the average climb: a loss is time still

@@ -1,10 +1,10 @@
 #include "live/computer/FltOpt.h"
 
+#include "config/settings/RecoveryPath.h"
 #include "core/base/Globals.h"
 #include "core/base/ZelTime.h"
 #include "core/geo/Geometry.h"
 #include "live/computer/HistBuf.h"
-#include "live/computer/RecoveryPath.h"
 #include "live/state/PlaneData.h"
 #include "platform/os/Clock.h"
 

@@ -1,10 +1,10 @@
 #include "live/computer/HistBuf.h"
 
+#include "config/settings/RecoveryPath.h"
 #include "core/base/Globals.h"
 #include "core/codec/LittleEndian.h"
 #include "core/geo/Geometry.h"
 #include "core/io/BinArchive.h"
-#include "live/computer/RecoveryPath.h"
 #include "live/computer/WindContainer.h"
 #include "live/state/PlaneData.h"
 

@@ -5,6 +5,7 @@
 #include "core/types/ScreenRect.h"
 #include "core/types/Unknown.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -45,6 +46,13 @@ struct HistSample {
     bool IsCircling() const;
 };
 static_assert(sizeof(HistSample) == 56, "a history sample is 56 bytes");
+
+// A float of a history sample (which may come from a recovery file) as a double: unknown when
+// unknown or not finite.
+inline double SampleValue(float value) {
+    return value == UnknownFloat || !std::isfinite(value) ? UnknownValue
+                                                          : static_cast<double>(value);
+}
 
 // The caller's working copy of a stretch of the history, for the track simplification and
 // the drawing: the samples are copies, so the keep marks are set in them and never in the

@@ -126,12 +126,6 @@ TaskFix TaskFixOf(const CPlaneData& plane) {
 
 namespace {
 
-// A float of a sample as a double: unknown when unknown or not finite.
-double Value(float value) {
-    return value == UnknownFloat || !std::isfinite(value) ? UnknownValue
-                                                          : static_cast<double>(value);
-}
-
 float Stored(double value) {
     return IsUnknown(value) || !std::isfinite(value) ? UnknownFloat : static_cast<float>(value);
 }
@@ -140,11 +134,11 @@ float Stored(double value) {
 
 HistoryPoint HistoryPointOf(const HistSample& sample) {
     return HistoryPoint{.time = sample.time,
-                        .lat = Value(sample.latitude),
-                        .lon = Value(sample.longitude),
-                        .energyAltitude = Value(sample.energyAltitude),
-                        .circlingTime = Value(sample.circlingTime),
-                        .circlingGain = Value(sample.circlingGain)};
+                        .lat = SampleValue(sample.latitude),
+                        .lon = SampleValue(sample.longitude),
+                        .energyAltitude = SampleValue(sample.energyAltitude),
+                        .circlingTime = SampleValue(sample.circlingTime),
+                        .circlingGain = SampleValue(sample.circlingGain)};
 }
 
 HistSample HistSampleOf(const HistoryPoint& point) {

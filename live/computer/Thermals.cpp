@@ -1,10 +1,10 @@
 #include "live/computer/Thermals.h"
 
+#include "config/settings/RecoveryPath.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/io/BinArchive.h"
 #include "core/io/WidePath.h"
-#include "live/computer/RecoveryPath.h"
 #include "live/state/PlaneData.h"
 #include "platform/os/File.h"
 

@@ -1,11 +1,11 @@
 #include "live/computer/WindContainer.h"
 
+#include "config/settings/RecoveryPath.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/codec/LittleEndian.h"
 #include "core/geo/Geometry.h"
 #include "core/io/BinArchive.h"
-#include "live/computer/RecoveryPath.h"
 #include "live/state/PlaneData.h"
 
 #include <algorithm>
