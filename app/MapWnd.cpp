@@ -296,6 +296,8 @@ void CMapWnd::Update(unsigned flags, CZelNMEAThread* source) {
     if (settings != nullptr && settings->GetPageAndMapProfile(page, profile)) {
         UpdateSymbols(*profile, page);
     }
+    RefreshTaskSymbol();
+    RefreshWarningSymbol();
     UpdateMap();
     Invalidate();
 
@@ -509,6 +511,15 @@ void CMapWnd::DrawSymbols(plat::DC& dc, CMapProfile& profile, const ScreenRect* 
         }
         symbol->Draw(dc, profile);
     }
+}
+
+void CMapWnd::RefreshTaskSymbol() {}
+
+void CMapWnd::RefreshWarningSymbol() {}
+
+void CMapWnd::ShowWarning(const std::wstring& /*first*/, const std::wstring& /*second*/,
+                          const void* airspace) {
+    m_warnedAirspace = airspace;
 }
 
 bool CMapWnd::AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const {

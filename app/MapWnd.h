@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 class CMapProfile;
 class CZelDrawThread;
@@ -123,6 +124,13 @@ private:
     // Steps 9 and 10: the track line and the target line over the map.
     void DrawLines(plat::DC& dc, const CMapProfile& profile);
     void DrawSymbols(plat::DC& dc, CMapProfile& profile, const ScreenRect* clip);
+    // The task and warning symbols' states (shown, hidden, their texts), refreshed on every
+    // update and at the end of the connect sequence.
+    void RefreshTaskSymbol();
+    void RefreshWarningSymbol();
+    // Shows the warning symbol with its two lines and stamps when it was first shown; the
+    // airspace whose distances it shows, or none.
+    void ShowWarning(const std::wstring& first, const std::wstring& second, const void* airspace);
     // The aircraft symbol's centre, or none.
     bool AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const;
     void MoveAirplaneTo(CMapProfile& profile, ScreenPoint point);
@@ -150,4 +158,7 @@ private:
     // Without an application object the window keeps the resumed flag itself (tests).
     bool m_ownResumed = false;
     std::uint64_t m_updates = 0;
+    // Tick count when the warning symbol was shown (0: not shown), and what it warns of.
+    std::uint32_t m_warningShownTick = 0;
+    const void* m_warnedAirspace = nullptr;
 };
