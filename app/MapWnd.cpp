@@ -518,7 +518,7 @@ void CMapWnd::RefreshTaskSymbol() {}
 void CMapWnd::RefreshWarningSymbol() {}
 
 void CMapWnd::ShowWarning(const std::wstring& /*first*/, const std::wstring& /*second*/,
-                          const void* airspace) {
+                          int airspace) {
     m_warnedAirspace = airspace;
 }
 

@@ -129,8 +129,8 @@ private:
     void RefreshTaskSymbol();
     void RefreshWarningSymbol();
     // Shows the warning symbol with its two lines and stamps when it was first shown; the
-    // airspace whose distances it shows, or none.
-    void ShowWarning(const std::wstring& first, const std::wstring& second, const void* airspace);
+    // airspace (store index) whose distances it shows, or -1.
+    void ShowWarning(const std::wstring& first, const std::wstring& second, int airspace);
     // The aircraft symbol's centre, or none.
     bool AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const;
     void MoveAirplaneTo(CMapProfile& profile, ScreenPoint point);
@@ -160,5 +160,5 @@ private:
     std::uint64_t m_updates = 0;
     // Tick count when the warning symbol was shown (0: not shown), and what it warns of.
     std::uint32_t m_warningShownTick = 0;
-    const void* m_warnedAirspace = nullptr;
+    int m_warnedAirspace = -1;
 };
