@@ -164,6 +164,19 @@ TEST_F(MapWndTest, ReplayedFlightShowsTheMapUnderTheAircraftSymbol) {
             EXPECT_TRUE(dynamic_cast<CAirplaneSym*>(Profile().FindSymbol(CMapSym::kIdAirplane))
                             ->GetBlink());
 
+            // Painting copies the composed frame to the window unchanged.
+            const QImage painted = map.Widget()->grab().toImage();
+            test::WriteSnapshot(painted, std::string(c.snapshot) + "_painted");
+            ASSERT_EQ(painted.width(), c.width);
+            ASSERT_EQ(painted.height(), c.height);
+            int differ = 0;
+            for (int y = 0; y < c.height; y += 2) {
+                for (int x = 0; x < c.width; x += 2) {
+                    differ += PixelOf(painted, x, y) != PixelOf(image, x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differ, 0);
+
             // Elsewhere the frame is the finished render, shifted so that its aircraft point
             // lies on the symbol's centre.
             CDrawObj* surface = nullptr;
