@@ -4,16 +4,19 @@
 #include "app/MapWnd.h"
 #include "app/ProgramServices.h"
 #include "app/SplashWnd.h"
+#include "app/ZelDrawThread.h"
 #include "app/ZelmarApp.h"
 #include "config/settings/Settings.h"
 #include "config/store/ZelRegConfig.h"
 #include "config/store/ZelXmlConfig.h"
+#include "config/symbols/MapSym.h"
 #include "core/base/Globals.h"
 #include "platform/gui/services/InstalledMessageBoxes.h"
 #include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/Application.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/os/Folders.h"
+#include "platform/os/Screen.h"
 #include "support/DialogDriving.h"
 #include "support/EnvVar.h"
 #include "support/RegSandbox.h"
@@ -27,6 +30,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -274,6 +278,72 @@ TEST_F(ProgramRun, WithOneProfileThatOneIsUsedWithoutAsking) {
     EXPECT_EQ(m_exitCode, 0);
     EXPECT_EQ(ProfileMc(Documents() / "Club.xml"), 1.5);
     EXPECT_FALSE(fs::exists(Documents() / "Default.xml"));
+}
+
+// The newcomer's first run: on the demo home the program replays the bundled flight, and the
+// reader, target and draw threads bring it to the map, painted in the frame with the aircraft
+// symbol over the aircraft's position. Frames at two screen sizes are kept for a person.
+TEST_F(ProgramRun, TheDemoHomeReplaysItsFlightOnTheMap) {
+    const std::string command =
+        "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    struct Case {
+        int width;
+        int height;
+        const char* snapshot;
+    };
+    for (const Case c :
+         {Case{240, 320, "ProgramDemo_240x320"}, Case{480, 640, "ProgramDemo_480x640"}}) {
+        SCOPED_TRACE(c.snapshot);
+        plat::Screen::SetSize(c.width, c.height);
+        bool shown = false;
+        const bool started = RunProgram([&](CZelmarApp& app, CMainFrame& frame) {
+            auto* map = dynamic_cast<CMapWnd*>(frame.MapWindow());
+            ASSERT_NE(map, nullptr);
+            CZelDrawThread* draw = app.GetDrawThread();
+            ASSERT_NE(draw, nullptr);
+            // Some fixes of the replay shown over a finished render.
+            auto* poll = new QTimer(frame.Widget());
+            QObject::connect(poll, &QTimer::timeout, [&, poll, map, draw] {
+                if (map->GetUpdateCount() < 5 || draw->GetRenderCount() < 1 ||
+                    map->ViewData().fixStatus < 3) {
+                    return;
+                }
+                poll->stop();
+                map->Update(1, nullptr);
+                const QImage face = test::Picture(map->Widget());
+                EXPECT_TRUE(test::WriteSnapshot(test::Picture(frame.Widget()), c.snapshot));
+                // The aircraft's position, projected as the map shows it, lies at the aircraft
+                // symbol's centre, and the symbol is drawn there.
+                CSettings* settings = FindGlobal<CSettings>(L"Settings");
+                CMapProfile* profile = nullptr;
+                settings->GetMapProfileOrFirst(profile);
+                ScreenPoint centre;
+                profile->FindSymbol(CMapSym::kIdAirplane)->GetCenter(centre);
+                int px = 0;
+                int py = 0;
+                map->Projection().ToScreen(map->ViewData().longitude, map->ViewData().latitude, px,
+                                           py);
+                EXPECT_NEAR(px, centre.x, 1);
+                EXPECT_NEAR(py, centre.y, 1);
+                int dark = 0;
+                for (int y = centre.y - 4; y <= centre.y + 4; ++y) {
+                    for (int x = centre.x - 4; x <= centre.x + 4; ++x) {
+                        const QRgb p = face.pixel(x, y);
+                        dark += qRed(p) + qGreen(p) + qBlue(p) < 150 ? 1 : 0;
+                    }
+                }
+                EXPECT_GE(dark, 5);
+                shown = true;
+                ExitThroughTheQuestion(frame);
+            });
+            poll->start(20);
+        });
+        ASSERT_TRUE(started) << m_exitCode;
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(m_loopCode, 0);
+    }
+    plat::Screen::SetSize(240, 320);
 }
 
 } // namespace
