@@ -363,27 +363,35 @@ protected:
     CMapProjection projection;
     CPlaneData state{L"State"};
     CMapOverlays overlays;
+
+    // A waypoint 10 km east of the aircraft with the two reach distances.
+    void SetWaypointTarget(CTargetData& target, double rangeMc, double rangeMc0) const {
+        target.kind = kTargetWaypoint;
+        const GeoPoint t = DestinationPoint(plane, 10000.0, kPi / 2.0);
+        target.lat = t.lat;
+        target.lon = t.lon;
+        target.dist = 10000.0;
+        target.rangeMc = rangeMc;
+        target.rangeMc0 = rangeMc0;
+    }
+    // Draws the markers on the canvas.
+    void DrawMarkers(const CTargetData& target, const CTask* task) {
+        plat::DC dc(surface);
+        overlays.DrawTargetMarkers(dc, projection, state, target, task);
+    }
 };
 
 // The reach markers on the line to a waypoint: green where the MacCready glide ends, grey and
 // yellow where the best glide ends; the terrain point of the glide in red.
 TEST_F(OverlayCanvas, ReachMarkersLieOnTheTargetLine) {
     CTargetData target;
-    target.kind = kTargetWaypoint;
-    const GeoPoint t = DestinationPoint(plane, 10000.0, kPi / 2.0);
-    target.lat = t.lat;
-    target.lon = t.lon;
-    target.dist = 10000.0;
-    target.rangeMc = 4000.0;
-    target.rangeMc0 = 7000.0;
+    SetWaypointTarget(target, 4000.0, 7000.0);
+    const GeoPoint t{target.lat, target.lon};
     const GeoPoint obstacle = DestinationPoint(plane, 5000.0, kPi);
     target.obstacleLat = obstacle.lat;
     target.obstacleLon = obstacle.lon;
     target.obstacleElev = 1234.0;
-    {
-        plat::DC dc(surface);
-        overlays.DrawTargetMarkers(dc, projection, state, target, nullptr);
-    }
+    DrawMarkers(target, nullptr);
     const QImage& image = surface.Image();
     test::WriteSnapshot(image, "MapOverlaysReachMarkers");
     const ScreenPoint a = Project(projection, plane);
@@ -406,17 +414,8 @@ TEST_F(OverlayCanvas, ReachMarkersLieOnTheTargetLine) {
 // Reach distances outside the line give no marker.
 TEST_F(OverlayCanvas, ReachBeyondTheTargetGivesNoMarker) {
     CTargetData target;
-    target.kind = kTargetWaypoint;
-    const GeoPoint t = DestinationPoint(plane, 10000.0, kPi / 2.0);
-    target.lat = t.lat;
-    target.lon = t.lon;
-    target.dist = 10000.0;
-    target.rangeMc = 12000.0;
-    target.rangeMc0 = 0.0;
-    {
-        plat::DC dc(surface);
-        overlays.DrawTargetMarkers(dc, projection, state, target, nullptr);
-    }
+    SetWaypointTarget(target, 12000.0, 0.0);
+    DrawMarkers(target, nullptr);
     const QImage& image = surface.Image();
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -474,10 +473,7 @@ TEST_F(OverlayCanvas, TaskReachIsWalkedBackFromTheFinish) {
     }
     // The whole rest within reach: no marker.
     stores.task.reachDist = lastLeg + 6000.0;
-    {
-        plat::DC dc(surface);
-        overlays.DrawTargetMarkers(dc, projection, state, target, &stores.task);
-    }
+    DrawMarkers(target, &stores.task);
     EXPECT_FALSE(ColorNear(surface.Image(), a, CMapOverlays::kReachColor, 3));
 }
 
