@@ -1,5 +1,6 @@
 #include "app/MapOverlays.h"
 
+#include "app/ZelDrawThread.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/geo/DisplayMetrics.h"
@@ -209,8 +210,10 @@ void CMapOverlays::DrawTrailTip(plat::DC& dc, const CMapProjection& projection,
     if (!(from < newest)) {
         return;
     }
+    // The same simplification mark as the render's, on the window's own copy of the samples.
     const plat::DCState keep(dc);
-    history->DrawTrack(dc, projection, profile, kTrailMark, m_trail, from, newest, false);
+    history->DrawTrack(dc, projection, profile, CZelDrawThread::kTrailMark, m_trail, from, newest,
+                       false);
 }
 
 void CMapOverlays::DrawTargetMarkers(plat::DC& dc, const CMapProjection& projection,

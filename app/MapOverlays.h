@@ -95,9 +95,6 @@ public:
     void DrawTargetMarkers(plat::DC& dc, const CMapProjection& projection, const CPlaneData& plane,
                            const CTargetData& target, const CTask* task);
 
-    // The mark bit of the trail's simplification (the draw thread's own buffer is another).
-    static constexpr std::uint16_t kTrailMark = 0x0800;
-
 private:
     std::vector<ScreenPoint> m_points;
     std::vector<int> m_order;

@@ -164,6 +164,8 @@ public:
 // finished surface itself, as a render would have left it.
 class StillDrawThread : public CZelDrawThread {
 public:
+    // The thread stops before this class's part goes.
+    ~StillDrawThread() override { Stop(); }
     void SetState(const CPlaneData& state) {
         std::lock_guard lock(Lock());
         PlaneDataLocked().CopyFrom(state);
