@@ -11,16 +11,24 @@
 #include "config/settings/SettingsChanges.h"
 #include "config/symbols/AirplaneSym.h"
 #include "config/symbols/MapSym.h"
+#include "config/symbols/TaskSym.h"
+#include "config/symbols/WarnSym.h"
 #include "core/base/Globals.h"
+#include "core/base/ZelTime.h"
 #include "core/geo/DisplayMetrics.h"
 #include "core/geo/Geometry.h"
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
+#include "live/airspace/AirspaceContainer.h"
+#include "live/computer/FltOpt.h"
 #include "live/computer/LiveTargetEnvironment.h"
 #include "live/readers/ReaderThread.h"
 #include "live/state/PlaneTexts.h"
+#include "navdata/task/Task.h"
+#include "navdata/task/TaskLock.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/DCState.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Screen.h"
 
 #include <algorithm>
@@ -406,8 +414,9 @@ void CMapWnd::UpdateMap() {
         // The statistics and info pages have no map.
         return;
     }
-    const bool shown = CopyFinishedSurface(dc, profile);
-    if (shown) {
+    const MapSurfaceView view = CopyFinishedSurface(dc, profile);
+    if (view.present) {
+        DrawOverlays(dc, *profile, view);
         DrawLines(dc, *profile);
     }
 
@@ -418,14 +427,15 @@ void CMapWnd::UpdateMap() {
     DrawSymbols(dc, *profile, nullptr);
 }
 
-bool CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {
+MapSurfaceView CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {
+    MapSurfaceView view;
     if (m_draw == nullptr) {
-        return false;
+        return view;
     }
     CDrawObj* surface = nullptr;
     m_draw->LockSurface(surface);
-    bool shown = false;
     if (surface != nullptr && surface->HasSurface()) {
+        view.present = true;
         int px = 0;
         int py = 0;
         surface->Projection().ToScreen(m_viewData.longitude, m_viewData.latitude, px, py);
@@ -437,6 +447,8 @@ bool CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {
         const int dy = s.y - py;
         m_projection.Offset(dx, dy);
         m_surfaceZoom = surface->zoom;
+        view.zoom = surface->zoom;
+        view.trailEndTime = surface->trailEndTime;
         if (surface->valid) {
             // Surface pixel (u, v) lands on (u + dx, v + dy), clipped to both pictures.
             const int left = std::max(0, dx);
@@ -446,12 +458,58 @@ bool CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {
             if (right > left && bottom > top) {
                 dc.BitBlt(left, top, right - left, bottom - top, surface->Surface(), left - dx,
                           top - dy);
-                shown = true;
+                view.shown = true;
+            }
+        }
+        // Automatic zoom: the target is kept inside the window. A pending render is awaited
+        // first, so that the zoom is computed on the map it asked for.
+        CSettings* settings = LiveSettings();
+        const CTargetData& target = m_viewTarget;
+        if (profile != nullptr && settings != nullptr && profile->zoomKind != 0 &&
+            m_draw->IsRedrawPending() == 0 && !IsUnknown(m_viewData.latitude) &&
+            !IsUnknown(m_viewData.longitude) && !IsUnknown(target.lat) && !IsUnknown(target.lon)) {
+            ScreenPoint a;
+            ScreenPoint t;
+            m_projection.ToScreen(m_viewData.longitude, m_viewData.latitude, a.x, a.y);
+            m_projection.ToScreen(target.lon, target.lat, t.x, t.y);
+            const double zoom =
+                CMapOverlays::AutoZoom(a, t, m_back.Width(), m_back.Height(), surface->zoom,
+                                       settings->system.autoZoomMin, settings->system.autoZoomMax);
+            profile->screenDist = zoom;
+            if (CMapOverlays::NeedsRender(zoom, surface->zoom)) {
+                m_draw->RequestRedraw(static_cast<int>(SettingsChange::kZoom));
             }
         }
     }
     m_draw->UnlockSurface();
-    return shown;
+    return view;
+}
+
+void CMapWnd::DrawOverlays(plat::DC& dc, const CMapProfile& profile, const MapSurfaceView& view) {
+    GeoRect area;
+    GeoBoundsOfScreenRect(ScreenRect{0, 0, m_back.Width(), m_back.Height()}, m_projection, area);
+
+    // Warned airspaces; the last of them names itself on the warning bar unless the altitude
+    // band has the bar.
+    if (CAirspaceContainer* airspace = FindGlobal<CAirspaceContainer>(L"AirspaceContainer")) {
+        AirspaceWarningTexts texts;
+        m_overlays.DrawWarnedAirspaces(dc, *airspace, area, m_projection, m_viewData,
+                                       m_approachBand ? nullptr : &texts);
+        if (texts.index >= 0) {
+            ShowWarning(texts.first, texts.second, texts.index);
+        }
+    }
+    if (profile.showOpt) {
+        if (const CFltOpt* opt = FindGlobal<CFltOpt>(L"FltOpt")) {
+            opt->Draw(dc, m_projection, profile);
+        }
+    }
+    if (view.shown && profile.showWp) {
+        m_overlays.DrawWaypointLabels(dc, area, m_projection, profile);
+    }
+    if (profile.fltTrack && profile.fltLen > 0) {
+        m_overlays.DrawTrailTip(dc, m_projection, profile, view.trailEndTime);
+    }
 }
 
 void CMapWnd::DrawLines(plat::DC& dc, const CMapProfile& profile) {
@@ -477,7 +535,8 @@ void CMapWnd::DrawLines(plat::DC& dc, const CMapProfile& profile) {
         const GeoPoint end = DestinationPoint(plane, m_surfaceZoom, m_viewData.track);
         lineTo(profile.curTrkColor, end.lat, end.lon);
     }
-    // The target line with a small marker at the target in the line's colour.
+    // The target line with a small marker at the target in the line's colour, then the
+    // markers of the terrain and of the glide's reach.
     const CTargetData& target = m_viewTarget;
     if (profile.showTarget && !IsUnknown(target.lat) && !IsUnknown(target.lon)) {
         const ScreenPoint t = lineTo(profile.targetColor, target.lat, target.lon);
@@ -486,6 +545,8 @@ void CMapWnd::DrawLines(plat::DC& dc, const CMapProfile& profile) {
         dc.SelectBrush(plat::Brush::Solid(dc.GetPen().color));
         const int r = std::max(ScaleX(kTargetMarkerRadius), 1);
         dc.Ellipse(ScreenRect{tx - r, ty - r, tx + r + 1, ty + r + 1});
+        m_overlays.DrawTargetMarkers(dc, m_projection, m_viewData, target,
+                                     FindGlobal<CTask>(L"Task"));
     }
 }
 
@@ -513,13 +574,91 @@ void CMapWnd::DrawSymbols(plat::DC& dc, CMapProfile& profile, const ScreenRect* 
     }
 }
 
-void CMapWnd::RefreshTaskSymbol() {}
+namespace {
 
-void CMapWnd::RefreshWarningSymbol() {}
+// The current map profile's symbol of a class, or none.
+template <class Sym> Sym* CurrentSymbol(int id) {
+    CSettings* settings = LiveSettings();
+    if (settings == nullptr) {
+        return nullptr;
+    }
+    CMapProfile* profile = nullptr;
+    settings->GetMapProfileOrFirst(profile);
+    return profile != nullptr ? dynamic_cast<Sym*>(profile->FindSymbol(id)) : nullptr;
+}
 
-void CMapWnd::ShowWarning(const std::wstring& /*first*/, const std::wstring& /*second*/,
-                          int airspace) {
+} // namespace
+
+void CMapWnd::RefreshTaskSymbol() {
+    auto* symbol = CurrentSymbol<CTaskSym>(CMapSym::kIdTask);
+    if (symbol == nullptr) {
+        return;
+    }
+    const CTask* task = FindGlobal<CTask>(L"Task");
+    int points = 0;
+    double until = UnknownValue;
+    std::wstring label;
+    std::wstring time;
+    if (task != nullptr) {
+        CTaskLock lock;
+        points = task->GetCount();
+        until = task->noticeUntil;
+        label = task->noticeCaption;
+        time = task->noticeValue;
+    }
+    const bool shown = CMapOverlays::IsTaskSymbolShown(points, until, m_viewData.time,
+                                                       !IsUnknown(m_viewData.track));
+    // A task without a notice keeps the button's own texts.
+    if (shown && !label.empty()) {
+        symbol->SetTaskLabel(std::move(label));
+        symbol->SetTaskTime(std::move(time));
+    }
+    symbol->SetVisible(shown);
+}
+
+void CMapWnd::RefreshWarningSymbol() {
+    CSettings* settings = LiveSettings();
+    if (m_approachBand) {
+        const double band = settings != nullptr ? settings->warnings.altWarnMeAlt : UnknownValue;
+        ShowWarning(CMapOverlays::ApproachText(band), CMapOverlays::MyAltitudeText(m_viewData), -1);
+        return;
+    }
+    // An airspace still marked as warned keeps the bar; the map names it again.
+    if (m_warnedAirspace >= 0) {
+        const auto* airspace = FindGlobal<CAirspaceContainer>(L"AirspaceContainer");
+        const AirspaceRecord* record =
+            airspace != nullptr ? airspace->GetRecord(m_warnedAirspace) : nullptr;
+        if (record != nullptr && airspace->GetDeactivation(record) < 0) {
+            return;
+        }
+    }
+    // A shown bar stays at least as long as a dialog would; one never shown goes at once.
+    const std::int32_t timeout = settings != nullptr ? settings->system.dialogTimeout : 0;
+    if (m_warningShown &&
+        MsSince(m_warningShownTick) < static_cast<std::uint32_t>(std::max(timeout, 0))) {
+        return;
+    }
+    if (auto* symbol = CurrentSymbol<CWarnSym>(CMapSym::kIdWarn)) {
+        symbol->SetWarnLine1(std::wstring());
+        symbol->SetWarnLine2(std::wstring());
+        symbol->SetVisible(false);
+    }
+    m_warnedAirspace = -1;
+    m_warningShown = false;
+    m_warningShownTick = 0;
+}
+
+void CMapWnd::ShowWarning(const std::wstring& first, const std::wstring& second, int airspace) {
     m_warnedAirspace = airspace;
+    if (auto* symbol = CurrentSymbol<CWarnSym>(CMapSym::kIdWarn)) {
+        symbol->SetWarnLine1(first);
+        symbol->SetWarnLine2(second);
+        symbol->SetVisible(true);
+    }
+    if (!m_warningShown) {
+        m_warningShown = true;
+        m_warningShownTick = plat::TickCount();
+    }
 }
 
 bool CMapWnd::AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MapOverlays.h"
 #include "app/MapViewLink.h"
 #include "core/geo/MapProjection.h"
 #include "core/types/Color.h"
@@ -101,6 +102,8 @@ public:
     std::uint64_t GetUpdateCount() const { return m_updates; }
     // The last altitude-band notice (WM_USER+115): inside the approach band.
     bool IsApproachBand() const { return m_approachBand; }
+    // The airspace (store index) the warning symbol names; -1 for none.
+    int GetWarnedAirspace() const { return m_warnedAirspace; }
 
     plat::LResult OnMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
 
@@ -118,10 +121,12 @@ private:
     void TakeSourceData(unsigned flags, CZelNMEAThread& source);
     void UpdateCaption();
     void UpdateSymbols(CMapProfile& profile, int page);
-    // Step 3 of UpdateMap: the finished surface copied under the draw thread's lock; false
-    // when there was none.
-    bool CopyFinishedSurface(plat::DC& dc, CMapProfile* profile);
-    // Steps 9 and 10: the track line and the target line over the map.
+    // Step 3 of UpdateMap: the finished surface copied under the draw thread's lock, the window
+    // projection following it and the automatic zoom; what was found of the surface.
+    MapSurfaceView CopyFinishedSurface(plat::DC& dc, CMapProfile* profile);
+    // Steps 5 to 8 of UpdateMap: the layers that change faster than the map is rendered.
+    void DrawOverlays(plat::DC& dc, const CMapProfile& profile, const MapSurfaceView& view);
+    // Steps 9 and 10: the track line and the target line with its markers over the map.
     void DrawLines(plat::DC& dc, const CMapProfile& profile);
     void DrawSymbols(plat::DC& dc, CMapProfile& profile, const ScreenRect* clip);
     // The task and warning symbols' states (shown, hidden, their texts), refreshed on every
@@ -158,7 +163,10 @@ private:
     // Without an application object the window keeps the resumed flag itself (tests).
     bool m_ownResumed = false;
     std::uint64_t m_updates = 0;
-    // Tick count when the warning symbol was shown (0: not shown), and what it warns of.
+    // Tick count when the warning symbol was shown (0: not shown), and what it warns of. The
+    // flag tells a bar shown at tick 0 from none.
     std::uint32_t m_warningShownTick = 0;
+    bool m_warningShown = false;
     int m_warnedAirspace = -1;
+    CMapOverlays m_overlays;
 };

@@ -9,6 +9,7 @@
 #include "navdata/waypoints/Wp.h"
 #include "navdata/waypoints/WpNameRules.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -236,10 +237,12 @@ private:
     CWpNameRules m_nameRules;
     CRecordPool<CWp, CWp::kFreeSlot> m_pool;
     int m_lastSaveErrno = 0;
-    const CMapProfile* m_profile = nullptr;
-    double m_labelScale = kDefaultLabelScale;
-    double m_mapRotation = 0.0;
-    int m_visibleCount = 0;
+    // Written by the draw thread's SelectVisible while the map window draws the labels on the
+    // user-interface thread: each value is read whole.
+    std::atomic<const CMapProfile*> m_profile{nullptr};
+    std::atomic<double> m_labelScale{kDefaultLabelScale};
+    std::atomic<double> m_mapRotation{0.0};
+    std::atomic<int> m_visibleCount{0};
     int m_navIndex = 0;
     CTargetData m_target;
 };

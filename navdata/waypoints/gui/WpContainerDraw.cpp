@@ -87,11 +87,12 @@ int SelectWaypointFont(plat::DC& dc, const CMapProfile& profile) {
 
 void CWpContainer::DrawWaypoints(plat::DC& dc, const GeoRect& box, const CMapProjection& projection,
                                  int& index) const {
-    if (m_profile == nullptr) {
+    const CMapProfile* selected = m_profile.load();
+    if (selected == nullptr) {
         return;
     }
     const std::uint32_t start = plat::TickCount();
-    const CMapProfile& profile = *m_profile;
+    const CMapProfile& profile = *selected;
     const plat::DCState keep(dc);
     dc.SetBkMode(plat::BkMode::Transparent);
     const int textHeight = SelectWaypointFont(dc, profile);
