@@ -2,6 +2,8 @@
 
 #include "app/DrawObj.h"
 #include "app/MainFrame.h"
+#include "app/MapStatisticsPage.h"
+#include "app/MapStatusPage.h"
 #include "app/MessageDrain.h"
 #include "app/ProgramMessages.h"
 #include "app/SplashWnd.h"
@@ -410,8 +412,17 @@ void CMapWnd::UpdateMap() {
     CSettings* settings = LiveSettings();
     int page = 0;
     CMapProfile* profile = nullptr;
-    if (settings == nullptr || !settings->GetPageAndMapProfile(page, profile)) {
-        // The statistics and info pages have no map.
+    if (settings == nullptr) {
+        return;
+    }
+    if (!settings->GetPageAndMapProfile(page, profile)) {
+        // The statistics and info pages show instead of the map.
+        const ScreenRect all{0, 0, w, h};
+        if (page == kInfoPage) {
+            FillStatusBox(dc, all);
+        } else {
+            FillStatisticsBox(dc, all);
+        }
         return;
     }
     const MapSurfaceView view = CopyFinishedSurface(dc, profile);
@@ -425,6 +436,14 @@ void CMapWnd::UpdateMap() {
     dc.TextOut(2, 2, StrPrintf(L"%d", page + 1));
 
     DrawSymbols(dc, *profile, nullptr);
+}
+
+void CMapWnd::FillStatisticsBox(plat::DC& dc, const ScreenRect& rect) {
+    CMapStatisticsPage::Fill(dc, rect);
+}
+
+void CMapWnd::FillStatusBox(plat::DC& dc, const ScreenRect& rect) {
+    CMapStatusPage::Fill(dc, rect, m_viewData);
 }
 
 MapSurfaceView CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {

@@ -56,6 +56,9 @@ public:
     // Reference pixels a tap may miss by.
     static constexpr int kTapPixels = 8;
     static constexpr Color kBackground = 0xFFFFFF;
+    // The pages without a map (the settings' page index).
+    static constexpr int kStatisticsPage = -1;
+    static constexpr int kInfoPage = -2;
     static constexpr Color kPageNumberColor = 0x000000;
     // Counters of the update.
     static constexpr int kCounterOff = -1;
@@ -83,8 +86,11 @@ public:
     // The update of a fix notice: flags as the notice's wParam, the thread that sent it
     // (none after an edit that needs a redraw, flags 1).
     void Update(unsigned flags, CZelNMEAThread* source);
-    // Composes the back buffer of a map page.
+    // Composes the back buffer: a map page, or the statistics or info page in its place.
     void UpdateMap();
+    // The statistics page and the info page, drawn into the rectangle.
+    void FillStatisticsBox(plat::DC& dc, const ScreenRect& rect);
+    void FillStatusBox(plat::DC& dc, const ScreenRect& rect);
     // Lays out the current profile's symbols again after a settings change (mask: the change;
     // none when a map profile was chosen, SettingsChange::kMapProfile); the aircraft symbol
     // then sits on the draw thread's aircraft point.

@@ -269,20 +269,26 @@ TEST_F(MapWndTest, QueuedFixNoticesAreHandledOnceWithTheNewest) {
     map.SetTargetThread(nullptr);
 }
 
-// On a page without a map (statistics, info) the frame stays white.
-TEST_F(MapWndTest, APageWithoutAMapLeavesTheFrameWhite) {
+// The statistics and info pages show in place of the map; back on a map page the map shows
+// again.
+TEST_F(MapWndTest, ThePagesWithoutAMapShowTheStatisticsAndTheInfoPage) {
     CMapWnd map;
     ASSERT_TRUE(map.Create(nullptr, ScreenRect{0, 0, 240, 320}));
-    settings.system.page = -1;
-    map.Update(1, nullptr);
-    const QImage& image = map.BackBuffer().Image();
-    int inked = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            inked += PixelOf(image, x, y) != kWhite ? 1 : 0;
+    QImage pages[2];
+    for (int i = 0; i < 2; ++i) {
+        settings.system.page = i == 0 ? CMapWnd::kStatisticsPage : CMapWnd::kInfoPage;
+        map.Update(1, nullptr);
+        pages[i] = map.BackBuffer().Image().copy();
+        test::WriteSnapshot(pages[i], i == 0 ? "MapWndStatisticsPage" : "MapWndInfoPage");
+        int inked = 0;
+        for (int y = 0; y < pages[i].height(); y += 2) {
+            for (int x = 0; x < pages[i].width(); x += 2) {
+                inked += PixelOf(pages[i], x, y) != kWhite ? 1 : 0;
+            }
         }
+        EXPECT_GT(inked, 20) << i;
     }
-    EXPECT_EQ(inked, 0);
+    EXPECT_NE(pages[0], pages[1]);
     settings.system.page = 0;
     map.Update(1, nullptr);
     // The aircraft (no data yet) at the middle.
