@@ -4,7 +4,6 @@
 #include "app/MapWnd.h"
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
-#include "app/ZelmarApp.h"
 #include "config/symbols/gui/NavBoxLayout.h"
 #include "live/readers/ReaderThread.h"
 #include "platform/gui/window/MessageQueue.h"
@@ -65,12 +64,6 @@ bool ProgramSettingsApplyLinks::MapWindowAlive() {
 }
 
 void ProgramSettingsApplyLinks::ResumeThreads() {
-    // The waits need the fix notices, which come from the target thread, and the map, which
-    // the draw thread renders: all the application's threads go on.
-    if (CZelmarApp* app = GetApp()) {
-        app->ResumeThreads();
-        return;
-    }
     if (m_reader != nullptr && m_reader->IsPaused()) {
         m_reader->Continue();
     }

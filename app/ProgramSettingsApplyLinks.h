@@ -30,8 +30,7 @@ public:
     bool ApplicationExists() override { return true; }
     bool MapWindowExists() override { return m_mapWindow != plat::kNoWindow; }
     bool MapWindowAlive() override;
-    // The application's threads (CZelmarApp::ResumeThreads); without an application object,
-    // the reader thread when it is paused.
+    // The reader thread, when it is paused.
     void ResumeThreads() override;
 
     // The application's start-up window (app/SplashWnd.h), over the map window.

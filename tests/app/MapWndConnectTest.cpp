@@ -163,6 +163,41 @@ std::unique_ptr<CReaderThread> MakeReader(int mode) {
     return std::make_unique<CReaderThread>(L"ReaderThread", 0, 3, std::move(services));
 }
 
+// A target thread fed by a reader (neither started) of the given kind, shown by the window
+// while the object lives.
+struct ReaderFed {
+    ReaderFed(CMapWnd& window, int mode) : map(window), reader(MakeReader(mode)) {
+        reader->AddConsumer(&target);
+        map.SetTargetThread(&target);
+    }
+    ~ReaderFed() {
+        map.SetTargetThread(nullptr);
+        reader->RemoveAllConsumers();
+    }
+    ReaderFed(const ReaderFed&) = delete;
+    ReaderFed& operator=(const ReaderFed&) = delete;
+
+    // count updates of the window with the fix status (and time).
+    void Updates(int count, int status, double time = UnknownValue) {
+        target.SetPlane(status, time);
+        for (int i = 0; i < count; ++i) {
+            map.Update(0, &target);
+        }
+    }
+
+    CMapWnd& map;
+    std::unique_ptr<CReaderThread> reader;
+    FixSource target;
+};
+
+// The symbol sets and painter of the program, installed before the settings are made.
+struct SymbolsInstalled {
+    DefaultMapProfileSymbols symbols;
+    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
+    CMapSymPainter painter;
+    ScopedInstall<MapSymDrawing> usePainter{painter};
+};
+
 class MapWndConnectTest : public ::testing::Test {
 protected:
     MapWndConnectTest() {
@@ -205,10 +240,7 @@ protected:
         return 0;
     }
 
-    DefaultMapProfileSymbols symbols;
-    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
-    CMapSymPainter painter;
-    ScopedInstall<MapSymDrawing> usePainter{painter};
+    SymbolsInstalled installed;
     apptest::DrawStores stores;
     CSettings& settings = stores.settings;
     test::MemConfig store;
@@ -362,16 +394,11 @@ TEST_F(MapWndConnectTest, TheSavedTargetIsTakenUp) {
 // The file-reader symbol shows only while a file is replayed.
 TEST_F(MapWndConnectTest, FileSymbolOnlyForAReplay) {
     for (const int mode : {CReaderThread::kModeFile, CReaderThread::kModeSimulation}) {
-        auto reader = MakeReader(mode);
-        FixSource target;
-        reader->AddConsumer(&target);
-        map.SetTargetThread(&target);
+        ReaderFed fed(map, mode);
         Connect();
         CMapSym* file = settings.GetProfile(0).FindSymbol(CMapSym::kIdFile);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->IsVisible(), mode == CReaderThread::kModeFile);
-        map.SetTargetThread(nullptr);
-        reader->RemoveAllConsumers();
     }
 }
 
@@ -532,90 +559,49 @@ TEST_F(MapWndConnectTest, TenUpdatesWithoutAFixReopenTheSerialPort) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", pty.Slave()));
-    auto reader = MakeReader(CReaderThread::kModeSerial);
-    ASSERT_TRUE(reader->SetMode(CReaderThread::kModeSerial, false));
-    FixSource target;
-    reader->AddConsumer(&target);
-    map.SetTargetThread(&target);
-    target.SetPlane(1);
-    for (int i = 0; i < 9; ++i) {
-        map.Update(0, &target);
+    {
+        ReaderFed fed(map, CReaderThread::kModeSerial);
+        ASSERT_TRUE(fed.reader->SetMode(CReaderThread::kModeSerial, false));
+        fed.Updates(9, 1);
+        EXPECT_EQ(map.GetPortResetCount(), 0);
+        fed.Updates(1, 1);
+        EXPECT_EQ(map.GetPortResetCount(), 1);
+        EXPECT_EQ(map.GetNoFixCount(), 0);
+        // The port is open again.
+        std::wstring text;
+        int percent = 0;
+        fed.reader->GetStatus(text, percent);
+        EXPECT_EQ(percent, CBaseReader::kPercentOpen);
+        fed.Updates(9, 1);
+        EXPECT_EQ(map.GetPortResetCount(), 1);
+        // A fix in between starts the count again.
+        fed.Updates(1, 3);
+        fed.Updates(1, 1);
+        EXPECT_EQ(map.GetPortResetCount(), 1);
     }
-    EXPECT_EQ(map.GetPortResetCount(), 0);
-    map.Update(0, &target);
-    EXPECT_EQ(map.GetPortResetCount(), 1);
-    EXPECT_EQ(map.GetNoFixCount(), 0);
-    // The port is open again.
-    std::wstring text;
-    int percent = 0;
-    reader->GetStatus(text, percent);
-    EXPECT_EQ(percent, CBaseReader::kPercentOpen);
-    for (int i = 0; i < 9; ++i) {
-        map.Update(0, &target);
-    }
-    EXPECT_EQ(map.GetPortResetCount(), 1);
-    // A fix in between starts the count again.
-    target.SetPlane(3);
-    map.Update(0, &target);
-    target.SetPlane(1);
-    map.Update(0, &target);
-    EXPECT_EQ(map.GetPortResetCount(), 1);
-
     // Other readers are left alone.
-    auto replay = MakeReader(CReaderThread::kModeFile);
-    FixSource other;
-    replay->AddConsumer(&other);
-    map.SetTargetThread(&other);
-    other.SetPlane(1);
-    for (int i = 0; i < 20; ++i) {
-        map.Update(0, &other);
+    {
+        ReaderFed replay(map, CReaderThread::kModeFile);
+        replay.Updates(20, 1);
+        EXPECT_EQ(map.GetPortResetCount(), 1);
     }
-    EXPECT_EQ(map.GetPortResetCount(), 1);
-    map.SetTargetThread(nullptr);
-    replay->RemoveAllConsumers();
-    reader->RemoveAllConsumers();
-    reader.reset();
     plat::SerialPort::ResetPortTable();
 }
 
 // On a serial reader the flight properties pop up once after ten updates, when asked for.
 TEST_F(MapWndConnectTest, FlightPropertiesPopUpOnce) {
-    auto reader = MakeReader(CReaderThread::kModeSerial);
-    FixSource target;
-    reader->AddConsumer(&target);
-    map.SetTargetThread(&target);
+    ReaderFed fed(map, CReaderThread::kModeSerial);
     settings.system.autoPopupFlightProps = true;
-    for (int i = 0; i < 9; ++i) {
-        map.Update(0, &target);
-    }
+    fed.Updates(9, 1);
     EXPECT_EQ(host.flightProps, 0);
-    for (int i = 0; i < 30; ++i) {
-        map.Update(0, &target);
-    }
+    fed.Updates(30, 1);
     EXPECT_EQ(host.flightProps, 1);
-    map.SetTargetThread(nullptr);
-    reader->RemoveAllConsumers();
 }
 
 // GPS time corrects the program's clock when the system clock is a little off, never when it
 // is days off, and the system clock is never touched.
 TEST_F(MapWndConnectTest, GpsTimeCorrectsTheProgramClock) {
     settings.system.syncClock = true;
-    auto simulation = MakeReader(CReaderThread::kModeSimulation);
-    auto serial = MakeReader(CReaderThread::kModeSerial);
-    FixSource simulated;
-    FixSource target;
-    simulation->AddConsumer(&simulated);
-    serial->AddConsumer(&target);
-    map.SetTargetThread(&simulated);
-    map.SetTargetThread(&target);
-    // A serial reader that follows another kind counts its 3-D fixes from the start.
-    auto serialAgain = [&] {
-        map.SetTargetThread(&simulated);
-        simulated.SetPlane(3, plat::NowUtcOle() + 0.5);
-        map.Update(0, &simulated); // not serial: the clock is left alone
-        map.SetTargetThread(&target);
-    };
     struct Case {
         double offDays;
         bool corrected;
@@ -623,11 +609,16 @@ TEST_F(MapWndConnectTest, GpsTimeCorrectsTheProgramClock) {
     for (const Case c : {Case{2.0 / 24.0, true}, Case{-2.0 / 24.0, true}, Case{3.0, false}}) {
         SCOPED_TRACE(c.offDays);
         SetClockCorrection(0.0);
-        serialAgain();
-        EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
+        {
+            // Not serial: the clock is left alone, and the serial reader after it counts its
+            // 3-D fixes from the start.
+            ReaderFed simulation(map, CReaderThread::kModeSimulation);
+            simulation.Updates(1, 3, plat::NowUtcOle() + 0.5);
+            EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
+        }
+        ReaderFed fed(map, CReaderThread::kModeSerial);
         const double gps = plat::NowUtcOle() + c.offDays;
-        target.SetPlane(3, gps);
-        map.Update(0, &target);
+        fed.Updates(1, 3, gps);
         // The system clock goes on as it was.
         EXPECT_NEAR(plat::NowUtcOle(), gps - c.offDays, 1.0 / 86400.0);
         if (c.corrected) {
@@ -636,35 +627,62 @@ TEST_F(MapWndConnectTest, GpsTimeCorrectsTheProgramClock) {
         } else {
             EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
         }
+        // The next look is 3601 3-D fixes later; fixes without 3-D are not counted.
+        if (c.offDays == 2.0 / 24.0) {
+            const double later = plat::NowUtcOle() + 0.5 / 24.0;
+            fed.Updates(1, 2, later);
+            fed.Updates(CMapWnd::kClockCheckEvery, 3, later);
+            EXPECT_NEAR(GetClockCorrection(), c.offDays, 1.0 / 86400.0);
+            fed.Updates(1, 3, later);
+            EXPECT_NEAR(GetClockCorrection(), 0.5 / 24.0, 1.0 / 86400.0);
+        }
     }
-
-    // The next look is 3601 3-D fixes later; fixes without 3-D are not counted.
-    SetClockCorrection(0.0);
-    serialAgain();
-    target.SetPlane(3, plat::NowUtcOle() + 1.0 / 24.0);
-    map.Update(0, &target);
-    EXPECT_NEAR(GetClockCorrection(), 1.0 / 24.0, 1.0 / 86400.0);
-    target.SetPlane(2, plat::NowUtcOle() + 0.5 / 24.0);
-    map.Update(0, &target);
-    target.SetPlane(3, plat::NowUtcOle() + 0.5 / 24.0);
-    for (int i = 0; i < CMapWnd::kClockCheckEvery; ++i) {
-        map.Update(0, &target);
-    }
-    EXPECT_NEAR(GetClockCorrection(), 1.0 / 24.0, 1.0 / 86400.0);
-    map.Update(0, &target);
-    EXPECT_NEAR(GetClockCorrection(), 0.5 / 24.0, 1.0 / 86400.0);
 
     // Switched off, the clock is left alone.
     settings.system.syncClock = false;
     SetClockCorrection(0.0);
-    serialAgain();
-    target.SetPlane(3, plat::NowUtcOle() + 1.0 / 24.0);
-    map.Update(0, &target);
+    ReaderFed simulation(map, CReaderThread::kModeSimulation);
+    simulation.Updates(1, 3);
+    ReaderFed fed(map, CReaderThread::kModeSerial);
+    fed.Updates(1, 3, plat::NowUtcOle() + 1.0 / 24.0);
     EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
+}
 
-    map.SetTargetThread(nullptr);
-    simulation->RemoveAllConsumers();
-    serial->RemoveAllConsumers();
+} // namespace
+
+namespace {
+
+// The first sizing lays out the navigation-box row of each profile that arranges its boxes
+// itself: from the bottom-left corner along the bottom edge.
+TEST_F(MapWndConnectTest, SizingArrangesTheNavigationBoxRow) {
+    for (const int automatic : {1, 0}) {
+        SCOPED_TRACE(automatic);
+        CMapProfile& profile = settings.GetProfile(0);
+        profile.autoPlaceNavBoxes = automatic;
+        CMapSym* first = nullptr;
+        for (int i = 0; i < profile.GetSymbolCount(); ++i) {
+            CMapSym* symbol = profile.GetSymbol(i);
+            if (symbol != nullptr && symbol->GetId() >= CMapSym::kIdNavBoxFirst &&
+                symbol->GetId() <= CMapSym::kIdNavBoxLast) {
+                symbol->SetVisible(first == nullptr);
+                if (first == nullptr) {
+                    first = symbol;
+                }
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        first->MoveTo(50, 50, 240, 320);
+        map.Send(msg::kNotice, 0, 0);
+        plat::MessageQueue::Instance().RemoveAll(map.Handle());
+        const ScreenRect r = first->GetRect();
+        if (automatic != 0) {
+            EXPECT_EQ(r.left, 0);
+            EXPECT_EQ(r.bottom, 320);
+        } else {
+            EXPECT_EQ(r.left, 50);
+            EXPECT_EQ(r.top, 50);
+        }
+    }
 }
 
 } // namespace
