@@ -71,7 +71,7 @@ std::atomic<bool> CMapWnd::s_airspaceWarningOpen{false};
 int MapWndHost::ShowNotice(unsigned /*textId*/, const wchar_t* /*defaultText*/,
                            bool& dontShowAgain) {
     dontShowAgain = false;
-    return plat::IDOK;
+    return CMapWnd::kNoticeNotShown;
 }
 
 CMapWnd::CMapWnd() {

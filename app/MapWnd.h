@@ -41,7 +41,7 @@ public:
 
     // A one-time notice (string id, its default text) with a "Do not show this again" box;
     // gives the dialog's result and whether the box was ticked. Fall-back: nothing is shown,
-    // the result is OK (1), the box not ticked.
+    // the result is that of a notice not shown (6), the box not ticked.
     virtual int ShowNotice(unsigned textId, const wchar_t* defaultText, bool& dontShowAgain);
     // The info strip over the map, made once the window has connected; ShowInfo shows a
     // message (id, title, text, font size in per cent) for the default time.

@@ -8,6 +8,7 @@
 #include "app/ZelTargetThread.h"
 #include "config/settings/EventSound.h"
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsChanges.h"
 #include "config/settings/TargetSettings.h"
 #include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/MapSym.h"
@@ -399,6 +400,10 @@ TEST_F(MapWndConnectTest, FileSymbolOnlyForAReplay) {
         CMapSym* file = settings.GetProfile(0).FindSymbol(CMapSym::kIdFile);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->IsVisible(), mode == CReaderThread::kModeFile);
+        // Applied settings look again.
+        file->SetVisible(mode != CReaderThread::kModeFile);
+        map.RelayoutSymbols(SettingsChange::kInput);
+        EXPECT_EQ(file->IsVisible(), mode == CReaderThread::kModeFile);
     }
 }
 
@@ -406,6 +411,13 @@ TEST_F(MapWndConnectTest, FileSymbolOnlyForAReplay) {
 
 // The background notice comes until the pilot ticks "do not show again"; then never.
 TEST_F(MapWndConnectTest, OneTimeNoticesHonourDoNotShowAgain) {
+    settings.system.dsaFlags = 0;
+    // Without the program's notice dialog nothing is shown.
+    map.SetHost(nullptr);
+    EXPECT_EQ(map.Send(msg::kNotice, 1, CMapWnd::kNoticeBackground), CMapWnd::kNoticeNotShown);
+    EXPECT_EQ(settings.system.dsaFlags, 0);
+    map.SetHost(&host);
+
     settings.system.dsaFlags = 0;
     EXPECT_EQ(map.Send(msg::kNotice, 1, CMapWnd::kNoticeBackground), plat::IDOK);
     EXPECT_EQ(map.Send(msg::kNotice, 1, CMapWnd::kNoticeBackground), plat::IDOK);
