@@ -9,13 +9,18 @@
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
+#include "config/settings/EventSound.h"
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsApplyLinks.h"
 #include "config/settings/SettingsChanges.h"
+#include "config/settings/TargetSettings.h"
 #include "config/symbols/AirplaneSym.h"
 #include "config/symbols/MapSym.h"
 #include "config/symbols/TaskSym.h"
 #include "config/symbols/WarnSym.h"
+#include "config/symbols/gui/NavBoxLayout.h"
 #include "core/base/Globals.h"
+#include "core/base/Installed.h"
 #include "core/base/ZelTime.h"
 #include "core/geo/DisplayMetrics.h"
 #include "core/geo/Geometry.h"
@@ -24,12 +29,20 @@
 #include "live/airspace/AirspaceContainer.h"
 #include "live/computer/FltOpt.h"
 #include "live/computer/LiveTargetEnvironment.h"
+#include "live/devices/ZelHardware.h"
+#include "live/readers/BaseReader.h"
 #include "live/readers/ReaderThread.h"
 #include "live/state/PlaneTexts.h"
+#include "navdata/target/TargetContainer.h"
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
+#include "navdata/task/TaskPoint.h"
+#include "navdata/waypoints/WpContainer.h"
+#include "platform/gui/dialog/DialogIds.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/DCState.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
+#include "platform/gui/window/MessageQueue.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Screen.h"
 
@@ -45,7 +58,27 @@ bool IsNavBox(int id) {
     return id >= CMapSym::kIdNavBoxFirst && id <= CMapSym::kIdNavBoxLast;
 }
 
+// The index of a profile of the settings (0 or 1).
+int ProfileIndex(const CSettings& settings, const CMapProfile* profile) {
+    return profile == &settings.GetProfile(1) ? 1 : 0;
+}
+
+// The host of a window without one: every dialog is left out.
+struct NoHost : MapWndHost {
+    bool IsStartupComplete() override { return true; }
+    bool AreThreadsResumed() override { return true; }
+    void ResumeMapThreads() override {}
+};
+
 } // namespace
+
+std::atomic<bool> CMapWnd::s_airspaceWarningOpen{false};
+
+int MapWndHost::ShowNotice(unsigned /*textId*/, const wchar_t* /*defaultText*/,
+                           bool& dontShowAgain) {
+    dontShowAgain = false;
+    return CMapWnd::kNoticeNotShown;
+}
 
 CMapWnd::CMapWnd() {
     const ScreenRect screen = plat::Screen::GetRect();
@@ -130,9 +163,23 @@ plat::LResult CMapWnd::OnMessage(std::uint32_t msg, plat::WParam wParam, plat::L
     case msg::kConnect:
         OnConnect();
         return 0;
+    case msg::kAirspaceWarning:
+        OnAirspaceWarning(static_cast<int>(wParam));
+        return 0;
     case CZelTargetThread::kMsgAltitudeBand:
         m_approachBand = wParam != 0;
         return 0;
+    case msg::kHardware: {
+        plat::Message handled{Handle(), msg, wParam, lParam};
+        msg::DrainHardwareNotices(Handle(), handled);
+        OnHardwareNotice(handled.wParam, handled.lParam);
+        return 0;
+    }
+    case msg::kTaskPointTap:
+        OnTaskPointTap(static_cast<int>(wParam));
+        return 0;
+    case plat::WM_COMMAND:
+        return OnCommand(static_cast<int>(plat::LowWord(wParam))) ? 1 : 0;
     default:
         return plat::Window::OnMessage(msg, wParam, lParam);
     }
@@ -209,6 +256,12 @@ void CMapWnd::OnSize(int width, int height) {
         if (m_draw != nullptr && AirplaneCenter(current, center)) {
             m_draw->SetPlaneScreenPos(center);
         }
+        // Profiles that arrange their navigation boxes themselves get their row again.
+        for (int index = 0; index < 2; ++index) {
+            if (settings->GetProfile(index).autoPlaceNavBoxes > 0) {
+                LayoutNavBoxRowIn(*settings, index, this);
+            }
+        }
     }
     if (!AreThreadsResumed()) {
         ResumeMapThreads();
@@ -229,8 +282,37 @@ void CMapWnd::OnPaint(plat::DC& dc, const ScreenRect* area) {
     }
 }
 
-plat::LResult CMapWnd::OnNotice(plat::WParam code, plat::LParam /*parameter*/) {
-    if (code != 0) {
+plat::LResult CMapWnd::OnNotice(plat::WParam code, plat::LParam parameter) {
+    switch (code) {
+    case 0:
+        break;
+    case 1:
+        return ShowOneTimeNotice(static_cast<int>(parameter));
+    case 2:
+        if (parameter == kInfoNoData) {
+            Host().ShowInfo(kInfoNoData, LoadStr(45220, L"Information"),
+                            LoadStr(45318, L"No GPS data!"), kInfoNoDataPercent);
+        }
+        return 0;
+    case 3: {
+        // A task leg changed: its point is the target now. The point is copied under the
+        // task's lock, which is let go before the map is updated; an index outside the task
+        // is ignored.
+        CTargetData chosen;
+        if (CTask* task = FindGlobal<CTask>(L"Task")) {
+            CTaskLock lock;
+            const CTaskPoint* point = task->GetPoint(static_cast<int>(parameter));
+            if (point == nullptr) {
+                return 0;
+            }
+            chosen.SetFrom(*point, /*addToHistory=*/false);
+        } else {
+            return 0;
+        }
+        SetTarget(chosen);
+        return 0;
+    }
+    default:
         return 0;
     }
     // The program is ready, or its data were reloaded: the drawing surfaces take the screen's
@@ -250,34 +332,247 @@ plat::LResult CMapWnd::OnNotice(plat::WParam code, plat::LParam /*parameter*/) {
     return 0;
 }
 
+int CMapWnd::ShowOneTimeNotice(int bit) {
+    CSettings* settings = LiveSettings();
+    const wchar_t* text = nullptr;
+    unsigned id = 0;
+    if (bit == kNoticeBackground) {
+        id = 45317;
+        text = L"You are sending Zelmar Roroze to the background. To close it, choose Menu/Exit.";
+    } else if (bit == kNoticeFinishAltitude) {
+        id = 45347;
+        text = L"Task finish altitude is set to zero!";
+    }
+    if (text == nullptr || settings == nullptr || (settings->system.dsaFlags & bit) != 0) {
+        return kNoticeNotShown;
+    }
+    bool dontShowAgain = false;
+    const int result = Host().ShowNotice(id, text, dontShowAgain);
+    if (dontShowAgain) {
+        settings->system.dsaFlags |= bit;
+    }
+    return result;
+}
+
+void CMapWnd::SetTarget(const CTargetPoint& point) {
+    CTargetData chosen;
+    chosen.SetFrom(point, /*addToHistory=*/false);
+    SetTarget(chosen);
+}
+
+void CMapWnd::SetTarget(const CTargetData& target) {
+    if (m_target != nullptr) {
+        m_target->Hold();
+    }
+    {
+        const std::lock_guard lock(m_viewMx);
+        m_viewTarget.CopyFrom(target);
+        m_viewTarget.Compute(TargetFixOf(m_viewData), /*windByAltitude=*/true, /*full=*/false);
+        m_viewBearing.store(m_viewTarget.bearing, std::memory_order_release);
+    }
+    Update(1, nullptr);
+    if (m_target != nullptr) {
+        m_target->RequestTarget();
+    }
+}
+
 void CMapWnd::OnConnect() {
     if (!AreThreadsResumed()) {
-        // The first sizing has not let the threads go yet: look again later.
+        // The first sizing has not let the threads go yet: look again a little later.
+        plat::SleepMs(10);
         Post(msg::kConnect);
         return;
     }
-    // The window's own target goes to the target thread with the next fix.
-    if (m_target != nullptr) {
-        m_target->Hold();
-        msg::RemoveQueuedNewData(Handle());
-        m_target->RequestTarget();
-    }
-    CloseAppSplash();
+    // The waits block this thread while the start-up window tells what is going on; each of
+    // them keeps the worker threads running.
+    SettingsApplyLinks& links = Installed<SettingsApplyLinks>::Get();
+    links.SetSplashText(45149, L"Creating reader...");
+    WaitForReader();
+    links.SetSplashText(45150, L"Connecting to reader...");
+    WaitForFix();
+    links.SetSplashText(45151, L"Waiting for data...");
+    WaitForDrawThread();
+    links.SetSplashText(45152, L"Applying navigation data...");
+    ApplySavedTarget();
+    links.CloseSplash();
+
+    RefreshFileSymbol();
+    RefreshTaskSymbol();
+    RefreshWarningSymbol();
+    Host().CreateInfoStrip();
+    Host().OfferLanguages();
     // Until the first fix the map shows what exists.
     Update(1, nullptr);
 }
 
+void CMapWnd::ApplySavedTarget() {
+    // The target thread keeps its own target until it takes the window's.
+    if (m_target != nullptr) {
+        m_target->Hold();
+    }
+    msg::RemoveQueuedNewData(Handle());
+    CTargetData saved;
+    if (const CSettings* settings = LiveSettings()) {
+        ReadTarget(*settings, saved);
+    }
+    {
+        const std::lock_guard lock(m_viewMx);
+        m_viewTarget.CopyFrom(saved);
+        m_viewBearing.store(saved.bearing, std::memory_order_release);
+    }
+    m_candidate = -1;
+    // Only a place is worth remembering; a profile without a saved target has none.
+    if (!IsUnknown(saved.lat) && !IsUnknown(saved.lon)) {
+        if (auto* history = FindGlobal<CTargetContainer>(L"TargetContainer")) {
+            history->Add(saved);
+        }
+        if (const CWpContainer* waypoints = FindGlobal<CWpContainer>(L"WpContainer")) {
+            m_candidate = waypoints->FindNearest(saved.lon, saved.lat, kCandidateRadius, false);
+        }
+    }
+    if (m_target != nullptr) {
+        m_target->RequestTarget();
+    }
+}
+
+void CMapWnd::RefreshFileSymbol() {
+    CSettings* settings = LiveSettings();
+    if (settings == nullptr) {
+        return;
+    }
+    CReaderThread* reader = Reader();
+    const bool replay = reader != nullptr && reader->GetMode() == CReaderThread::kModeFile;
+    for (int index = 0; index < 2; ++index) {
+        if (CMapSym* file = settings->GetProfile(index).FindSymbol(CMapSym::kIdFile)) {
+            file->SetVisible(replay);
+        }
+    }
+}
+
+CReaderThread* CMapWnd::Reader() {
+    CReaderThread* reader = m_target != nullptr ? m_target->GetSource() : nullptr;
+    if (reader == nullptr && m_draw != nullptr) {
+        reader = m_draw->GetSource();
+    }
+    return reader;
+}
+
+bool CMapWnd::IsModalOpen() const {
+    const auto* frame = dynamic_cast<const CMainFrame*>(Parent());
+    return frame != nullptr && frame->IsModalOpen();
+}
+
+MapWndHost& CMapWnd::Host() {
+    static NoHost none;
+    return m_host != nullptr ? *m_host : none;
+}
+
+void CMapWnd::OnAirspaceWarning(int airspace) {
+    // Only the frame in front warns; a warning that comes while one is open is dropped.
+    const auto* frame = dynamic_cast<const CMainFrame*>(Parent());
+    if (frame != nullptr && !frame->IsActive()) {
+        return;
+    }
+    if (s_airspaceWarningOpen.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    CSettings* settings = LiveSettings();
+    if (settings != nullptr) {
+        PlayEventSound(*settings, kSoundAirspaceAlarm, /*alarm=*/true);
+    }
+    Host().ShowAirspaceWarning(airspace, m_viewData);
+    if (settings != nullptr) {
+        PlayEventSound(*settings, kSoundStop, /*alarm=*/false);
+    }
+    s_airspaceWarningOpen.store(false, std::memory_order_release);
+}
+
+void CMapWnd::OnHardwareNotice(plat::WParam code, plat::LParam device) {
+    CSettings* settings = LiveSettings();
+    CZelHardware* hardware = FindGlobal<CZelHardware>(L"Hardware");
+    if (code == msg::kHardwareIdentified || code == msg::kHardwareLost) {
+        if (code == msg::kHardwareLost && settings != nullptr) {
+            settings->instrumentValue = UnknownInt; // the volume is the lost device's
+        }
+        const int index = static_cast<int>(device);
+        std::wstring name;
+        if (hardware != nullptr && hardware->GetDevice(index) != nullptr) {
+            name = StrPrintf(L"%s %s", hardware->GetDisplayName(index),
+                             hardware->GetDeviceText(index));
+        } else {
+            name = LoadStr(45289, L"Device");
+        }
+        const std::wstring state = code == msg::kHardwareIdentified
+                                       ? LoadStr(45219, L"connected")
+                                       : LoadStr(45218, L"disconnected");
+        Host().ShowInfo(kInfoDevice, LoadStr(45220, L"Information"),
+                        StrPrintf(L"%s %s!", name + L"\n", state), kInfoDevicePercent);
+        return;
+    }
+    if (code != msg::kHardwareValues) {
+        return;
+    }
+    if (hardware != nullptr) {
+        hardware->GetHwData(m_viewHwData);
+    }
+    // What an instrument reports is outside input: only finite values in range reach the
+    // settings, and an unknown one leaves its setting alone.
+    if (settings != nullptr) {
+        ApplyHwDataToSettings(m_viewHwData, *settings);
+    }
+    if (CReaderThread* reader = Reader()) {
+        reader->RequestRefresh();
+    }
+}
+
+void CMapWnd::OnTaskPointTap(int /*index*/) {
+    // A tapped task point is edited only while the task is edited on the map, which the map
+    // does not offer yet: the tap is ignored.
+    if (!m_taskEdit) {
+        return;
+    }
+}
+
+bool CMapWnd::OnCommand(int id) {
+    if (id != kCmdNoData) {
+        return false;
+    }
+    // No fix came from the receiver: the pilot may choose another input.
+    const int answer = plat::ShowMessageBox(
+        LoadStr(45194, L"No data from GPS device. Do you want to select new input?"), L"mZelmar",
+        plat::MB_YESNO | plat::MB_ICONQUESTION);
+    if (answer == plat::IDYES) {
+        Host().RunSettings(kInputSettingsPage);
+    }
+    return true;
+}
+
 void CMapWnd::RelayoutSymbols(std::uint32_t mask) {
     CSettings* settings = LiveSettings();
-    if (settings == nullptr || m_back.IsNull() || m_width <= 0 || m_height <= 0) {
+    if (settings == nullptr) {
+        return;
+    }
+    RefreshFileSymbol();
+    RefreshTaskSymbol();
+    if (m_back.IsNull() || m_width <= 0 || m_height <= 0) {
         return;
     }
     CMapProfile* profile = nullptr;
     settings->GetMapProfileOrFirst(profile);
     if ((mask & SettingsChange::kMapProfile) == 0) {
+        // Only what the change touched: a symbol that differs from the snapshot the settings
+        // sheet started from, or one the change asks to lay out anew.
+        const int index = ProfileIndex(*settings, profile);
+        const CSettings* before = FindGlobal<CSettings>(L"DlgSettings");
+        const CMapProfile* old = before != nullptr ? &before->GetProfile(index) : nullptr;
         plat::DC dc(m_back);
         for (int i = 0; i < profile->GetSymbolCount(); ++i) {
-            if (CMapSym* symbol = profile->GetSymbol(i)) {
+            CMapSym* symbol = profile->GetSymbol(i);
+            if (symbol == nullptr) {
+                continue;
+            }
+            const CMapSym* was = old != nullptr ? old->FindSymbol(symbol->GetId()) : nullptr;
+            if (!symbol->IsEqual(was) || symbol->NeedsReset(mask, *profile, index)) {
                 symbol->Layout(dc, *profile, m_width, m_height);
             }
         }
@@ -318,11 +613,10 @@ void CMapWnd::Update(unsigned flags, CZelNMEAThread* source) {
 
 void CMapWnd::TakeSourceData(unsigned flags, CZelNMEAThread& source) {
     ++m_updates;
-    // The kind of position source: serial readers count fixes for the clock and the popup.
-    int kind = -1;
-    if (CReaderThread* reader = source.GetSource()) {
-        kind = reader->GetMode();
-    }
+    CSettings* settings = LiveSettings();
+    // 1. The kind of position source: serial readers count fixes for the clock and the popup.
+    CReaderThread* reader = source.GetSource();
+    const int kind = reader != nullptr ? reader->GetMode() : -1;
     if (kind != m_readerKind) {
         m_readerKind = kind;
         const bool serial = kind == CReaderThread::kModeSerial;
@@ -330,6 +624,15 @@ void CMapWnd::TakeSourceData(unsigned flags, CZelNMEAThread& source) {
         m_clockCount = serial ? 0 : kCounterOff;
     }
 
+    // 2. A while after the receiver started, the flight properties pop up once.
+    if (m_autoPopupCount != kCounterOff && ++m_autoPopupCount > kAutoPopupAfter && !IsModalOpen()) {
+        m_autoPopupCount = kCounterOff;
+        if (settings != nullptr && settings->system.autoPopupFlightProps) {
+            Host().RunFlightProperties();
+        }
+    }
+
+    // 3, 4. The state and the fix counters.
     source.GetPlaneData(m_viewData);
     const int status = m_viewData.fixStatus;
     m_noFixCount = status < 2 ? m_noFixCount + 1 : 0;
@@ -338,12 +641,25 @@ void CMapWnd::TakeSourceData(unsigned flags, CZelNMEAThread& source) {
     } else if (++m_no3DCount > kNo3DWrap) {
         m_no3DCount = 0;
     }
-    if (m_noFixCount > 9) {
+    // 5. A serial port that gives no fix for a while is opened again.
+    if (m_noFixCount > kNoFixLimit) {
         m_noFixCount = 0;
+        if (m_readerKind == CReaderThread::kModeSerial) {
+            ResetSerialPort(reader);
+        }
     }
 
-    // A 3-D fix is where the simulator starts next time.
-    CSettings* settings = LiveSettings();
+    // 6. Unless the target thread holds or has yet to take the window's target, its figures
+    // are the ones to show.
+    if ((flags & 0xFF) == 0 && m_target != nullptr) {
+        CTargetData target;
+        m_target->GetTargetData(target);
+        const std::lock_guard lock(m_viewMx);
+        m_viewTarget.CopyFrom(target);
+        m_viewBearing.store(target.bearing, std::memory_order_release);
+    }
+
+    // 7. A 3-D fix is where the simulator starts next time.
     if (status > 2 && settings != nullptr) {
         auto keep = [](double& setting, double value) {
             if (!IsUnknown(value)) {
@@ -357,15 +673,29 @@ void CMapWnd::TakeSourceData(unsigned flags, CZelNMEAThread& source) {
         keep(settings->simReader.speed, m_viewData.groundSpeed);
     }
 
-    // Unless the target thread holds or has yet to take the window's target, its figures are
-    // the ones to show.
-    if ((flags & 0xFF) == 0 && m_target != nullptr) {
-        CTargetData target;
-        m_target->GetTargetData(target);
-        const std::lock_guard lock(m_viewMx);
-        m_viewTarget.CopyFrom(target);
-        m_viewBearing.store(target.bearing, std::memory_order_release);
+    // 8. The clock: at the first 3-D fix and every 3601 after it, GPS time corrects the
+    // program's clock when the system clock is less than a day off. The system clock itself is
+    // never set.
+    if (m_clockCount != kCounterOff && status > 2) {
+        if (m_clockCount == 0 && settings != nullptr && settings->system.syncClock) {
+            CorrectClockFrom(m_viewData.time);
+        }
+        if (++m_clockCount > kClockCheckEvery) {
+            m_clockCount = 0;
+        }
     }
+}
+
+void CMapWnd::ResetSerialPort(CReaderThread* reader) {
+    ++m_portResets;
+    if (reader == nullptr) {
+        return;
+    }
+    if (CBaseReader* port = reader->LockReader()) {
+        port->Close();
+        port->Open();
+    }
+    reader->UnlockReader();
 }
 
 void CMapWnd::UpdateCaption() {

@@ -4,6 +4,7 @@
 #include "app/MapViewLink.h"
 #include "core/geo/MapProjection.h"
 #include "core/types/Color.h"
+#include "live/devices/HwData.h"
 #include "live/state/PlaneData.h"
 #include "navdata/target/TargetData.h"
 #include "platform/gui/draw/Surface.h"
@@ -15,6 +16,8 @@
 #include <string>
 
 class CMapProfile;
+class CReaderThread;
+class CTargetPoint;
 class CZelDrawThread;
 class CZelNMEAThread;
 class CZelTargetThread;
@@ -26,6 +29,9 @@ class DC;
 // and the flag that the first sizing sets when it lets the target and draw threads go. The
 // program gives the window one (app/ProgramParts.cpp); without one (tests) the window counts
 // start-up as complete and keeps the flag itself.
+//
+// Beside that, the dialogs and the info strip the window opens. The bodies here are the
+// fall-backs while the program has none of them: nothing is shown.
 class MapWndHost {
 public:
     virtual ~MapWndHost() = default;
@@ -33,6 +39,26 @@ public:
     virtual bool AreThreadsResumed() = 0;
     // Sets the flag and resumes the target thread, then the draw thread.
     virtual void ResumeMapThreads() = 0;
+
+    // A one-time notice (string id, its default text) with a "Do not show this again" box;
+    // gives the dialog's result and whether the box was ticked. Fall-back: nothing is shown,
+    // the result is that of a notice not shown (6), the box not ticked.
+    virtual int ShowNotice(unsigned textId, const wchar_t* defaultText, bool& dontShowAgain);
+    // The info strip over the map, made once the window has connected; ShowInfo shows a
+    // message (id, title, text, font size in per cent) for the default time.
+    virtual void CreateInfoStrip() {}
+    virtual void ShowInfo(int /*id*/, const std::wstring& /*title*/, const std::wstring& /*text*/,
+                          int /*percent*/) {}
+    // The languages dialog, when the program's "Languages"/"Popup" value asks for it (the end
+    // of the connect sequence).
+    virtual void OfferLanguages() {}
+    // The airspace warning dialog for an airspace (its store index) and the aircraft state;
+    // returns when the dialog has closed.
+    virtual void ShowAirspaceWarning(int /*airspace*/, const CPlaneData& /*plane*/) {}
+    // The flight properties dialog (action 30101).
+    virtual void RunFlightProperties() {}
+    // The settings sheet opened at a page (action 30100; 11 is "Input").
+    virtual void RunSettings(int /*page*/) {}
 };
 
 // The moving map: the main frame's view. The target and draw threads compute and render off
@@ -65,6 +91,29 @@ public:
     static constexpr int kNo3DWrap = 9;
     // Reference pixels of the marker at the target.
     static constexpr int kTargetMarkerRadius = 2;
+    // Updates without a fix after which a serial port is opened again, and serial updates
+    // after which the flight properties pop up.
+    static constexpr int kNoFixLimit = 9;
+    static constexpr int kAutoPopupAfter = 9;
+    // 3-D fixes from one look at the clock to the next, less one.
+    static constexpr int kClockCheckEvery = 3600;
+    // A saved target this close to a waypoint (metres) makes it the current candidate.
+    static constexpr double kCandidateRadius = 1000.0;
+
+    // The notices of WM_USER+112 code 1 (their "DSAFlags" bits) and the result when one is not
+    // shown.
+    static constexpr int kNoticeBackground = 1;
+    static constexpr int kNoticeFinishAltitude = 2;
+    static constexpr int kNoticeNotShown = 6;
+    // Message ids of the info strip.
+    static constexpr int kInfoDevice = 4;
+    static constexpr int kInfoNoData = 6;
+    static constexpr int kInfoDevicePercent = 130;
+    static constexpr int kInfoNoDataPercent = 250;
+    // The command that asks for another input when no fix came, and the settings page it
+    // opens.
+    static constexpr int kCmdNoData = 30199;
+    static constexpr int kInputSettingsPage = 11;
 
     CMapWnd();
     // Forgets the threads (and unlinks itself from them) before the window goes.
@@ -75,7 +124,7 @@ public:
     void SetTargetThread(CZelTargetThread* thread);
     void SetDrawThread(CZelDrawThread* thread);
     CZelTargetThread* GetTargetThread() const { return m_target; }
-    // The application's side of start-up (not owned; null: none).
+    // The application's side of start-up and the dialogs (not owned; null: none).
     void SetHost(MapWndHost* host) { m_host = host; }
     CZelDrawThread* GetDrawThread() const { return m_draw; }
 
@@ -96,6 +145,13 @@ public:
     // then sits on the draw thread's aircraft point.
     void RelayoutSymbols(std::uint32_t mask);
 
+    // The task point becomes the target: the target thread holds on, "ViewTarget" is filled
+    // from the point and computed against "ViewData", the map updated, and the target thread
+    // asked to take the window's target.
+    void SetTarget(const CTargetPoint& point);
+    // The same with the target already filled from its point.
+    void SetTarget(const CTargetData& target);
+
     // What the window shows, for the frame and the tests.
     const plat::Surface& BackBuffer() const { return m_back; }
     const CMapProjection& Projection() const { return m_projection; }
@@ -110,6 +166,18 @@ public:
     bool IsApproachBand() const { return m_approachBand; }
     // The airspace (store index) the warning symbol names; -1 for none.
     int GetWarnedAirspace() const { return m_warnedAirspace; }
+    // The instrument values last reported (WM_USER+116 code 3).
+    const CHwData& ViewHwData() const { return m_viewHwData; }
+    // The waypoint container's index of the current target candidate, -1 none.
+    int GetCandidateTarget() const { return m_candidate; }
+    // Task editing on the map (not offered yet: always off).
+    bool IsTaskEditing() const { return m_taskEdit; }
+    // Times the serial port was opened again after updates without a fix.
+    int GetPortResetCount() const { return m_portResets; }
+    // One airspace warning dialog at a time for the whole program.
+    static bool IsAirspaceWarningOpen() {
+        return s_airspaceWarningOpen.load(std::memory_order_acquire);
+    }
 
     plat::LResult OnMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
 
@@ -118,13 +186,32 @@ private:
     void OnSize(int width, int height);
     void OnPaint(plat::DC& dc, const ScreenRect* area);
     plat::LResult OnNotice(plat::WParam code, plat::LParam parameter);
+    // Code 1: the one-time notice of a "DSAFlags" bit; the dialog's result (6 when not shown).
+    int ShowOneTimeNotice(int bit);
+    // The connect sequence (WM_USER+107), the end of start-up.
     void OnConnect();
+    // Its step 5: the saved target becomes the window's, for the target thread to take.
+    void ApplySavedTarget();
+    void OnAirspaceWarning(int airspace);
+    void OnHardwareNotice(plat::WParam code, plat::LParam device);
+    void OnTaskPointTap(int index);
+    // WM_COMMAND: true when the window handled the command.
+    bool OnCommand(int id);
+    // The reader thread the window's threads take their data from, or none.
+    CReaderThread* Reader();
+    // The file-reader symbol shows while a file is replayed.
+    void RefreshFileSymbol();
+    // Whether the main frame has a modal dialog open.
+    bool IsModalOpen() const;
+    MapWndHost& Host();
     // The start-up state of the application (or, without one, of this window).
     bool IsStartupComplete() const;
     bool AreThreadsResumed() const;
     void ResumeMapThreads();
     // Steps 2 of the update: the source's state and target.
     void TakeSourceData(unsigned flags, CZelNMEAThread& source);
+    // Step 2.5: after too many updates without a fix a serial port is opened again.
+    void ResetSerialPort(CReaderThread* reader);
     void UpdateCaption();
     void UpdateSymbols(CMapProfile& profile, int page);
     // Step 3 of UpdateMap: the finished surface copied under the draw thread's lock, the window
@@ -148,6 +235,7 @@ private:
 
     CPlaneData m_viewData{L"ViewData"};
     CTargetData m_viewTarget{L"ViewTarget"}; // written under m_viewMx
+    CHwData m_viewHwData{L"ViewHwData"};
     std::mutex m_viewMx;
     std::atomic<double> m_viewBearing{UnknownValue};
     CMapProjection m_projection;
@@ -175,4 +263,8 @@ private:
     bool m_warningShown = false;
     int m_warnedAirspace = -1;
     CMapOverlays m_overlays;
+    int m_candidate = -1;
+    bool m_taskEdit = false;
+    int m_portResets = 0;
+    static std::atomic<bool> s_airspaceWarningOpen;
 };

@@ -165,8 +165,17 @@ struct CZelmarApp::Globals {
 };
 
 // The links through which an applied settings change reaches the reader thread and the map
-// window, installed while the application lives.
+// window, installed while the application lives. The waits for the reader, a fix and the map
+// keep all the application's threads running: the fix notices come from the target thread
+// and the map from the draw thread.
 struct CZelmarApp::AppliedSettingsLinks : ProgramSettingsApplyLinks {
+    void ResumeThreads() override {
+        if (CZelmarApp* app = GetApp()) {
+            app->ResumeThreads();
+        } else {
+            ProgramSettingsApplyLinks::ResumeThreads();
+        }
+    }
     ScopedInstall<SettingsApplyLinks> installed{*this};
 };
 

@@ -3,6 +3,7 @@
 #include "core/codec/Calendar.h"
 #include "platform/os/Clock.h"
 
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -191,12 +192,40 @@ int DayOfYear(double date) {
         codec::DayOfYear({y, static_cast<unsigned>(m), static_cast<unsigned>(d)}));
 }
 
+namespace {
+
+// Written by the user-interface thread at a GPS fix, read by every thread that asks the time.
+std::atomic<double> g_clockCorrection{0.0};
+
+} // namespace
+
 double NowLocal() {
-    return plat::NowLocalOle();
+    return plat::NowLocalOle() + g_clockCorrection.load(std::memory_order_acquire);
 }
 
 double NowUtc() {
-    return plat::NowUtcOle();
+    return plat::NowUtcOle() + g_clockCorrection.load(std::memory_order_acquire);
+}
+
+double GetClockCorrection() {
+    return g_clockCorrection.load(std::memory_order_acquire);
+}
+
+void SetClockCorrection(double days) {
+    g_clockCorrection.store(std::isfinite(days) ? days : 0.0, std::memory_order_release);
+}
+
+bool CorrectClockFrom(double utc) {
+    // The unknown marker is a date in 1855: far more than a day off, so it is refused below.
+    if (!std::isfinite(utc)) {
+        return false;
+    }
+    const double difference = utc - plat::NowUtcOle();
+    if (std::abs(difference) >= kMaxClockCorrection) {
+        return false;
+    }
+    SetClockCorrection(difference);
+    return true;
 }
 
 int MsBetween(double a, double b) {

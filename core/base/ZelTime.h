@@ -46,8 +46,22 @@ void TimeToHms(double date, int& hours, int& minutes, int& seconds, int& millise
 // 1 for 1 January; 0 for dates that DateToYmd refuses.
 int DayOfYear(double date);
 
+// The program's clock: the system clock (UTC, and local time in the system's zone) plus the
+// program's clock correction. The program never sets the system clock; where GPS time shows
+// the system clock to be off, the correction makes up the difference for the program alone.
 double NowLocal();
 double NowUtc();
+
+// The program's clock correction (days added to the system clock; 0 at start). Any thread.
+double GetClockCorrection();
+void SetClockCorrection(double days);
+// The largest difference (days, exclusive) between GPS time and the system clock that is
+// taken as the system clock being off; a larger one is a receiver's wrong date and is ignored.
+inline constexpr double kMaxClockCorrection = 1.0;
+// Takes a GPS time (OLE date, UTC) as the program's time: when it differs from the system
+// clock's UTC by less than kMaxClockCorrection, the correction becomes that difference and
+// true is returned; otherwise (and for a time that is unknown or not finite) nothing changes.
+bool CorrectClockFrom(double utc);
 
 // (a - b) in milliseconds, rounded to the nearest, saturated to the int range (0 for NaN).
 int MsBetween(double a, double b);

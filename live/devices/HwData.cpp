@@ -65,7 +65,7 @@ bool ApplyHwDataToSettings(const CHwData& values, CSettings& settings) {
     }
     if (!IsUnknown(values.altitudeOffset) &&
         instrument::IsAltitudeOffsetInRange(values.altitudeOffset) &&
-        std::isfinite(settings.altOffset)) {
+        !IsUnknown(settings.altOffset) && std::isfinite(settings.altOffset)) {
         set(settings.qnhCorrection, values.altitudeOffset - settings.altOffset);
     }
     if (changed) {

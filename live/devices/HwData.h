@@ -51,6 +51,7 @@ public:
 // ballast factor into Load as (factor - 1) x the polar's minimum wing loading, and the
 // altitude offset into the QNH correction as (offset - the settings' manual altitude offset).
 // Unknown values are passed over; so is every value that is not finite or out of its range
-// (see instrument::), and the altitude offset while the manual offset is not finite. Then the
-// working polar is updated when anything changed. True when anything changed.
+// (see instrument::), and the altitude offset while the manual offset is unknown or not
+// finite. Then the working polar is updated when anything changed. True when anything
+// changed.
 bool ApplyHwDataToSettings(const CHwData& values, CSettings& settings);

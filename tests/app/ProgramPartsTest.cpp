@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The program started in this process as its main starts it (its services, its parts, the
 // application object's start-up and the message loop) on a home folder of its own, and ended
@@ -171,6 +172,18 @@ protected:
         EXPECT_EQ(picture.pixel(5, 100) & 0xFFFFFF, CMapWnd::kBackground);
     }
 
+    // The texts of the boxes shown, but for the question the map window asks when the serial
+    // receiver (there is none here) gave no fix within its wait at start-up.
+    std::vector<std::wstring> OtherBoxes() const {
+        std::vector<std::wstring> texts;
+        for (const auto& box : m_boxes.ShownBoxes()) {
+            if (box.text != L"No data from GPS device. Do you want to select new input?") {
+                texts.push_back(box.text);
+            }
+        }
+        return texts;
+    }
+
     static double ProfileMc(const fs::path& path) {
         CZelXmlConfig profile(L"CheckedProfile");
         if (profile.Open(W(path)) == 0) {
@@ -242,7 +255,7 @@ TEST_F(ProgramRun, TwoProfilesAreOfferedAndTheChosenOneIsSavedAtExit) {
     // The orderly end leaves nothing to recover.
     EXPECT_EQ(CSettings::ReadRecoverFlag(), 0);
     // Not even the demo data, which is not installed here, gave a box.
-    EXPECT_TRUE(m_boxes.ShownBoxes().empty());
+    EXPECT_TRUE(OtherBoxes().empty());
 }
 
 TEST_F(ProgramRun, WithoutAnyProfileTheProgramStartsWithoutAskingAndMakesOne) {
@@ -260,7 +273,7 @@ TEST_F(ProgramRun, WithoutAnyProfileTheProgramStartsWithoutAskingAndMakesOne) {
     EXPECT_EQ(m_loopCode, 0);
     EXPECT_EQ(m_exitCode, 0);
     EXPECT_EQ(ProfileMc(Documents() / "Default.xml"), 3.5);
-    EXPECT_TRUE(m_boxes.ShownBoxes().empty());
+    EXPECT_TRUE(OtherBoxes().empty());
 }
 
 TEST_F(ProgramRun, WithOneProfileThatOneIsUsedWithoutAsking) {

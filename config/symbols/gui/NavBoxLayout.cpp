@@ -59,11 +59,19 @@ void LayoutNavBoxRow(int profileIndex) {
     if (profileIndex != 0 && profileIndex != 1) {
         return;
     }
-    CSettings* settings = GetAppSettings();
-    if (settings == nullptr || !NavBoxLayoutBegin()) {
+    if (const CSettings* settings = GetAppSettings()) {
+        LayoutNavBoxRowIn(*settings, profileIndex, GetMapWnd());
+    }
+}
+
+void LayoutNavBoxRowIn(const CSettings& settings, int profileIndex, const plat::Window* window) {
+    if (profileIndex != 0 && profileIndex != 1) {
         return;
     }
-    const CMapProfile& profile = settings->GetProfile(profileIndex);
+    if (!NavBoxLayoutBeginIn(window)) {
+        return;
+    }
+    const CMapProfile& profile = settings.GetProfile(profileIndex);
     const int count = profile.GetSymbolCount();
     for (int i = 0; i < count; ++i) {
         CMapSym* symbol = profile.GetSymbol(i);

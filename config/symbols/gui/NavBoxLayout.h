@@ -1,6 +1,7 @@
 #pragma once
 
 class CMapSym;
+class CSettings;
 namespace plat {
 class Window;
 }
@@ -38,3 +39,6 @@ const NavBoxLayoutCursor& GetNavBoxLayoutCursor();
 // or 1 of the live settings over the map window; any other index, no settings or no map window:
 // nothing.
 void LayoutNavBoxRow(int profileIndex);
+// The same over a given window's client area with the given settings (the map window lays its
+// boxes out while it is being sized, before the program knows it as its map window).
+void LayoutNavBoxRowIn(const CSettings& settings, int profileIndex, const plat::Window* window);

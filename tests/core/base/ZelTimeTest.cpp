@@ -397,3 +397,34 @@ TEST(ZelTime, NowUtcAndNowLocalFollowTheWallClock) {
 }
 
 } // namespace
+
+// GPS time corrects the program's clock, not the system's, and only when the system clock is
+// less than a day off.
+TEST(ZelTime, ClockCorrectionFollowsGpsTimeWithinADay) {
+    const double day = 1.0;
+    const double second = 1.0 / 86400.0;
+    struct Case {
+        double off;
+        bool taken;
+    };
+    for (const Case c : {Case{2.0 / 24.0, true}, Case{-0.99, true}, Case{day + second, false},
+                         Case{-3.0, false}, Case{std::nan(""), false}}) {
+        SCOPED_TRACE(c.off);
+        SetClockCorrection(0.0);
+        const double system = plat::NowUtcOle();
+        EXPECT_EQ(CorrectClockFrom(system + c.off), c.taken);
+        EXPECT_NEAR(plat::NowUtcOle(), system, second);
+        if (c.taken) {
+            EXPECT_NEAR(GetClockCorrection(), c.off, second);
+            EXPECT_NEAR(NowUtc(), system + c.off, second);
+            EXPECT_NEAR(NowLocal() - plat::NowLocalOle(), c.off, second);
+        } else {
+            EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
+        }
+    }
+    // The unknown marker is no time.
+    EXPECT_FALSE(CorrectClockFrom(-16384.0));
+    SetClockCorrection(std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
+    SetClockCorrection(0.0);
+}

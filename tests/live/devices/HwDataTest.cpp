@@ -71,10 +71,12 @@ TEST(HwDataTest, ValuesGoIntoTheSettingsOnlyWhenFiniteAndInRange) {
     EXPECT_GT(settings->workingPolar.A, 0.0); // the polar was updated
     EXPECT_FALSE(ApplyHwDataToSettings(values, *settings));
 
-    settings->altOffset = nan;
     values.altitudeOffset = 12.0;
-    EXPECT_FALSE(ApplyHwDataToSettings(values, *settings));
-    EXPECT_DOUBLE_EQ(settings->qnhCorrection, -34.48);
+    for (const double manual : {nan, UnknownValue}) {
+        settings->altOffset = manual;
+        EXPECT_FALSE(ApplyHwDataToSettings(values, *settings));
+        EXPECT_DOUBLE_EQ(settings->qnhCorrection, -34.48);
+    }
 }
 
 } // namespace
