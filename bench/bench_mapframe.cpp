@@ -94,6 +94,7 @@ void BM_MapFrame(benchmark::State& state) {
     state.counters["render_ms"] = renderMs / n;
     state.counters["update_ms"] = updateMs / n;
     state.counters["paint_ms"] = paintMs / n;
+    state.counters["history"] = g_scene->history.GetCount();
     state.counters["abandoned"] =
         static_cast<double>(pipeline.draw.GetRenderStarts() - pipeline.draw.GetRenderCount());
     pipeline.Stop();

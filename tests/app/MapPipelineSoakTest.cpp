@@ -65,11 +65,14 @@ TEST(MapPipelineSoak, ReplayKeepsTheMapMovingUntilEverythingStops) {
     test::MapPipeline pipeline(scene, 10);
     ASSERT_TRUE(pipeline.Start(kWidth, kHeight));
 
-    // The run in three parts; each must have moved every counter on.
+    // The run in three parts; each must have moved every counter on. The draw thread renders
+    // only when the aircraft leaves the margin of its last render, which a short run may not
+    // see: each part begins with a redraw request, as a settings change makes one.
     const auto part = std::chrono::milliseconds(seconds * 1000 / 3);
     Progress last = ProgressOf(pipeline);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
+        pipeline.draw.RequestRedraw(-1);
         test::RunEventLoop(part);
         const Progress now = ProgressOf(pipeline);
         EXPECT_GT(now.published, last.published);
