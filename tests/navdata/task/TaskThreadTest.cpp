@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -124,6 +125,11 @@ TEST(TaskThreads, EditedWhileNavigatedAndDrawn) {
         }
     });
 
+    // The edits start once the target thread runs, so that they meet its steps however the
+    // machine schedules the threads.
+    for (int i = 0; i < 1000 && steps.load() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     for (int generation = 0; generation < 120; ++generation) {
         MakeGeneration(editTask, generation);
         task.CopyFrom(editTask); // the pilot accepts the edited task
