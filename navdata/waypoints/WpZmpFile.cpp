@@ -36,6 +36,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <unordered_map>
 
@@ -385,6 +386,13 @@ bool ReadWaypointLine(const CFileParser& parser, const ColumnMap& columns, CStrB
     };
     number(kLat, wp.lat, ParseLatitudeFile);
     number(kLon, wp.lon, ParseLongitudeFile);
+    // In single precision the pole and the date line round to just beyond them.
+    if (Known(wp.lat)) {
+        wp.lat = std::clamp(wp.lat, -std::numbers::pi / 2, std::numbers::pi / 2);
+    }
+    if (Known(wp.lon)) {
+        wp.lon = std::clamp(wp.lon, -std::numbers::pi, std::numbers::pi);
+    }
     number(kElev, wp.elev, [](std::wstring_view v, bool& err) { return ParseLength(v, err, 1.0); });
     number(kRwlen, wp.rwlen,
            [](std::wstring_view v, bool& err) { return ParseLength(v, err, 1.0); });

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <numbers>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -254,6 +255,25 @@ TEST_F(WpZmpFile, OnlyNamesAndPositions) {
     EXPECT_TRUE(b->desc.IsEmpty());
     EXPECT_FALSE(waypoints.IsModified());
     EXPECT_EQ(routes.GetCount(), 0); // no section: no routes
+}
+
+// Single precision rounds the poles and the date line (180 degrees east; west of it is the
+// same line and refused) to just beyond the globe: they are kept on it.
+TEST_F(WpZmpFile, PolesAndTheDateLineStayOnTheGlobe) {
+    int error = 0;
+    ASSERT_TRUE(LoadText("Title,Latitude,Longitude\r\n"
+                         "North,9000.000N,18000.000E\r\n"
+                         "South,9000.000S,00000.000E\r\n",
+                         error));
+    ASSERT_EQ(waypoints.GetCount(), 2);
+    EXPECT_DOUBLE_EQ(Find(L"North")->lat, std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(Find(L"North")->lon, std::numbers::pi);
+    EXPECT_DOUBLE_EQ(Find(L"South")->lat, -std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(Find(L"South")->lon, 0.0);
+    for (const CWp* wp : {Find(L"North"), Find(L"South")}) {
+        EXPECT_LE(std::fabs(wp->lat), std::numbers::pi / 2);
+        EXPECT_LE(std::fabs(wp->lon), std::numbers::pi);
+    }
 }
 
 // What the writer makes of a waypoint's values: the file's style numbers, runways only for
