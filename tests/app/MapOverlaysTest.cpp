@@ -6,10 +6,8 @@
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
 #include "config/settings/Settings.h"
-#include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/TaskSym.h"
 #include "config/symbols/WarnSym.h"
-#include "config/symbols/gui/MapSymPainter.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "core/geo/Geometry.h"
@@ -23,6 +21,7 @@
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/os/Screen.h"
 #include "support/FakeClock.h"
+#include "support/InstalledMapSymbols.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
@@ -206,10 +205,7 @@ protected:
         p->lon = lon;
     }
 
-    DefaultMapProfileSymbols symbols;
-    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
-    CMapSymPainter painter;
-    ScopedInstall<MapSymDrawing> usePainter{painter};
+    test::InstalledMapSymbols mapSymbols;
     apptest::DrawStores stores;
     CSettings& settings = stores.settings;
     test::TempDir dir;

@@ -10,9 +10,7 @@
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsChanges.h"
 #include "config/settings/TargetSettings.h"
-#include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/MapSym.h"
-#include "config/symbols/gui/MapSymPainter.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "core/base/ZelTime.h"
@@ -31,6 +29,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/SerialPort.h"
 #include "support/FakeClock.h"
+#include "support/InstalledMapSymbols.h"
 #include "support/MemConfig.h"
 #include "support/PtyPair.h"
 #include "support/Unknown.h"
@@ -193,10 +192,7 @@ struct ReaderFed {
 
 // The symbol sets and painter of the program, installed before the settings are made.
 struct SymbolsInstalled {
-    DefaultMapProfileSymbols symbols;
-    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
-    CMapSymPainter painter;
-    ScopedInstall<MapSymDrawing> usePainter{painter};
+    test::InstalledMapSymbols mapSymbols;
 };
 
 class MapWndConnectTest : public ::testing::Test {

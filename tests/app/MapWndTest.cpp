@@ -9,9 +9,7 @@
 #include "app/ZelTargetThread.h"
 #include "config/settings/Settings.h"
 #include "config/symbols/AirplaneSym.h"
-#include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/Symbols.h"
-#include "config/symbols/gui/MapSymPainter.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "core/base/ZelCS.h"
@@ -21,6 +19,7 @@
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/os/Screen.h"
 #include "support/Eventually.h"
+#include "support/InstalledMapSymbols.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
@@ -76,10 +75,7 @@ protected:
         return c;
     }
 
-    DefaultMapProfileSymbols symbols;
-    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
-    CMapSymPainter painter;
-    ScopedInstall<MapSymDrawing> usePainter{painter};
+    test::InstalledMapSymbols mapSymbols;
     apptest::DrawStores stores;
     CSettings& settings = stores.settings;
     test::TempDir dir;

@@ -13,10 +13,8 @@
 // climbing 4 m/s.
 
 #include "config/settings/Settings.h"
-#include "config/symbols/DefaultMapProfileSymbols.h"
 #include "config/symbols/PolySym.h"
 #include "config/symbols/Symbols.h"
-#include "config/symbols/gui/MapSymPainter.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "core/base/ZelCS.h"
@@ -31,6 +29,7 @@
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
 #include "navdata/waypoints/WpContainer.h"
+#include "support/InstalledMapSymbols.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,10 +149,7 @@ public:
     }
 
     // The symbols first: the settings make their profiles' symbols through them.
-    DefaultMapProfileSymbols symbols;
-    ScopedInstall<MapProfileSymbols> useSymbols{symbols};
-    CMapSymPainter painter;
-    ScopedInstall<MapSymDrawing> usePainter{painter};
+    test::InstalledMapSymbols mapSymbols;
     CSettings settings{L"Settings"};
     CZelCS taskCS{CTaskLock::kLockName};
     CTask task{L"Task"};
