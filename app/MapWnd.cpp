@@ -527,10 +527,7 @@ void CMapWnd::OnHardwareNotice(plat::WParam code, plat::LParam device) {
 
 void CMapWnd::OnTaskPointTap(int /*index*/) {
     // A tapped task point is edited only while the task is edited on the map, which the map
-    // does not offer yet: the tap is ignored.
-    if (!m_taskEdit) {
-        return;
-    }
+    // does not offer yet (m_taskEdit stays off): the tap is ignored.
 }
 
 bool CMapWnd::OnCommand(int id) {
