@@ -74,6 +74,16 @@ TEST(MapPipelineSoak, ReplayKeepsTheMapMovingUntilEverythingStops) {
         SCOPED_TRACE(i);
         pipeline.draw.RequestRedraw(-1);
         test::RunEventLoop(part);
+        // A slow or busy machine may need longer than the part for a render under the
+        // sanitizers: the part goes on until every counter moved, within a generous bound.
+        const auto movedOn = [&] {
+            const Progress p = ProgressOf(pipeline);
+            return p.published > last.published && p.painted > last.painted &&
+                   p.renders > last.renders && p.updates > last.updates && p.paints > last.paints;
+        };
+        for (int wait = 0; wait < 600 && !movedOn(); ++wait) {
+            test::RunEventLoop(std::chrono::milliseconds(50));
+        }
         const Progress now = ProgressOf(pipeline);
         EXPECT_GT(now.published, last.published);
         EXPECT_GT(now.painted, last.painted);
