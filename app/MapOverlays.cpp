@@ -9,6 +9,7 @@
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
+#include "core/types/Unknown.h"
 #include "live/airspace/AirspaceContainer.h"
 #include "live/state/PlaneData.h"
 #include "navdata/target/TargetData.h"
@@ -40,10 +41,6 @@ double AxisFactor(int aircraft, int target, int size) {
     return kNoLimit;
 }
 
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
-}
-
 ScreenPoint Lerp(ScreenPoint from, ScreenPoint to, double fraction) {
     return ScreenPoint{
         static_cast<int>(std::lround(from.x + (to.x - from.x) * fraction)),
@@ -73,14 +70,14 @@ std::optional<ScreenPoint> TaskReachPoint(const CTask& task, const CPlaneData& p
     const double reach = task.reachDist;
     const int count = task.GetCount();
     const int active = task.active;
-    if (!Known(reach) || reach <= 0.0 || count < 2 || active < 0 || active >= count) {
+    if (!IsKnown(reach) || reach <= 0.0 || count < 2 || active < 0 || active >= count) {
         return std::nullopt;
     }
     double left = reach;
     for (int k = count - 1; k > active; --k) {
         const CTaskPoint* to = task.GetPoint(k);
         const CTaskPoint* from = task.GetPoint(k - 1);
-        if (to == nullptr || from == nullptr || !Known(to->legDist) || to->legDist <= 0.0) {
+        if (to == nullptr || from == nullptr || !IsKnown(to->legDist) || to->legDist <= 0.0) {
             return std::nullopt;
         }
         if (left < to->legDist) {
@@ -133,7 +130,7 @@ bool CMapOverlays::IsTaskSymbolShown(int points, double noticeUntil, double fixT
     if (points < 2) {
         return false;
     }
-    const bool reached = !Known(noticeUntil) || (Known(fixTime) && fixTime >= noticeUntil);
+    const bool reached = !IsKnown(noticeUntil) || (IsKnown(fixTime) && fixTime >= noticeUntil);
     return !(reached && trackValid);
 }
 
@@ -167,7 +164,7 @@ void CMapOverlays::DrawWarnedAirspaces(plat::DC& dc, CAirspaceContainer& airspac
         }
         AirspaceInfo info;
         if (airspace.QueryRecord(record, &info, nullptr, &plane) &&
-            Known(info.horizontalDistance) && Known(info.verticalDistance)) {
+            IsKnown(info.horizontalDistance) && IsKnown(info.verticalDistance)) {
             texts->index = i;
             texts->first = info.Name();
             texts->second =
@@ -199,12 +196,12 @@ void CMapOverlays::DrawTrailTip(plat::DC& dc, const CMapProjection& projection,
         return;
     }
     const std::optional<HistSample> last = history->GetLast();
-    if (!last || !Known(last->time)) {
+    if (!last || !IsKnown(last->time)) {
         return;
     }
     const double newest = last->time;
     double from = newest - profile.fltLen / 86400.0;
-    if (Known(trailEndTime)) {
+    if (IsKnown(trailEndTime)) {
         from = std::max(from, trailEndTime);
     }
     if (!(from < newest)) {
@@ -219,8 +216,8 @@ void CMapOverlays::DrawTrailTip(plat::DC& dc, const CMapProjection& projection,
 void CMapOverlays::DrawTargetMarkers(plat::DC& dc, const CMapProjection& projection,
                                      const CPlaneData& plane, const CTargetData& target,
                                      const CTask* task) {
-    if (!Known(plane.latitude) || !Known(plane.longitude) || !Known(target.lat) ||
-        !Known(target.lon)) {
+    if (!IsKnown(plane.latitude) || !IsKnown(plane.longitude) || !IsKnown(target.lat) ||
+        !IsKnown(target.lon)) {
         return;
     }
     const plat::DCState keep(dc);
@@ -228,7 +225,7 @@ void CMapOverlays::DrawTargetMarkers(plat::DC& dc, const CMapProjection& project
     const ScreenPoint t = Project(projection, target.lat, target.lon);
 
     // The terrain point of the glide with its elevation.
-    if (Known(target.obstacleLat) && Known(target.obstacleLon)) {
+    if (IsKnown(target.obstacleLat) && IsKnown(target.obstacleLon)) {
         const ScreenPoint p = Project(projection, target.obstacleLat, target.obstacleLon);
         Marker(dc, p, kElevationMarkerColor);
         dc.SetBkMode(plat::BkMode::Transparent);
@@ -251,11 +248,11 @@ void CMapOverlays::DrawTargetMarkers(plat::DC& dc, const CMapProjection& project
         return;
     }
     const double dist = target.dist;
-    if (!Known(dist) || dist <= 0.0) {
+    if (!IsKnown(dist) || dist <= 0.0) {
         return;
     }
     const auto within = [dist](double reach) {
-        return Known(reach) && reach > 0.0 && reach < dist;
+        return IsKnown(reach) && reach > 0.0 && reach < dist;
     };
     if (within(target.rangeMc)) {
         Marker(dc, Lerp(a, t, target.rangeMc / dist), kReachColor);

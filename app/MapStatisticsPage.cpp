@@ -7,6 +7,7 @@
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
+#include "core/types/Unknown.h"
 #include "live/computer/FlightStat.h"
 #include "live/computer/FlownTaskStatistics.h"
 #include "navdata/task/Task.h"
@@ -22,16 +23,12 @@ namespace {
 constexpr int kGap = 2;
 constexpr int kLabelGap = 6;
 
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
-}
-
 // The lower and upper altitude of a climb (a climb that lost height spans the same range);
 // false when either altitude is unknown.
 bool ClimbRange(const ThermalEntry& climb, double& low, double& high) {
     const double a = climb.entryAltitude;
     const double b = climb.exitAltitude;
-    if (!Known(a) || !Known(b)) {
+    if (!IsKnown(a) || !IsKnown(b)) {
         return false;
     }
     low = std::min(a, b);

@@ -6,6 +6,7 @@
 #include "core/gui/AppLinks.h"
 #include "core/gui/FontHelpers.h"
 #include "core/text/LoadStr.h"
+#include "core/types/Unknown.h"
 #include "live/state/PlaneData.h"
 #include "live/state/PlaneTexts.h"
 #include "platform/gui/draw/DC.h"
@@ -15,13 +16,9 @@
 
 namespace {
 
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
-}
-
 // A time of day (days, any whole days dropped) as the program shows times.
 std::wstring TimeOfDay(double days) {
-    if (!Known(days)) {
+    if (!IsKnown(days)) {
         return L"---";
     }
     const double fraction = days - std::floor(days);
@@ -34,11 +31,11 @@ std::wstring TimeOfDay(double days) {
 std::wstring CMapStatusPage::FormatSunTimes(const CPlaneData& state, double utcOffset) {
     double sunrise = UnknownValue;
     double sunset = UnknownValue;
-    if (Known(state.time) && Known(state.latitude) && Known(state.longitude)) {
+    if (IsKnown(state.time) && IsKnown(state.latitude) && IsKnown(state.longitude)) {
         GetSunTimes(state.Position(), state.time, sunrise, sunset);
     }
-    const double offset = Known(utcOffset) ? utcOffset : 0.0;
-    auto shifted = [&](double t) { return Known(t) ? t + offset : UnknownValue; };
+    const double offset = IsKnown(utcOffset) ? utcOffset : 0.0;
+    auto shifted = [&](double t) { return IsKnown(t) ? t + offset : UnknownValue; };
     return TimeOfDay(shifted(sunrise)) + L" - " + TimeOfDay(shifted(sunset));
 }
 

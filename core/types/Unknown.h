@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // The unknown marker of the program: a value that was never measured, read or computed holds
@@ -19,4 +20,9 @@ constexpr bool IsUnknown(double value) {
 }
 constexpr bool IsUnknown(std::int32_t value) {
     return value == UnknownInt;
+}
+
+// A value to compute with: neither the marker nor a NaN or an infinity.
+inline bool IsKnown(double value) {
+    return !IsUnknown(value) && std::isfinite(value);
 }

@@ -4,6 +4,7 @@
 #include "config/settings/Settings.h"
 #include "core/base/Installed.h"
 #include "core/geo/Geometry.h"
+#include "core/types/Unknown.h"
 #include "navdata/target/TargetEnvironment.h"
 
 #include <cmath>
@@ -12,10 +13,6 @@ namespace {
 
 double KnownOrUnknown(double value) {
     return std::isfinite(value) ? value : UnknownValue;
-}
-
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
 }
 
 } // namespace
@@ -30,14 +27,14 @@ GlidePolar GlidePolar::Live() {
 }
 
 double HeadwindOf(double bearing, double windDirection, double windSpeed) {
-    if (!Known(windSpeed) || !(windSpeed > 0.0) || !Known(bearing) || !Known(windDirection)) {
+    if (!IsKnown(windSpeed) || !(windSpeed > 0.0) || !IsKnown(bearing) || !IsKnown(windDirection)) {
         return 0.0;
     }
     return std::cos(AngleDiff(bearing, windDirection)) * windSpeed;
 }
 
 double GlideHeight(double dist, double speed, double sink, double headwind) {
-    if (!Known(dist) || !Known(speed) || !Known(sink) || !Known(headwind)) {
+    if (!IsKnown(dist) || !IsKnown(speed) || !IsKnown(sink) || !IsKnown(headwind)) {
         return UnknownValue;
     }
     const double groundSpeed = speed - headwind;
@@ -48,7 +45,7 @@ double GlideHeight(double dist, double speed, double sink, double headwind) {
 }
 
 double GlideRange(double h, double speed, double sink, double headwind) {
-    if (!Known(h) || !Known(speed) || !Known(sink) || !Known(headwind) || !(sink > 0.0)) {
+    if (!IsKnown(h) || !IsKnown(speed) || !IsKnown(sink) || !IsKnown(headwind) || !(sink > 0.0)) {
         return UnknownValue;
     }
     const double groundSpeed = speed - headwind;

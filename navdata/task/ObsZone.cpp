@@ -9,6 +9,7 @@
 #include "core/io/FileParser.h"
 #include "core/text/Format.h"
 #include "core/text/LocaleFreeFormat.h"
+#include "core/types/Unknown.h"
 #include "navdata/task/TextFields.h"
 #include "navdata/task/XmlAttributes.h"
 
@@ -45,10 +46,6 @@ constexpr std::uint32_t kTrackBytes = CObsZone::kMaxTrack * sizeof(CZoneTrackPoi
 
 bool IsFull(double halfAngle) {
     return std::fabs(halfAngle - kPi) <= kAngleEpsilon;
-}
-
-bool Known(double v) {
-    return !IsUnknown(v) && std::isfinite(v);
 }
 
 // Whole metres of a parsed length, kept within the int range (a stored text may hold any
@@ -260,10 +257,10 @@ bool CObsZone::WriteXml(CXmlAttributeWriter& element) const {
         L"style", styleText != nullptr ? styleText : TableTextOfId(ZoneStyleTable, kStyleUnknown));
     ok = element.WriteAttribute(L"lineOnly", XmlBoolText(line)) && ok;
     ok = element.WriteAttribute(L"assignedArea", XmlBoolText(aat)) && ok;
-    if (Known(lat)) {
+    if (IsKnown(lat)) {
         ok = element.WriteAttribute(L"lat", XmlDoubleText(lat * kDegreesPerRadian)) && ok;
     }
-    if (Known(lon)) {
+    if (IsKnown(lon)) {
         ok = element.WriteAttribute(L"lon", XmlDoubleText(lon * kDegreesPerRadian)) && ok;
     }
     ok = element.WriteAttribute(L"r1", std::to_wstring(r1)) && ok;
@@ -388,7 +385,7 @@ bool CObsZone::IsSound() const {
 
 int CObsZone::BuildOutline() {
     m_outlineCount = 0;
-    if (!Known(lat) || !Known(lon)) {
+    if (!IsKnown(lat) || !IsKnown(lon)) {
         return 0;
     }
     const GeoPoint centre{lat, lon};
@@ -486,7 +483,7 @@ void CObsZone::GetBounds(GeoRect& box) {
 // ---- passage and track ----------------------------------------------------------------------
 
 int CObsZone::CheckPassage(const ZoneFix& fix, const ZoneFix& previousFix) {
-    if (!Known(fix.time) || !Known(previousFix.time) || previousFix.time > fix.time) {
+    if (!IsKnown(fix.time) || !IsKnown(previousFix.time) || previousFix.time > fix.time) {
         return ZoneNothing;
     }
     if (line) {

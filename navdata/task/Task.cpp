@@ -7,6 +7,7 @@
 #include "core/io/BinArchive.h"
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
+#include "core/types/Unknown.h"
 #include "navdata/target/TargetEnvironment.h"
 #include "navdata/task/TaskLock.h"
 #include "navdata/task/TaskPlaces.h"
@@ -26,10 +27,6 @@ using taskplaces::PositionOf;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kFullCircleEpsilon = 1e-8;
-
-bool Known(double v) {
-    return !IsUnknown(v) && std::isfinite(v);
-}
 
 // bearing + pi, reduced by a turn when it passes one.
 double Opposite(double bearing) {
@@ -224,18 +221,18 @@ bool CTask::UpdateZones() {
         bool oriented = false;
         switch (zone.style) {
         case CObsZone::kStyleSymmetric:
-            if (i > 0 && next != nullptr && Known(zone.legBearing) && Known(next->legBearing)) {
+            if (i > 0 && next != nullptr && IsKnown(zone.legBearing) && IsKnown(next->legBearing)) {
                 zone.a12 = BisectorDirection(zone.legBearing, next->legBearing);
                 oriented = true;
             }
             break;
         case CObsZone::kStyleNext:
             if (next != nullptr) {
-                if (Known(next->legBearing)) {
+                if (IsKnown(next->legBearing)) {
                     zone.a12 = next->legBearing;
                     oriented = true;
                 }
-            } else if (i > 0 && Known(zone.legBearing)) {
+            } else if (i > 0 && IsKnown(zone.legBearing)) {
                 // The last point has no next leg: it faces the course as a start facing its
                 // first leg does, towards where the glider comes from.
                 zone.a12 = Opposite(zone.legBearing);
@@ -243,7 +240,7 @@ bool CTask::UpdateZones() {
             }
             break;
         case CObsZone::kStylePrevious:
-            if (Known(zone.legBearing)) {
+            if (IsKnown(zone.legBearing)) {
                 zone.a12 = Opposite(zone.legBearing);
                 oriented = true;
             }
@@ -272,8 +269,8 @@ bool CTask::UpdateZones() {
             continue; // the target chosen inside the area stays
         }
         GeoPoint position = CentreOf(zone);
-        if (zone.aat && std::fabs(zone.a1 - kPi) > kFullCircleEpsilon && Known(zone.lat) &&
-            Known(zone.lon)) {
+        if (zone.aat && std::fabs(zone.a1 - kPi) > kFullCircleEpsilon && IsKnown(zone.lat) &&
+            IsKnown(zone.lon)) {
             position = DestinationPoint(position, (zone.r1 + static_cast<double>(zone.r2)) / 2.0,
                                         zone.a12 + kPi);
         }
@@ -311,7 +308,7 @@ void CTask::Recalculate() {
         const CTaskPoint& previous = m_points[static_cast<std::size_t>(i - 1)];
         CTaskPoint& point = m_points[static_cast<std::size_t>(i)];
         DistanceBearing(point.legDist, point.legBearing, PositionOf(previous), PositionOf(point));
-        point.cumDist = Known(point.legDist) && Known(previous.cumDist)
+        point.cumDist = IsKnown(point.legDist) && IsKnown(previous.cumDist)
                             ? previous.cumDist + point.legDist
                             : UnknownValue;
     }
@@ -324,7 +321,7 @@ void CTask::Recalculate() {
         CTaskPoint& point = m_points[static_cast<std::size_t>(i)];
         point.optLon = point.lon;
         point.optLat = point.lat;
-        if (IsUnknown(point.elev) && Known(point.lat) && Known(point.lon)) {
+        if (IsUnknown(point.elev) && IsKnown(point.lat) && IsKnown(point.lon)) {
             point.elev = environment.GetElevation(point.lon, point.lat);
         }
         if (point.autoName) {
@@ -343,11 +340,11 @@ void CTask::Recalculate() {
     }
 
     if (n == 2) {
-        if (Known(last.legDist) && last.legDist > 0.0) {
+        if (IsKnown(last.legDist) && last.legDist > 0.0) {
             classText = LoadStr(45110, L"Goal");
         }
     } else if (n == 3) {
-        if (Known(start.legDist)) {
+        if (IsKnown(start.legDist)) {
             classText =
                 start.legDist > 0.0 ? LoadStr(45111, L"Broken Leg") : LoadStr(45112, L"Out&Return");
         }
@@ -369,7 +366,7 @@ void CTask::Recalculate() {
     for (int i = 1; i < n; ++i) {
         const CTaskPoint& p0 = m_points[static_cast<std::size_t>(i - 1)];
         const CTaskPoint& p1 = m_points[static_cast<std::size_t>(i)];
-        if (Known(p0.lat) && Known(p0.lon) && Known(p1.lat) && Known(p1.lon)) {
+        if (IsKnown(p0.lat) && IsKnown(p0.lon) && IsKnown(p1.lat) && IsKnown(p1.lon)) {
             turnSum += (p1.lat - p0.lat) * (p0.lon + p1.lon);
         }
     }
@@ -384,21 +381,21 @@ void CTask::ClassifyTriangle() {
         for (int i = 0; i < 3; ++i) {
             legs[i] = m_points[static_cast<std::size_t>(i + 1)].legDist;
         }
-        if (!Known(legs[0]) || !Known(legs[1]) || !Known(legs[2])) {
+        if (!IsKnown(legs[0]) || !IsKnown(legs[1]) || !IsKnown(legs[2])) {
             return;
         }
         triangle = true;
         triangleDist = legs[0] + legs[1] + legs[2];
     } else if (m_count == 5) {
         const double closing = m_points[0].legDist;
-        if (!Known(closing) || !(closing < kClosedTriangle) || !Known(taskDist)) {
+        if (!IsKnown(closing) || !(closing < kClosedTriangle) || !IsKnown(taskDist)) {
             return;
         }
         const double d = DistanceBetween(PositionOf(m_points[1]), PositionOf(m_points[3]));
         legs[0] = m_points[2].legDist;
         legs[1] = m_points[3].legDist;
         legs[2] = d;
-        if (!Known(d) || !Known(legs[0]) || !Known(legs[1])) {
+        if (!IsKnown(d) || !IsKnown(legs[0]) || !IsKnown(legs[1])) {
             return;
         }
         const double perimeter = taskDist - m_points[1].legDist - m_points[4].legDist + d;
@@ -455,7 +452,7 @@ int CTask::FindPointNear(double lon, double lat, double maxDist) const {
     const GeoPoint where{lat, lon};
     for (int i = m_count - 1; i >= 0; --i) {
         const double d = DistanceBetween(where, PositionOf(m_points[static_cast<std::size_t>(i)]));
-        if (Known(d) && d < maxDist) {
+        if (IsKnown(d) && d < maxDist) {
             return i;
         }
     }
@@ -469,8 +466,8 @@ int CTask::FindLegNear(double lon, double lat, double maxDist) const {
         const CTaskPoint& point = m_points[static_cast<std::size_t>(i)];
         double d = UnknownValue;
         double b = UnknownValue;
-        if (!DistanceBearing(d, b, where, PositionOf(point)) || !Known(point.legBearing) ||
-            !Known(point.legDist)) {
+        if (!DistanceBearing(d, b, where, PositionOf(point)) || !IsKnown(point.legBearing) ||
+            !IsKnown(point.legDist)) {
             continue;
         }
         const double a = b - point.legBearing;

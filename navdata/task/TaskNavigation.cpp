@@ -9,6 +9,7 @@
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
+#include "core/types/Unknown.h"
 #include "navdata/target/GlideFigures.h"
 #include "navdata/target/TargetEnvironment.h"
 #include "navdata/task/Task.h"
@@ -35,25 +36,21 @@ constexpr double kAreaNoticeTime = 1.0;
 // With TaskFinish1000m the finish may lie at most this much below the start altitude.
 constexpr double kFinishHeightLoss = 1000.0;
 
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
-}
-
-bool Known(float value) {
+bool IsKnown(float value) {
     return value != UnknownFloat && std::isfinite(value);
 }
 
 // The time of day of a date shifted by the UTC offset (days), as the notice shows it:
 // " 9:05:00"; placeholders for an unknown date.
 std::wstring ClockText(double date, double utcOffset) {
-    if (!Known(date)) {
+    if (!IsKnown(date)) {
         return L"--:--:--";
     }
     int hours = 0;
     int minutes = 0;
     int seconds = 0;
     int milliseconds = 0;
-    TimeToHms(date + (Known(utcOffset) ? utcOffset : 0.0), hours, minutes, seconds, milliseconds);
+    TimeToHms(date + (IsKnown(utcOffset) ? utcOffset : 0.0), hours, minutes, seconds, milliseconds);
     return StrPrintf(L"%2d:%02d:%02d", hours, minutes, seconds);
 }
 
@@ -87,7 +84,7 @@ void CTask::ResetNavigation() {
     // not sound at once for a zone it happens to be in.
     soundBlockedUntil = UnknownValue;
     HistoryPoint newest;
-    if (Installed<TargetEnvironment>::Get().GetNewestSample(newest) && Known(newest.time)) {
+    if (Installed<TargetEnvironment>::Get().GetNewestSample(newest) && IsKnown(newest.time)) {
         soundBlockedUntil = newest.time + kSoundBlock;
     }
     for (int i = 0; i < m_count; ++i) {
@@ -104,7 +101,7 @@ void CTask::ResetNavigation() {
 
 void CTask::Navigate(const TaskFix& fix, bool save) {
     CTaskLock lock;
-    if (!Known(fix.time) || !Known(fix.lat) || !Known(fix.lon)) {
+    if (!IsKnown(fix.time) || !IsKnown(fix.lat) || !IsKnown(fix.lon)) {
         return;
     }
     remainingDist = glideMargin = reachDist = ete = UnknownValue;
@@ -137,7 +134,7 @@ double CTask::GlideLeg(CTaskPoint& point, double dist, double bearing, const Gli
     }
     double windDirection = UnknownValue;
     double windSpeed = UnknownValue;
-    if (Known(alt) && Known(point.legAlt)) {
+    if (IsKnown(alt) && IsKnown(point.legAlt)) {
         Installed<TargetEnvironment>::Get().GetWindBetween(alt, alt + point.legAlt, windDirection,
                                                            windSpeed);
     }
@@ -157,7 +154,7 @@ void CTask::ComputeFigures(const TaskFix& fix) {
     if (i > 0 && !DistanceBearing(distA, bearA, fix.Position(), PositionOf(target))) {
         return;
     }
-    if (!Known(last.cumDist) || !Known(target.cumDist)) {
+    if (!IsKnown(last.cumDist) || !IsKnown(target.cumDist)) {
         return; // points without a position: no figures
     }
     remainingDist = last.cumDist - target.cumDist + distA;
@@ -167,9 +164,9 @@ void CTask::ComputeFigures(const TaskFix& fix) {
         settings != nullptr ? GlidePolar::From(settings->workingPolar) : GlidePolar{};
     const double g = fix.glideAltitude;
     double height = g;
-    if (Known(g) && Known(last.elev)) {
+    if (IsKnown(g) && IsKnown(last.elev)) {
         double finishAlt = last.elev;
-        if (settings != nullptr && settings->system.taskFinish1000m && Known(startAlt)) {
+        if (settings != nullptr && settings->system.taskFinish1000m && IsKnown(startAlt)) {
             finishAlt = std::max(finishAlt, startAlt - kFinishHeightLoss);
         }
         double h = height = g - finishAlt;
@@ -181,7 +178,7 @@ void CTask::ComputeFigures(const TaskFix& fix) {
         double reach = 0.0;
         bool reachKnown = true;
         const auto addReach = [&](double d) {
-            if (Known(d)) {
+            if (IsKnown(d)) {
                 reach += d;
             } else {
                 reachKnown = false;
@@ -190,7 +187,7 @@ void CTask::ComputeFigures(const TaskFix& fix) {
         for (int k = m_count - 1; k > i; --k) {
             CTaskPoint& point = m_points[static_cast<std::size_t>(k)];
             const double legAlt = GlideLeg(point, point.legDist, point.legBearing, polar, alt);
-            if (!Known(legAlt)) {
+            if (!IsKnown(legAlt)) {
                 flyable = false;
                 continue;
             }
@@ -203,7 +200,7 @@ void CTask::ComputeFigures(const TaskFix& fix) {
             h -= legAlt;
         }
         const double legAlt = GlideLeg(target, distA, bearA, polar, alt);
-        if (!Known(legAlt)) {
+        if (!IsKnown(legAlt)) {
             flyable = false;
         } else {
             alt += legAlt;
@@ -245,14 +242,14 @@ void CTask::FollowZones(const TaskFix& fix) {
             // A start, or a new start that replaces the last one until point 1 is reached.
             startAlt = fix.altitude;
             PlayZoneSound(fix.time);
-            noticeUntil = Known(start.exitTime) ? start.exitTime + kNoticeTime : UnknownValue;
+            noticeUntil = IsKnown(start.exitTime) ? start.exitTime + kNoticeTime : UnknownValue;
             noticeCaption = LoadStr(45197, L"Start");
             noticeValue = ClockText(start.exitTime, utcOffset);
             pendingLeg = 1;
         } else if ((t & (ZoneEntered | LineCrossedBack)) != 0 && fix.time > soundBlockedUntil) {
             Installed<TaskNavigationEvents>::Get().PlaySound(TaskNavigationEvents::kSoundEnterOz);
         }
-        if (!Known(start.exitTime)) {
+        if (!IsKnown(start.exitTime)) {
             return;
         }
         // Point 1 is watched from the start on, while the start may still be flown again.
@@ -261,7 +258,7 @@ void CTask::FollowZones(const TaskFix& fix) {
     }
 
     CTaskPoint& previous = m_points[static_cast<std::size_t>(i - 1)];
-    const bool previousOpen = Known(previous.zone.enterTime) && !Known(previous.zone.exitTime);
+    const bool previousOpen = IsKnown(previous.zone.enterTime) && !IsKnown(previous.zone.exitTime);
     if (previousOpen || previous.zone.aat) {
         // The glider may still be in the area behind it: its track goes on being kept.
         if (!previousChecked) {
@@ -337,7 +334,7 @@ void CTask::ScoreTrack(int index) {
             float best = 0.0F;
             double bestTime = UnknownValue;
             for (const CZoneTrackPoint& r : before.GetTrack()) {
-                if (!(r.time < q.time) || !Known(r.score)) {
+                if (!(r.time < q.time) || !IsKnown(r.score)) {
                     continue;
                 }
                 const float v =
@@ -378,7 +375,7 @@ void CTask::UpdateAchieved(const TaskFix& fix) {
     double t = 0.0;
     for (const CZoneTrackPoint& p :
          m_points[static_cast<std::size_t>(active - 1)].zone.GetTrack()) {
-        if (!Known(p.score)) {
+        if (!IsKnown(p.score)) {
             continue;
         }
         const double v = p.score + AngularDistance(PositionOf(p), targetPosition, c);
@@ -418,7 +415,7 @@ void CTask::UpdateAchieved(const TaskFix& fix) {
         CTaskPoint& point = m_points[static_cast<std::size_t>(k)];
         const double before = m_points[static_cast<std::size_t>(k - 1)].optDist;
         point.optDist =
-            Known(point.optDist) && Known(before) ? point.optDist + before : UnknownValue;
+            IsKnown(point.optDist) && IsKnown(before) ? point.optDist + before : UnknownValue;
     }
     if (achieved > 0.0) {
         achievedDist = achieved;
@@ -429,14 +426,14 @@ void CTask::ComputeTaskEte(double distA, double height, int eteKind) {
     CTaskLock lock;
     ete = UnknownValue;
     const CSettings* settings = GetAppSettings();
-    if (settings == nullptr || active < 0 || active >= m_count || !Known(distA)) {
+    if (settings == nullptr || active < 0 || active >= m_count || !IsKnown(distA)) {
         return;
     }
     const bool useAlt = settings->flightProps.eteUseAlt;
     double climb = UnknownValue;
     double speed = UnknownValue;
     GlideMcOf(*settings, eteKind, climb, speed);
-    if (!Known(speed) || !(speed > 0.0)) {
+    if (!IsKnown(speed) || !(speed > 0.0)) {
         return; // no speed to fly the task at: no time
     }
     // The distance flown through the air: a headwind lengthens each leg, a tail wind
@@ -445,7 +442,7 @@ void CTask::ComputeTaskEte(double distA, double height, int eteKind) {
     for (int k = m_count - 1; k > active; --k) {
         const CTaskPoint& point = m_points[static_cast<std::size_t>(k)];
         const double ground = speed - point.legHeadwind;
-        if (!(ground > 0.0) || !Known(point.legDist)) {
+        if (!(ground > 0.0) || !IsKnown(point.legDist)) {
             return;
         }
         air += speed / ground * point.legDist;
@@ -455,11 +452,11 @@ void CTask::ComputeTaskEte(double distA, double height, int eteKind) {
         return;
     }
     air += distA / ground * speed;
-    if (useAlt && Known(glideMargin) && glideMargin > 0.0 && Known(height) && height > 0.0) {
+    if (useAlt && IsKnown(glideMargin) && glideMargin > 0.0 && IsKnown(height) && height > 0.0) {
         // The finish is reachable in final glide: at the speed that flies that glide ratio.
         speed = settings->workingPolar.SolvePolarSpeed(air / height, 0.0);
         climb = UnknownValue;
-        if (!Known(speed) || !(speed > 0.0)) {
+        if (!IsKnown(speed) || !(speed > 0.0)) {
             return;
         }
     }
@@ -468,9 +465,9 @@ void CTask::ComputeTaskEte(double distA, double height, int eteKind) {
         ete = UnknownValue;
         return;
     }
-    if (useAlt && Known(glideMargin) && glideMargin < 0.0) {
+    if (useAlt && IsKnown(glideMargin) && glideMargin < 0.0) {
         // The height missing for the final glide, climbed at the MacCready value.
-        if (Known(climb) && climb > 0.0) {
+        if (IsKnown(climb) && climb > 0.0) {
             ete += -glideMargin / climb / kSecondsPerDay;
         } else {
             ete = UnknownValue;
@@ -480,17 +477,17 @@ void CTask::ComputeTaskEte(double distA, double height, int eteKind) {
 
 bool CTask::IsStarted() const {
     CTaskLock lock;
-    return m_count > 0 && Known(m_points[0].reachTime) && active > 0;
+    return m_count > 0 && IsKnown(m_points[0].reachTime) && active > 0;
 }
 
 double CTask::GetRemainingTime(double fixTime) const {
     CTaskLock lock;
     const double taskTime = options.taskTime / kSecondsPerDay;
-    if (m_count < 1 || active == 0 || !Known(fixTime)) {
+    if (m_count < 1 || active == 0 || !IsKnown(fixTime)) {
         return taskTime;
     }
     const double started = m_points[0].zone.exitTime;
-    if (!Known(started)) {
+    if (!IsKnown(started)) {
         return taskTime;
     }
     return std::max(0.0, taskTime - (fixTime - started));
@@ -498,7 +495,7 @@ double CTask::GetRemainingTime(double fixTime) const {
 
 double CTask::GetDeltaTime(double fixTime) const {
     CTaskLock lock;
-    return Known(ete) ? ete - GetRemainingTime(fixTime) : UnknownValue;
+    return IsKnown(ete) ? ete - GetRemainingTime(fixTime) : UnknownValue;
 }
 
 std::wstring CTask::GetRequiredGlideText() const {
@@ -509,7 +506,7 @@ std::wstring CTask::GetRequiredGlideText() const {
 double CTask::GetRequiredSpeed(double fixTime) const {
     CTaskLock lock;
     const double remaining = GetRemainingTime(fixTime);
-    if (!Known(remainingDist) || !(remaining > 0.0)) {
+    if (!IsKnown(remainingDist) || !(remaining > 0.0)) {
         return UnknownValue;
     }
     return remainingDist / (remaining * kSecondsPerDay);
@@ -523,7 +520,7 @@ double CTask::GetDistanceAtSample(const HistoryPoint* sample) const {
     int n = 0;
     while (n < m_count) {
         const double reached = m_points[static_cast<std::size_t>(n)].reachTime;
-        if (!Known(reached) || reached > sample->time) {
+        if (!IsKnown(reached) || reached > sample->time) {
             break;
         }
         ++n;
@@ -537,21 +534,21 @@ double CTask::GetDistanceAtSample(const HistoryPoint* sample) const {
     const CTaskPoint& next = m_points[static_cast<std::size_t>(n)];
     const double behind = m_points[static_cast<std::size_t>(n - 1)].optDist;
     const double d = DistanceBetween(sample->Position(), OptPositionOf(next));
-    const double along = Known(next.optDist) && Known(d) ? next.optDist - d : UnknownValue;
-    if (Known(along) && Known(behind)) {
+    const double along = IsKnown(next.optDist) && IsKnown(d) ? next.optDist - d : UnknownValue;
+    if (IsKnown(along) && IsKnown(behind)) {
         return std::max(along, behind);
     }
-    return Known(behind) ? behind : 0.0;
+    return IsKnown(behind) ? behind : 0.0;
 }
 
 double CTask::GetSpeed(double fixTime, double window) const {
     CTaskLock lock;
-    if (!IsStarted() || !Known(fixTime) || !Known(window)) {
+    if (!IsStarted() || !IsKnown(fixTime) || !IsKnown(window)) {
         return UnknownValue;
     }
     const double start = m_points[0].reachTime;
     const double finish = m_points[static_cast<std::size_t>(m_count - 1)].reachTime;
-    const double t = Known(finish) && finish < fixTime ? finish : fixTime;
+    const double t = IsKnown(finish) && finish < fixTime ? finish : fixTime;
     const double from = t - window;
     if (from < start) {
         const double elapsed = t - start;
@@ -559,7 +556,7 @@ double CTask::GetSpeed(double fixTime, double window) const {
     }
     HistoryPoint sample;
     if (!Installed<TargetEnvironment>::Get().FindSampleByTime(from, sample) ||
-        !Known(sample.time)) {
+        !IsKnown(sample.time)) {
         return UnknownValue;
     }
     const double elapsed = t - sample.time;
@@ -577,8 +574,9 @@ std::wstring CTask::GetStatisticsText() const {
     bool both = false;
     if (IsStarted()) {
         const double finishTime = m_points[static_cast<std::size_t>(m_count - 1)].reachTime;
-        const bool haveFinish = Known(finishTime) ? environment.FindSampleByTime(finishTime, finish)
-                                                  : environment.GetNewestSample(finish);
+        const bool haveFinish = IsKnown(finishTime)
+                                    ? environment.FindSampleByTime(finishTime, finish)
+                                    : environment.GetNewestSample(finish);
         both = haveFinish && environment.FindSampleByTime(m_points[0].reachTime, start);
     }
     return environment.StatisticsText(both ? &start : nullptr, both ? &finish : nullptr,

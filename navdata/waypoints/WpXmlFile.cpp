@@ -14,6 +14,7 @@
 #include "config/xml/ZelXmlFastWriter.h"
 #include "core/geo/Units.h"
 #include "core/text/StrBuffer.h"
+#include "core/types/Unknown.h"
 #include "navdata/routes/RteContainer.h"
 #include "navdata/waypoints/WpContainer.h"
 #include "navdata/waypoints/WpNameRules.h"
@@ -29,10 +30,6 @@ namespace {
 // The most zones one file gives its routes (each with its kept track is a few KiB); the zones
 // beyond are not read, so that a hostile file cannot claim all memory.
 constexpr int kMaxFileZones = 10000;
-
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
-}
 
 int PoolSize(int spare, long long count) {
     return static_cast<int>(std::clamp<long long>(std::max(spare, 0) + count, 0, INT_MAX));
@@ -111,7 +108,7 @@ bool CWp::WriteXml(CZelXmlWriter& writer, int index, const CWpNameRules* rules) 
     ok = writer.WriteTextElement(L"name", GetDisplayName(rules)) && ok;
     ok = WriteXmlPosition(writer, lat, lon) && ok;
     ok = writer.EndElement() && ok;
-    if (Known(elev)) {
+    if (IsKnown(elev)) {
         ok = writer.WriteDoubleElement(L"elev", elev) && ok;
     }
     for (const auto& [element, value] :
@@ -121,10 +118,10 @@ bool CWp::WriteXml(CZelXmlWriter& writer, int index, const CWpNameRules* rules) 
         }
     }
     ok = writer.WriteTextElement(L"type", WaypointStyleText(style)) && ok;
-    if (Known(rwdir)) {
+    if (IsKnown(rwdir)) {
         ok = writer.WriteDoubleElement(L"rwdir", rwdir) && ok;
     }
-    if (Known(rwlen)) {
+    if (IsKnown(rwlen)) {
         ok = writer.WriteDoubleElement(L"rwlen", rwlen) && ok;
     }
     if (!freq.IsEmpty()) {

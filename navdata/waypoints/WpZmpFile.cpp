@@ -25,6 +25,7 @@
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
 #include "core/text/StrBuffer.h"
+#include "core/types/Unknown.h"
 #include "navdata/routes/RteContainer.h"
 #include "navdata/task/ObsZone.h"
 #include "navdata/task/TextFields.h"
@@ -119,10 +120,6 @@ std::int32_t FileStyle(std::int32_t style) {
 
 bool HasRunway(std::int32_t style) {
     return style >= kWpStyleGrassAirfield && style <= kWpStyleSolidAirfield;
-}
-
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
 }
 
 ColumnMap MapHeader(const CFileParser& parser) {
@@ -254,13 +251,13 @@ std::wstring TextField(std::wstring_view text, bool quoted) {
 
 // "%.1fm"; empty when unknown.
 std::wstring LengthField(double metres) {
-    return Known(metres) ? StrPrintf(L"%.1fm", metres) : std::wstring();
+    return IsKnown(metres) ? StrPrintf(L"%.1fm", metres) : std::wstring();
 }
 
 // Whole degrees, rounded half up; a direction beyond the range of the number is written as the
 // same direction within one turn.
 std::wstring DirectionField(double radians) {
-    if (!Known(radians)) {
+    if (!IsKnown(radians)) {
         return {};
     }
     double degrees = RoundHalfUp(radians * kDegreesPerRadian);
@@ -387,10 +384,10 @@ bool ReadWaypointLine(const CFileParser& parser, const ColumnMap& columns, CStrB
     number(kLat, wp.lat, ParseLatitudeFile);
     number(kLon, wp.lon, ParseLongitudeFile);
     // In single precision the pole and the date line round to just beyond them.
-    if (Known(wp.lat)) {
+    if (IsKnown(wp.lat)) {
         wp.lat = std::clamp(wp.lat, -std::numbers::pi / 2, std::numbers::pi / 2);
     }
-    if (Known(wp.lon)) {
+    if (IsKnown(wp.lon)) {
         wp.lon = std::clamp(wp.lon, -std::numbers::pi, std::numbers::pi);
     }
     number(kElev, wp.elev, [](std::wstring_view v, bool& err) { return ParseLength(v, err, 1.0); });
@@ -616,9 +613,9 @@ void CWpContainer::WriteZmpText(CWriteBuffer& out) const {
         line += L',';
         line += TextField(wp->country.View(), false);
         line += L',';
-        line += FormatLatitudeFile(Known(wp->lat) ? wp->lat : UnknownValue, true, false);
+        line += FormatLatitudeFile(IsKnown(wp->lat) ? wp->lat : UnknownValue, true, false);
         line += L',';
-        line += FormatLongitudeFileReadable(Known(wp->lon) ? wp->lon : UnknownValue);
+        line += FormatLongitudeFileReadable(IsKnown(wp->lon) ? wp->lon : UnknownValue);
         line += L',';
         line += LengthField(wp->elev);
         line += L',';

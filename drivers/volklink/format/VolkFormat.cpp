@@ -163,10 +163,6 @@ bool Unpacked(std::span<const std::uint8_t> image, CVolkDatabase& db) {
 // ---- from the texts to the image
 // ------------------------------------------------------------------
 
-bool Known(double value) {
-    return !IsUnknown(value) && std::isfinite(value);
-}
-
 // The first characters of a text, in the system code page.
 std::string Cut(std::wstring_view text, std::size_t length) {
     return plat::WideToAnsi(text.substr(0, std::min(text.size(), length)));
@@ -175,7 +171,7 @@ std::string Cut(std::wstring_view text, std::size_t length) {
 // A waypoint of the container as the logger stores it; false for one without a position,
 // which the logger cannot hold.
 bool ToLogger(const CWp& wp, CVolkWaypoint& out) {
-    if (!Known(wp.lat) || !Known(wp.lon) || std::fabs(wp.lat) > std::numbers::pi / 2 ||
+    if (!IsKnown(wp.lat) || !IsKnown(wp.lon) || std::fabs(wp.lat) > std::numbers::pi / 2 ||
         std::fabs(wp.lon) > std::numbers::pi) {
         return false;
     }
@@ -208,8 +204,8 @@ void DefaultZone(CObsZone& zone, std::int32_t style) {
 CVolkDeclaredPoint DeclaredPoint(const CTaskPoint& point) {
     CVolkDeclaredPoint p;
     p.point.name = Cut(point.name, CVolkPointRecord::kNameLength);
-    p.point.lat = Known(point.lat) ? static_cast<float>(point.lat * kDegreesPerRadian) : 0.0f;
-    p.point.lon = Known(point.lon) ? static_cast<float>(point.lon * kDegreesPerRadian) : 0.0f;
+    p.point.lat = IsKnown(point.lat) ? static_cast<float>(point.lat * kDegreesPerRadian) : 0.0f;
+    p.point.lon = IsKnown(point.lon) ? static_cast<float>(point.lon * kDegreesPerRadian) : 0.0f;
     p.point.type = 0;
     const CObsZone& zone = point.zone;
     if (zone.style != CObsZone::kStyleFixed || !std::isfinite(zone.a12)) {
@@ -427,7 +423,7 @@ ImageEdit ImageWithDeclaration(std::span<const std::uint8_t> image, std::string_
     TakeField(record.gty, kGliderTypeLength, d.gliderType);
     TakeField(record.gid, kGliderIdLength, d.gliderId);
     // A takeoff without a position (a text without C records) keeps the logger's.
-    if (Known(task.takeoff.lat) && Known(task.takeoff.lon)) {
+    if (IsKnown(task.takeoff.lat) && IsKnown(task.takeoff.lon)) {
         const CVolkDeclaredPoint takeoff = DeclaredPoint(task.takeoff);
         d.takeoff.point = takeoff.point;
     }
