@@ -2,12 +2,14 @@
 
 #include "app/StandInFrame.h"
 #include "config/store/ZelRegConfig.h"
+#include "core/base/Fallbacks.h"
 #include "core/base/Globals.h"
 #include "platform/os/Folders.h"
 
 #include <filesystem>
 
 std::unique_ptr<plat::Window> AppParts::CreateMainFrame() {
+    ZEL_FALLBACK_REACHED();
     auto frame = std::make_unique<CStandInFrame>();
     if (!frame->CreateFrame()) {
         return nullptr;
@@ -16,10 +18,12 @@ std::unique_ptr<plat::Window> AppParts::CreateMainFrame() {
 }
 
 plat::Window* AppParts::MapWindow(plat::Window& /*frame*/) {
+    ZEL_FALLBACK_REACHED();
     return nullptr;
 }
 
 int AppParts::LocateProfile(plat::Window* /*parent*/, std::wstring& folder, std::wstring& file) {
+    ZEL_FALLBACK_REACHED();
     folder.clear();
     file.clear();
     if (auto* reg = FindGlobal<CZelConfig>(L"RegConfig")) {
@@ -40,10 +44,12 @@ int AppParts::LocateProfile(plat::Window* /*parent*/, std::wstring& folder, std:
 }
 
 std::wstring AppParts::LoadLanguage(std::wstring& /*helpFile*/) {
+    ZEL_FALLBACK_REACHED();
     return {};
 }
 
 bool AppParts::GiveMapThreads(plat::Window* /*map*/, CZelTargetThread* /*target*/,
                               CZelDrawThread* /*draw*/) {
+    ZEL_FALLBACK_REACHED();
     return false;
 }

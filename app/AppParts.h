@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
+
 #include <memory>
 #include <string>
 
@@ -39,7 +41,7 @@ public:
     virtual std::wstring LoadLanguage(std::wstring& helpFile);
     // Gives the resource source back to the program (the library is freed). Fall-back:
     // nothing.
-    virtual void FreeLanguage() {}
+    virtual void FreeLanguage() { ZEL_FALLBACK_REACHED(); }
 
     // The map window takes (or, with nulls, forgets) the target and draw thread. True when a
     // map window took them: its first sizing then resumes them. Fall-back: false (no map
@@ -47,7 +49,7 @@ public:
     virtual bool GiveMapThreads(plat::Window* map, CZelTargetThread* target, CZelDrawThread* draw);
 
     // Scans the program folder for driver plug-ins. Fall-back: nothing.
-    virtual void ScanDrivers() {}
+    virtual void ScanDrivers() { ZEL_FALLBACK_REACHED(); }
     // Destroys the info strip the map window made. Fall-back: nothing.
-    virtual void DestroyInfoStrip() {}
+    virtual void DestroyInfoStrip() { ZEL_FALLBACK_REACHED(); }
 };

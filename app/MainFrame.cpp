@@ -32,6 +32,7 @@
 #include "ui/DlgClose.h"
 #include "ui/TimeoutDialog.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <algorithm>
 
@@ -75,6 +76,14 @@ protected:
             break;
         }
         return plat::WindowWidget::event(event);
+    }
+
+    // The desktop's close box asks the exit question, as the exit command does; only "Yes"
+    // closes the frame, which then saves and goes by itself (WM_CLOSE). Qt holds the close
+    // back while a modal dialog is open, the question itself included.
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        plat::SendMessage(m_frame, plat::WM_COMMAND, CMainFrame::kCmdExit, 0);
     }
 
 private:
@@ -192,20 +201,25 @@ plat::LResult CMainFrame::OnCreate() {
         plat::SetShellTitle(this, m_title);
     }
 
-    const ScreenRect client{0, 0, m_workArea.Width(), m_workArea.Height()};
+    // Until the first layout with the settings, the frame stands as the layout places it with
+    // the command bar and the task bar shown (the settings' defaults): the map over the command
+    // bar in the work area. The layout runs only while the frame is in the foreground, which a
+    // desktop may not grant a new window before the pilot taps it.
+    m_frameRect = ScreenRect{m_workArea.left, m_workArea.top, m_workArea.right,
+                             std::max(m_workArea.top, m_workArea.bottom - m_barHeight)};
+    const ScreenRect view{0, 0, m_frameRect.Width(), m_frameRect.Height()};
     m_map = Links().MakeMapWindow();
-    if (!m_map || !m_map->Create(this, client, kMapWindowId, true)) {
+    if (!m_map || !m_map->Create(this, view, kMapWindowId, true)) {
         m_map.reset();
         plat::ShowMessageBox(std::wstring(kViewFailed), m_title, plat::MB_OK | plat::MB_ICONSTOP);
         return -1;
     }
-    const ScreenRect barRect{0, client.bottom - m_barHeight, client.right, client.bottom};
-    if (!m_bar.Create(this, barRect, kCommandBarId, false)) {
+    const ScreenRect barRect{0, view.bottom, view.right, view.bottom + m_barHeight};
+    if (!m_bar.Create(this, barRect, kCommandBarId, true)) {
         plat::ShowMessageBox(std::wstring(kBarFailed), m_title, plat::MB_OK | plat::MB_ICONSTOP);
         return -1;
     }
-    // Hidden until a layout shows it (the frame's window is shown after this).
-    m_bar.Show(false);
+    PlaceChildren(true);
     SetTimer(kTimerId, kTickMs);
     CTimeoutDialog::SetMainFrame(Handle());
     return 0;

@@ -19,7 +19,8 @@ class MainFrameLinks;
 // window full-screen above or below the task bar as the settings say, pauses the worker
 // threads while the program is in the background, counts the open modal dialogs, routes
 // commands first to the map window and then to its own handlers, and runs the deferred work on
-// its 100 ms timer. Closing it saves the waypoints and then the settings before it goes.
+// its 100 ms timer. Closing it saves the waypoints and then the settings before it goes; the
+// desktop's close box asks the exit question first, as the exit command does.
 //
 // The platform has no shell of its own here: the task bar is a band of the virtual screen
 // above the work area (26 reference pixels), and the shell's full-screen flags are kept for

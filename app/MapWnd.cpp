@@ -19,6 +19,7 @@
 #include "config/symbols/TaskSym.h"
 #include "config/symbols/WarnSym.h"
 #include "config/symbols/gui/NavBoxLayout.h"
+#include "core/base/Fallbacks.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "core/base/ZelTime.h"
@@ -47,6 +48,7 @@
 #include "platform/os/Screen.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -76,6 +78,7 @@ std::atomic<bool> CMapWnd::s_airspaceWarningOpen{false};
 
 int MapWndHost::ShowNotice(unsigned /*textId*/, const wchar_t* /*defaultText*/,
                            bool& dontShowAgain) {
+    ZEL_FALLBACK_REACHED();
     dontShowAgain = false;
     return CMapWnd::kNoticeNotShown;
 }
@@ -782,15 +785,24 @@ MapSurfaceView CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) 
     m_draw->LockSurface(surface);
     if (surface != nullptr && surface->HasSurface()) {
         view.present = true;
-        int px = 0;
-        int py = 0;
-        surface->Projection().ToScreen(m_viewData.longitude, m_viewData.latitude, px, py);
         ScreenPoint s{surface->width / 2, surface->height / 2};
         AirplaneCenter(profile, s);
-        // Between two renders the map moves under a fixed aircraft symbol.
+        // Between two renders the map moves under a fixed aircraft symbol. Before the first
+        // position there is nothing to move it by (an unknown position projects far off the
+        // screen), and a position however far away moves it no further than off the window.
+        int dx = 0;
+        int dy = 0;
+        if (IsKnown(m_viewData.longitude) && IsKnown(m_viewData.latitude)) {
+            int px = 0;
+            int py = 0;
+            surface->Projection().ToScreen(m_viewData.longitude, m_viewData.latitude, px, py);
+            constexpr std::int64_t kFar = 1 << 20;
+            dx = static_cast<int>(
+                std::clamp<std::int64_t>(std::int64_t{s.x} - std::int64_t{px}, -kFar, kFar));
+            dy = static_cast<int>(
+                std::clamp<std::int64_t>(std::int64_t{s.y} - std::int64_t{py}, -kFar, kFar));
+        }
         m_projection.CopyFrom(surface->Projection());
-        const int dx = s.x - px;
-        const int dy = s.y - py;
         m_projection.Offset(dx, dy);
         m_surfaceZoom = surface->zoom;
         view.zoom = surface->zoom;

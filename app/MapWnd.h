@@ -2,6 +2,7 @@
 
 #include "app/MapOverlays.h"
 #include "app/MapViewLink.h"
+#include "core/base/Fallbacks.h"
 #include "core/geo/MapProjection.h"
 #include "core/types/Color.h"
 #include "live/devices/HwData.h"
@@ -46,19 +47,23 @@ public:
     virtual int ShowNotice(unsigned textId, const wchar_t* defaultText, bool& dontShowAgain);
     // The info strip over the map, made once the window has connected; ShowInfo shows a
     // message (id, title, text, font size in per cent) for the default time.
-    virtual void CreateInfoStrip() {}
+    virtual void CreateInfoStrip() { ZEL_FALLBACK_REACHED(); }
     virtual void ShowInfo(int /*id*/, const std::wstring& /*title*/, const std::wstring& /*text*/,
-                          int /*percent*/) {}
+                          int /*percent*/) {
+        ZEL_FALLBACK_REACHED();
+    }
     // The languages dialog, when the program's "Languages"/"Popup" value asks for it (the end
     // of the connect sequence).
-    virtual void OfferLanguages() {}
+    virtual void OfferLanguages() { ZEL_FALLBACK_REACHED(); }
     // The airspace warning dialog for an airspace (its store index) and the aircraft state;
     // returns when the dialog has closed.
-    virtual void ShowAirspaceWarning(int /*airspace*/, const CPlaneData& /*plane*/) {}
+    virtual void ShowAirspaceWarning(int /*airspace*/, const CPlaneData& /*plane*/) {
+        ZEL_FALLBACK_REACHED();
+    }
     // The flight properties dialog (action 30101).
-    virtual void RunFlightProperties() {}
+    virtual void RunFlightProperties() { ZEL_FALLBACK_REACHED(); }
     // The settings sheet opened at a page (action 30100; 11 is "Input").
-    virtual void RunSettings(int /*page*/) {}
+    virtual void RunSettings(int /*page*/) { ZEL_FALLBACK_REACHED(); }
 };
 
 // The moving map: the main frame's view. The target and draw threads compute and render off

@@ -4,7 +4,11 @@
 #include "app/MainFrameLinks.h"
 #include "app/MapWnd.h"
 #include "app/ZelmarApp.h"
+#include "config/settings/SettingsChanges.h"
+#include "config/store/ZelConfig.h"
+#include "core/base/Globals.h"
 #include "core/base/Installed.h"
+#include "live/drivers/DevDriverList.h"
 #include "ui/DlgSelectProfile.h"
 
 #include <QCoreApplication>
@@ -29,7 +33,20 @@ struct AppStartup : MapWndHost {
             app->ResumeMapThreads();
         }
     }
+    // Only when the application profile asks for it ("Languages"/"Popup" not 0, as an
+    // installation leaves it) is the languages dialog offered.
+    void OfferLanguages() override {
+        CZelConfig* registry = FindGlobal<CZelConfig>(L"RegConfig");
+        if (registry != nullptr && registry->GetInt(L"Languages", L"Popup", 0) != 0) {
+            MapWndHost::OfferLanguages();
+        }
+    }
 };
+
+CMapWnd* AppMapWnd() {
+    const CZelmarApp* app = GetApp();
+    return app != nullptr ? dynamic_cast<CMapWnd*>(app->GetMapWnd()) : nullptr;
+}
 
 } // namespace
 
@@ -39,6 +56,11 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
         map->SetHost(&startup);
         return map;
     }
+    bool IsTaskEditing() override {
+        const CMapWnd* map = AppMapWnd();
+        return map != nullptr && map->IsTaskEditing();
+    }
+    std::uint32_t PendingRedrawMask() override { return GetRedrawRequest(); }
     void PauseThreads() override {
         if (CZelmarApp* app = GetApp()) {
             app->PauseThreads();
@@ -70,7 +92,18 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
     ScopedInstall<MainFrameLinks> installed{*this};
 };
 
-CProgramParts::CProgramParts() : m_frameLinks(std::make_unique<FrameLinks>()) {}
+// The usable driver plug-ins, found once at start-up, for the dialogs that talk to devices.
+struct CProgramParts::Drivers {
+    explicit Drivers(std::wstring folder) : folder(std::move(folder)) {}
+
+    std::wstring folder;
+    CDevDriverList list{L"DevDriverList"};
+    ScopedGlobal registered{list};
+};
+
+CProgramParts::CProgramParts(std::wstring driverFolder)
+    : m_frameLinks(std::make_unique<FrameLinks>()),
+      m_drivers(std::make_unique<Drivers>(std::move(driverFolder))) {}
 
 CProgramParts::~CProgramParts() = default;
 
@@ -105,4 +138,8 @@ int CProgramParts::LocateProfile(plat::Window* parent, std::wstring& folder, std
     }
     CDlgSelectProfile dialog(parent);
     return dialog.LocateProfile(folder, file);
+}
+
+void CProgramParts::ScanDrivers() {
+    m_drivers->list.Scan(m_drivers->folder);
 }

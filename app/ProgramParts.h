@@ -3,15 +3,18 @@
 #include "app/AppParts.h"
 
 #include <memory>
+#include <string>
 
 // The parts the program gives its application object: the main frame with its map window
 // (CMapWnd, which takes the target and draw threads), the profile choice through the profile
-// dialog, and the frame's links back into the application (pausing the worker threads, the
-// keep-settings choice, the profile in use), installed for the lifetime of the object. Made once by
-// the program's main, after the program's services.
+// dialog, the scan for driver plug-ins into the program-wide list "DevDriverList", and the
+// frame's links back into the application (pausing the worker threads, the keep-settings
+// choice, the profile in use, task editing, the draw thread's pending redraw), installed for
+// the lifetime of the object. Made once by the program's main, after the program's services.
 class CProgramParts : public AppParts {
 public:
-    CProgramParts();
+    // driverFolder: where the driver plug-ins are looked for; empty for the program folder.
+    explicit CProgramParts(std::wstring driverFolder = {});
     ~CProgramParts() override;
     CProgramParts(const CProgramParts&) = delete;
     CProgramParts& operator=(const CProgramParts&) = delete;
@@ -21,8 +24,12 @@ public:
     // The map window (CMapWnd) takes the threads; its first sizing resumes them.
     bool GiveMapThreads(plat::Window* map, CZelTargetThread* target, CZelDrawThread* draw) override;
     int LocateProfile(plat::Window* parent, std::wstring& folder, std::wstring& file) override;
+    // "DevDriverList" (CDevDriverList::Scan) afresh from the driver folder.
+    void ScanDrivers() override;
 
 private:
     struct FrameLinks;
     std::unique_ptr<FrameLinks> m_frameLinks;
+    struct Drivers;
+    std::unique_ptr<Drivers> m_drivers;
 };

@@ -1,6 +1,7 @@
 #include "app/ProgramSettingsApplyLinks.h"
 
 #include "app/DrawObj.h"
+#include "app/MainFrame.h"
 #include "app/MapWnd.h"
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
@@ -57,6 +58,13 @@ bool ProgramSettingsApplyLinks::IsMapDrawn() {
     const bool drawn = surface != nullptr && surface->valid;
     draw->UnlockSurface();
     return drawn;
+}
+
+void ProgramSettingsApplyLinks::UpdateCommandBar() {
+    CMapWnd* map = MapWnd(m_mapWindow);
+    if (auto* frame = map != nullptr ? dynamic_cast<CMainFrame*>(map->Parent()) : nullptr) {
+        (void)frame->UpdateCommandBar();
+    }
 }
 
 bool ProgramSettingsApplyLinks::MapWindowAlive() {

@@ -14,8 +14,7 @@ class CReaderThread;
 // The application hands over what it has made as it makes it: the reader thread and the map
 // window's handle. The symbols are laid out again by the map window (CMapWnd), and the draw
 // thread is the one that window shows: without a map window of that class no draw thread is
-// reported. The main frame's command bar (CMainFrame::UpdateCommandBar) keeps its fall-back:
-// it is not rebuilt. The
+// reported. The command bar is that of the main frame holding the map window (CMainFrame). The
 // new-fix notices the wait for a fix looks for come from the target thread once it exists;
 // until then the map window gets them as the reader thread's newest notify window.
 //
@@ -56,6 +55,8 @@ public:
     void RequestRedraw(std::uint32_t mask) override;
     std::uint32_t PendingRedraw() override;
     bool IsMapDrawn() override;
+    // CMainFrame::UpdateCommandBar of the map window's frame.
+    void UpdateCommandBar() override;
 
     // LayoutNavBoxRow (config/symbols/gui/NavBoxLayout.h).
     void LayoutNavBoxes(int profileIndex) override;

@@ -1,6 +1,7 @@
 #include "app/ZelmarApp.h"
 
 #include "app/AppParts.h"
+#include "app/ProgramMenuActions.h"
 #include "app/ProgramMessages.h"
 #include "app/ProgramSettingsApplyLinks.h"
 #include "app/SplashWnd.h"
@@ -49,6 +50,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Registry.h"
+#include "ui/TimeoutDialog.h"
 
 #include <QWidget>
 #include <cmath>
@@ -110,6 +112,17 @@ void RegisterProgramPath() {
 
 void SetSplash(unsigned id, const wchar_t* text) {
     SetSplashText(id, text);
+}
+
+// Every dialog reads the live settings' time-out and full-screen choice from what it was
+// handed last.
+void HandOverDialogSettings(const CSettings* settings) {
+    if (settings == nullptr) {
+        CTimeoutDialog::SetDialogSettings(std::nullopt);
+        return;
+    }
+    CTimeoutDialog::SetDialogSettings(
+        DialogSettings{settings->system.dialogTimeout, settings->system.dialogFullScreen});
 }
 
 bool EndsWithNoCase(const std::wstring& text, std::wstring_view ending) {
@@ -176,6 +189,11 @@ struct CZelmarApp::AppliedSettingsLinks : ProgramSettingsApplyLinks {
             ProgramSettingsApplyLinks::ResumeThreads();
         }
     }
+    // Every applied change passes here once, the dialogs' settings among them.
+    void RelayoutSymbols(std::uint32_t mask) override {
+        HandOverDialogSettings(GetAppSettings());
+        ProgramSettingsApplyLinks::RelayoutSymbols(mask);
+    }
     ScopedInstall<SettingsApplyLinks> installed{*this};
 };
 
@@ -203,6 +221,10 @@ CZelmarApp* GetApp() {
 
 plat::Window* CZelmarApp::GetMapWnd() const {
     return m_frame != nullptr ? m_parts.MapWindow(*m_frame) : nullptr;
+}
+
+plat::WindowHandle CZelmarApp::GetMapWindowHandle() const {
+    return m_windows->GetMapWindow();
 }
 
 void CZelmarApp::Fail(const wchar_t* text, int exitCode) {
@@ -257,6 +279,7 @@ bool CZelmarApp::InitInstance() {
     m_initialized = false;
     CommandIcons().CreateWaypointStyleImages();
     CommandIcons().LoadHardwareKeys(CommandTables());
+    (void)LoadMenuActionIcons();
 
     // 9. The main frame.
     m_frame = m_parts.CreateMainFrame();
@@ -317,6 +340,7 @@ bool CZelmarApp::InitInstance() {
     const SettingsStartupResult started =
         LoadSettingsAtStartup(settings, *g.regConfig, g.profileOpen ? g.xmlConfig.get() : nullptr);
     settings.helpFile = m_helpFile;
+    HandOverDialogSettings(&settings);
     settings.SetConfig(m_xmlUsable ? static_cast<CZelConfig*>(g.xmlConfig.get())
                                    : static_cast<CZelConfig*>(g.regConfig.get()));
     m_recovered = started.recover;
@@ -649,6 +673,7 @@ void CZelmarApp::FreeGlobals() {
     g.loger.Reset();
     g.dlgSettings.Reset();
     g.settings.Reset();
+    HandOverDialogSettings(nullptr);
     g.xmlConfig.Reset();
     g.regConfig.Reset();
     g.profileOpen = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/ZelBase.h"
+#include "platform/gui/window/Messages.h"
 
 #include <atomic>
 #include <memory>
@@ -113,6 +114,9 @@ public:
     CZelDrawThread* GetDrawThread() const { return m_draw.get(); }
     plat::Window* GetMainFrame() const { return m_frame.get(); }
     plat::Window* GetMapWnd() const;
+    // The map window's handle as the worker threads see it (kNoWindow before the threads
+    // were given one); any thread.
+    plat::WindowHandle GetMapWindowHandle() const;
 
     const std::wstring& GetProfileFolder() const { return m_profileFolder; }
     const std::wstring& GetProfileFile() const { return m_profileFile; }

@@ -1,3 +1,7 @@
 #include "config/commands/PanModeLinks.h"
 
-void PanModeLinks::PanModeChanged(bool /*on*/, double /*centreLat*/, double /*centreLon*/) {}
+#include "core/base/Fallbacks.h"
+
+void PanModeLinks::PanModeChanged(bool /*on*/, double /*centreLat*/, double /*centreLon*/) {
+    ZEL_FALLBACK_REACHED();
+}

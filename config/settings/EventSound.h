@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
 #include "core/base/Installed.h"
 
 #include <string>
@@ -24,14 +25,16 @@ public:
     // plays again and again until StopSound. A file that cannot be played (missing, not a
     // wave file, no sound device) plays nothing: there is no default sound in its place.
     virtual void PlaySoundFile(const std::wstring& path, bool loop) {
+        ZEL_FALLBACK_REACHED();
         (void)path;
         (void)loop;
     }
     // Stops the sound that is playing, at once; nothing when none is.
-    virtual void StopSound() {}
+    virtual void StopSound() { ZEL_FALLBACK_REACHED(); }
     // Passes the event type to the instrument registry's alarm, when the registry exists, and
     // gives its answer; 0 without a registry.
     virtual int InstrumentAlarm(int type) {
+        ZEL_FALLBACK_REACHED();
         (void)type;
         return 0;
     }

@@ -28,7 +28,8 @@ class CMapSym;
 class CZelConfig;
 namespace plat {
 class DC;
-}
+struct SerialDeviceFolders;
+} // namespace plat
 
 // A zoom limit (metres of map scale above which the element is not drawn) with its fill.
 struct ZoomFillSetting {
@@ -420,10 +421,22 @@ public:
     void ResetGroups();
     // Writes Version/Version = "2.3" into the registry store.
     static bool SaveVersionStamp();
-    // Fills the port list with "COM1:" ... "COM<LastEnumPort>:": every one with FastEnumPorts,
-    // otherwise those that open, or that exist but are in use by another program or locked
-    // for this user (the open fails with EBUSY or EACCES). The ports are closed again.
+    // Fills the port list, ordered by port number, with
+    //  - "COM1:" ... "COM<LastEnumPort>:": every one with FastEnumPorts, otherwise those that
+    //    open, or that exist but are in use by another program or locked for this user (the
+    //    open fails with EBUSY or EACCES); the ports are closed again;
+    //  - the serial devices present on the machine (plat::FindSerialDevices), each under its
+    //    name in the port table; a device without one gets the lowest free name, which is
+    //    added to the user's table in the registry so that it keeps it;
+    //  - every name of the port table whose device is present (plat::IsSerialDevicePresent).
+    // The devices found are listed without being opened: the search must not take a port that
+    // another program is using, nor start a Bluetooth connection.
     void EnumComPorts();
+    // The same, with the devices looked for in the given folders.
+    void EnumComPorts(const plat::SerialDeviceFolders& folders);
+    // Reads the user's port table from the registry store (plat::PortTable::kRegistryKey),
+    // writing the default names it lacks; what cannot be used keeps its default.
+    static void LoadPortTable();
 
     // ---- the crash markers and flags of section "Flags" of the registry store ----
     // Each Set... deletes the value of the older name first and writes the new one; the

@@ -7,13 +7,16 @@
 #include "config/symbols/Symbols.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
+#include "platform/os/PortTable.h"
 #include "platform/os/Registry.h"
+#include "platform/os/SerialDevices.h"
 #include "platform/os/SerialPort.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -46,14 +49,18 @@ std::mutex g_flagsMutex;
 std::wstring g_oleAutClass{kDefaultOleAutClass};
 std::int32_t g_bugMask = -1;
 
+// The registry of the program's "RegConfig", else the user's.
+plat::Registry& UserRegistry() {
+    const CZelRegConfig* global = FindGlobal<CZelRegConfig>(L"RegConfig");
+    return global != nullptr ? global->GetRegistry()
+                             : plat::Registry::Root(plat::RegRoot::CurrentUser);
+}
+
 // A store of its own on the registry of "RegConfig" (the user's registry without it): the
 // registry below is thread-safe, a store's own state is not, and the port marker is written
 // on the thread that opens the port.
 template <class F> auto WithRegistryStore(F&& use) {
-    const CZelRegConfig* global = FindGlobal<CZelRegConfig>(L"RegConfig");
-    CZelRegConfig store(L"FlagsConfig", global != nullptr
-                                            ? global->GetRegistry()
-                                            : plat::Registry::Root(plat::RegRoot::CurrentUser));
+    CZelRegConfig store(L"FlagsConfig", UserRegistry());
     return use(store);
 }
 
@@ -132,26 +139,49 @@ bool CSettings::SaveVersionStamp() {
 }
 
 void CSettings::EnumComPorts() {
+    EnumComPorts(plat::SerialDeviceFolders{});
+}
+
+void CSettings::EnumComPorts(const plat::SerialDeviceFolders& folders) {
     ports.Clear();
+    std::set<int> listed;
     // Port names stop at COM255; a stored number beyond them must not keep the start busy.
     const std::int32_t last = std::min(hardware.lastEnumPort, kMaxEnumPorts);
     for (std::int32_t i = 1; i <= last; ++i) {
-        const std::wstring name = L"COM" + std::to_wstring(i) + L":";
-        bool listed = hardware.fastEnumPorts;
-        if (!listed) {
+        bool found = hardware.fastEnumPorts;
+        if (!found) {
             plat::SerialPort port;
             if (port.Open("COM" + std::to_string(i) + ":")) {
-                listed = true;
+                found = true;
             } else {
                 // The port exists but another program has it, or this user may not open it.
                 const int error = port.LastError();
-                listed = error == EBUSY || error == EACCES;
+                found = error == EBUSY || error == EACCES;
             }
         }
-        if (listed) {
-            ports.Add(name);
+        if (found) {
+            listed.insert(i);
         }
     }
+    plat::PortTable& table = plat::PortTable::Instance();
+    for (const std::string& path : plat::FindSerialDevices(folders)) {
+        const int number = plat::PortTable::PortNumber(table.NameFor(path, &UserRegistry()));
+        if (number >= 0) {
+            listed.insert(number);
+        }
+    }
+    for (const plat::PortTable::Entry& entry : table.Entries()) {
+        if (plat::IsSerialDevicePresent(entry.path, folders)) {
+            listed.insert(plat::PortTable::PortNumber(entry.name));
+        }
+    }
+    for (const int number : listed) {
+        ports.Add(L"COM" + std::to_wstring(number) + L":");
+    }
+}
+
+void CSettings::LoadPortTable() {
+    (void)plat::PortTable::Instance().Load(UserRegistry(), true);
 }
 
 void CSettings::ReadSymDefs(CSymDefSet& set, std::wstring_view base) {

@@ -1,6 +1,7 @@
 #include "config/settings/SettingsServices.h"
 
 #include "config/settings/DataFiles.h"
+#include "core/base/Fallbacks.h"
 
 #include "core/base/Installed.h"
 #include "core/geo/DisplayMetrics.h"
@@ -53,7 +54,9 @@ wchar_t SettingsServices::MeasurementSystem() {
     return LocaleMeasurementSystem();
 }
 
-void SettingsServices::DoubleClickLimits(int& /*width*/, int& /*height*/, int& /*timeMs*/) {}
+void SettingsServices::DoubleClickLimits(int& /*width*/, int& /*height*/, int& /*timeMs*/) {
+    ZEL_FALLBACK_REACHED();
+}
 
 LogFontValue SettingsServices::ScreenFont() {
     LogFontValue font;
@@ -74,9 +77,13 @@ std::wstring SettingsServices::DeviceOwner() {
     return RegistryDeviceOwner();
 }
 
-void SettingsServices::SetHistoryCapacity(std::int32_t /*histSize*/) {}
+void SettingsServices::SetHistoryCapacity(std::int32_t /*histSize*/) {
+    ZEL_FALLBACK_REACHED();
+}
 
-void SettingsServices::BuildCommandTable(const CSettings& /*settings*/) {}
+void SettingsServices::BuildCommandTable(const CSettings& /*settings*/) {
+    ZEL_FALLBACK_REACHED();
+}
 
 std::filesystem::path SettingsServices::StateFolder() {
     return plat::StateFolder();
@@ -90,32 +97,50 @@ void SettingsServices::SetupHelpFile(std::wstring_view reference) {
     (void)::SetupHelpFile(reference, PathText(ProgramFolder()));
 }
 
-void SettingsServices::RegisterToday(std::wstring_view /*programFolder*/) {}
+void SettingsServices::RegisterToday(std::wstring_view /*programFolder*/) {
+    ZEL_FALLBACK_REACHED();
+}
 
-void SettingsServices::RecalculateTask() {}
+void SettingsServices::RecalculateTask() {
+    ZEL_FALLBACK_REACHED();
+}
 
 std::wstring SettingsServices::ProfileFileName() {
+    ZEL_FALLBACK_REACHED();
     return {};
 }
 
 bool SettingsServices::AskYesNo(unsigned int /*stringId*/, std::wstring_view /*defaultText*/) {
+    ZEL_FALLBACK_REACHED();
     return false;
 }
 
-void SettingsServices::SaveTarget(CZelConfig& /*store*/) {}
+void SettingsServices::SaveTarget(CZelConfig& /*store*/) {
+    ZEL_FALLBACK_REACHED();
+}
 
 bool SettingsServices::MapWindowExists() {
+    ZEL_FALLBACK_REACHED();
     return false;
 }
 
 bool SettingsServices::DrawThreadExists() {
+    ZEL_FALLBACK_REACHED();
     return false;
 }
 
-void SettingsServices::KeepDrawPanState() {}
+void SettingsServices::KeepDrawPanState() {
+    ZEL_FALLBACK_REACHED();
+}
 
-void SettingsServices::ApplySettingsChange(std::uint32_t /*mask*/) {}
+void SettingsServices::ApplySettingsChange(std::uint32_t /*mask*/) {
+    ZEL_FALLBACK_REACHED();
+}
 
-void SettingsServices::SetPlaneScreenPos(const ScreenPoint& /*point*/) {}
+void SettingsServices::SetPlaneScreenPos(const ScreenPoint& /*point*/) {
+    ZEL_FALLBACK_REACHED();
+}
 
-void SettingsServices::RedrawMapNow() {}
+void SettingsServices::RedrawMapNow() {
+    ZEL_FALLBACK_REACHED();
+}

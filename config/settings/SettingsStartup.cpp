@@ -72,7 +72,8 @@ SettingsStartupResult LoadSettingsAtStartup(CSettings& settings, CZelConfig& reg
         CSettings::SetOpeningPortMarker({});
     }
 
-    // 6. The ports there are.
+    // 6. The user's names of the serial ports, then the ports there are.
+    CSettings::LoadPortTable();
     settings.EnumComPorts();
     return result;
 }

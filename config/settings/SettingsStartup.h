@@ -40,7 +40,8 @@ struct SettingsStartupResult {
 //  5. With a serial position reader, a port marker equal to the profile name means the last
 //     opening of the port never returned: the pilot is asked kAskSimulation, and with Yes the
 //     simulator (Reader 2) is used. A set marker is emptied.
-//  6. The serial ports are enumerated (EnumComPorts).
+//  6. The user's port table is read (LoadPortTable), then the serial ports are enumerated
+//     (EnumComPorts).
 SettingsStartupResult LoadSettingsAtStartup(CSettings& settings, CZelConfig& registry,
                                             CZelConfig* profile);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
+
 class CMapProfile;
 class CSettings;
 
@@ -20,12 +22,14 @@ public:
     // it runs (the nav boxes take their unit texts from them). Called by the CSettings
     // constructor for both profiles, after every other default of the profile is set.
     virtual void InitSymbols(const CSettings& /*settings*/, CMapProfile& /*profile*/,
-                             int /*index*/) {}
+                             int /*index*/) {
+        ZEL_FALLBACK_REACHED();
+    }
 
     // Gives the aircraft (id 10), orientation arrow (12), wind arrow (13) and final-glide bar
     // (14) of the profile, where present, the shape named by SymAirplane, SymOrientation,
     // SymWind and SymFinalGlide from the sets Airplanes, Orientations, Winds and FinalGlides,
     // the first shape of the set when the name is not found. Called by SetDefaults for both
     // profiles.
-    virtual void ApplySymDefs(CMapProfile& /*profile*/) {}
+    virtual void ApplySymDefs(CMapProfile& /*profile*/) { ZEL_FALLBACK_REACHED(); }
 };

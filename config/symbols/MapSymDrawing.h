@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
 #include "platform/os/Screen.h"
 
 #include <string_view>
@@ -29,17 +30,26 @@ public:
 
     // The shape's polygon in the brush the caller selected: outlined with the white pen when
     // the symbol is transparent, else with the black pen.
-    virtual void DrawPolygon(CPolySym& /*symbol*/, plat::DC& /*dc*/) {}
+    virtual void DrawPolygon(CPolySym& /*symbol*/, plat::DC& /*dc*/) { ZEL_FALLBACK_REACHED(); }
     virtual void Draw(COrientationSym& /*symbol*/, plat::DC& /*dc*/,
-                      const CMapProfile& /*profile*/) {}
-    virtual void Draw(CAirplaneSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {}
-    virtual void Draw(CWindSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {}
+                      const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CAirplaneSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CWindSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
     virtual void Draw(CFinalGlideSym& /*symbol*/, plat::DC& /*dc*/,
-                      const CMapProfile& /*profile*/) {}
+                      const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
 
     // Width of the text and height of a line in the font.
     virtual plat::Size MeasureText(plat::DC& /*dc*/, const CFontDesc& /*font*/,
                                    std::wstring_view /*text*/) {
+        ZEL_FALLBACK_REACHED();
         return {};
     }
 };

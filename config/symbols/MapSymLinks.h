@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
+
 #include <cstdint>
 
 // What the map symbols ask of the program above the settings: the draw thread's state. The
@@ -13,5 +15,8 @@ public:
 
     // The settings-change mask of the map render the draw thread has been asked for and has
     // not finished yet; 0 when none is pending or there is no draw thread.
-    virtual std::uint32_t PendingRedrawMask() { return 0; }
+    virtual std::uint32_t PendingRedrawMask() {
+        ZEL_FALLBACK_REACHED();
+        return 0;
+    }
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
+
 #include <atomic>
+#include <typeinfo>
 
 // How a lower layer calls up into a higher one.
 //
@@ -25,13 +28,19 @@
 // from any thread; installing is meant for start-up and tests, while nothing else runs.
 template <class Interface> class Installed {
 public:
-    // The installed implementation, or the interface's own fall-back when none is installed.
+    // The installed implementation, or the interface's own fall-back when none is installed
+    // (noted, core/base/Fallbacks.h: a running program installs every interface it uses).
     static Interface& Get() {
         Interface* installed = s_installed.load(std::memory_order_acquire);
-        return installed != nullptr ? *installed : Fallback();
+        if (installed != nullptr) {
+            return *installed;
+        }
+        NoteUninstalled(typeid(Interface));
+        return Fallback();
     }
     // Installs an implementation (null goes back to the fall-back); returns the previous one.
     static Interface* Install(Interface* implementation) {
+        NoteInstallation(typeid(Interface), implementation != nullptr);
         return s_installed.exchange(implementation, std::memory_order_acq_rel);
     }
     static bool IsInstalled() { return s_installed.load(std::memory_order_acquire) != nullptr; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
 #include "platform/gui/window/Messages.h"
 
 #include <cstdint>
@@ -26,24 +27,42 @@ public:
     virtual ~AppLinks() = default;
 
     // The application's main window; null before it exists.
-    virtual plat::Window* MainFrame() { return nullptr; }
+    virtual plat::Window* MainFrame() {
+        ZEL_FALLBACK_REACHED();
+        return nullptr;
+    }
     // The map window held by the main frame; null while there is none.
-    virtual plat::Window* MapWindow() { return nullptr; }
+    virtual plat::Window* MapWindow() {
+        ZEL_FALLBACK_REACHED();
+        return nullptr;
+    }
     // The current position source of the reader thread: 1 serial, 2 simulation, 3 file; 0
     // without a reader thread.
-    virtual int ReaderKind() { return 0; }
+    virtual int ReaderKind() {
+        ZEL_FALLBACK_REACHED();
+        return 0;
+    }
     // Passes a text command to the current position source through the reader thread.
-    virtual void SendReaderCommand(std::wstring_view /*command*/) {}
+    virtual void SendReaderCommand(std::wstring_view /*command*/) { ZEL_FALLBACK_REACHED(); }
     // Sets the inactivity time-out of the dialog the main frame marks as current to 0; nothing
     // when no dialog is current.
-    virtual void DisableDialogTimeout() {}
+    virtual void DisableDialogTimeout() { ZEL_FALLBACK_REACHED(); }
     // The elevation (metres) of the last point of the edited task; none when it has no point.
-    virtual std::optional<double> EditTaskLastElevation() { return std::nullopt; }
+    virtual std::optional<double> EditTaskLastElevation() {
+        ZEL_FALLBACK_REACHED();
+        return std::nullopt;
+    }
     // The live settings' help file reference ("file:mZelmar.htm"); empty without settings.
-    virtual std::wstring HelpFileReference() { return {}; }
+    virtual std::wstring HelpFileReference() {
+        ZEL_FALLBACK_REACHED();
+        return {};
+    }
     // Selects the live settings' font for the captions of the info pages (StatSmall) into dc,
     // with its colour as the text colour; false, dc untouched, without settings.
-    virtual bool SelectCaptionFont(plat::DC& /*dc*/) { return false; }
+    virtual bool SelectCaptionFont(plat::DC& /*dc*/) {
+        ZEL_FALLBACK_REACHED();
+        return false;
+    }
 };
 
 // The main frame; null before it exists.

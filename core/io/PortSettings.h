@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
 #include "platform/os/SerialPort.h"
 
 #include <cstdint>
@@ -77,7 +78,7 @@ public:
     virtual ~PortOpeningMarker() = default;
     // Called with true before the port is touched and with false after the attempt, whatever
     // its outcome.
-    virtual void Mark(bool /*opening*/) {}
+    virtual void Mark(bool /*opening*/) { ZEL_FALLBACK_REACHED(); }
 };
 
 // The leading decimal number of a text as the port code reads it: blanks skipped, digits

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
 #include "core/base/Installed.h"
 
 class CSettings;
@@ -13,5 +14,8 @@ class AirspaceWarningSound {
 public:
     virtual ~AirspaceWarningSound() = default;
     // settings: the live settings the scan read (never null).
-    virtual void Play(const CSettings& settings) { (void)settings; }
+    virtual void Play(const CSettings& settings) {
+        ZEL_FALLBACK_REACHED();
+        (void)settings;
+    }
 };

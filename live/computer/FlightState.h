@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
+
 // The flight state as a whole: everything the program learns during a flight (wind by
 // altitude, thermals, the flown task's progress, statistics, the flight history, the
 // optimised distance, temporary airspace deactivations) lives in stores of its own, and these
@@ -29,7 +31,7 @@ public:
     virtual ~FlightStateLinks() = default;
     // Forgets the FAI triangle area ("FaiArea"). Called on the reader thread when a new flight
     // begins: the program hands the work to the thread that owns the area.
-    virtual void ClearFaiArea() {}
+    virtual void ClearFaiArea() { ZEL_FALLBACK_REACHED(); }
 };
 
 // A new flight: airspace deactivations cleared except those set for always, every wind layer

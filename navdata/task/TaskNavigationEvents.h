@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
 #include "core/base/Installed.h"
 
 // What the task navigation tells the program above the navigation data as the glider flies
@@ -21,8 +22,14 @@ public:
     virtual ~TaskNavigationEvents() = default;
 
     // Plays the event sound of that type once (PlayEventSound(settings, type, no alarm)).
-    virtual void PlaySound(int type) { (void)type; }
+    virtual void PlaySound(int type) {
+        ZEL_FALLBACK_REACHED();
+        (void)type;
+    }
     // Task point index has become the point flown to: the map window (WM_USER+112, wParam 3,
     // lParam index) makes it the go-to target, when that window exists.
-    virtual void LegChanged(int index) { (void)index; }
+    virtual void LegChanged(int index) {
+        ZEL_FALLBACK_REACHED();
+        (void)index;
+    }
 };

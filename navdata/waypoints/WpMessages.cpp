@@ -1,5 +1,6 @@
 #include "navdata/waypoints/WpMessages.h"
 
+#include "core/base/Fallbacks.h"
 #include "core/codec/Unicode.h"
 
 #include <cstdio>
@@ -16,15 +17,18 @@ void WriteToStderr(std::wstring_view text) {
 } // namespace
 
 void WpMessages::ShowError(std::wstring_view text) {
+    ZEL_FALLBACK_REACHED();
     WriteToStderr(text);
 }
 
 bool WpMessages::AskYesNo(std::wstring_view text) {
+    ZEL_FALLBACK_REACHED();
     WriteToStderr(text);
     return false;
 }
 
 int WpMessages::AskYesNoAll(std::wstring_view text) {
+    ZEL_FALLBACK_REACHED();
     WriteToStderr(text);
     return kNo;
 }

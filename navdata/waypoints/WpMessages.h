@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Fallbacks.h"
+
 #include <string_view>
 
 // What the waypoint and route containers ask of the user: a message when a pool is full, the
@@ -22,6 +24,6 @@ public:
     virtual int AskYesNoAll(std::wstring_view text);
     // The wait cursor while a waypoint file is read, and the previous cursor back after it.
     // The fall-backs do nothing.
-    virtual void BeginWait() {}
-    virtual void EndWait() {}
+    virtual void BeginWait() { ZEL_FALLBACK_REACHED(); }
+    virtual void EndWait() { ZEL_FALLBACK_REACHED(); }
 };

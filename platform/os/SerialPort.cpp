@@ -1,14 +1,12 @@
 #include "platform/os/SerialPort.h"
 
-#include "core/codec/TextBasics.h"
 #include "platform/os/Clock.h"
+#include "platform/os/PortTable.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -116,30 +114,6 @@ std::string NormalizeName(std::string_view name) {
         name.remove_suffix(1);
     }
     return std::string(name);
-}
-
-std::string TableKey(std::string_view name) {
-    return codec::AsciiUpper(NormalizeName(name));
-}
-
-struct PortTable {
-    std::mutex lock;
-    std::map<std::string, std::string> paths;
-
-    PortTable() { Reset(); }
-    void Reset() {
-        paths = {
-            {"COM1", "/dev/ttyUSB0"}, {"COM2", "/dev/ttyUSB1"}, {"COM3", "/dev/ttyS0"},
-            {"COM4", "/dev/ttyS1"},   {"COM5", "/dev/ttyACM0"}, {"COM6", "/dev/ttyACM1"},
-            {"COM7", "/dev/rfcomm0"}, {"COM8", "/dev/rfcomm1"}, {"COM9", "/dev/ttyUSB2"},
-            {"COM0", "/dev/ttyAMA0"},
-        };
-    }
-};
-
-PortTable& Table() {
-    static PortTable table;
-    return table;
 }
 
 // Measures a wait in program time (the tick, which tests may scale or fake) and guards it
@@ -666,18 +640,7 @@ bool SerialPort::Drain(std::uint32_t timeoutMs) {
 }
 
 bool SerialPort::SetPortPath(std::string_view name, std::string_view path) {
-    const std::string key = TableKey(name);
-    if (key.empty() || (!path.empty() && path.front() != '/')) {
-        return false;
-    }
-    PortTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    if (path.empty()) {
-        table.paths.erase(key);
-    } else {
-        table.paths[key] = std::string(path);
-    }
-    return true;
+    return PortTable::Instance().Set(name, path);
 }
 
 std::string SerialPort::PortPath(std::string_view name) {
@@ -688,16 +651,11 @@ std::string SerialPort::PortPath(std::string_view name) {
     if (plain.front() == '/') {
         return plain;
     }
-    PortTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    const auto it = table.paths.find(codec::AsciiUpper(plain));
-    return it == table.paths.end() ? std::string() : it->second;
+    return PortTable::Instance().Path(plain);
 }
 
 void SerialPort::ResetPortTable() {
-    PortTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.Reset();
+    PortTable::Instance().Reset();
 }
 
 } // namespace plat

@@ -34,15 +34,10 @@ struct SerialTimeouts {
 
 // A serial port over termios, closed with the object.
 //
-// Port names: "COM1:" and "COM1" (any letter case) map through a process-wide table to a
-// device path; a name that starts with '/' is a device path already (one trailing ':' is
-// dropped either way, since the program appends one to every port name). The default table:
-//   COM1 /dev/ttyUSB0   COM2 /dev/ttyUSB1   COM3 /dev/ttyS0     COM4 /dev/ttyS1
-//   COM5 /dev/ttyACM0   COM6 /dev/ttyACM1   COM7 /dev/rfcomm0   COM8 /dev/rfcomm1
-//   COM9 /dev/ttyUSB2   COM0 /dev/ttyAMA0
-// USB adapters come first because the program lists COM1 and COM2 by default and most
-// instruments reach a Linux machine through one; COM1-COM4 (the automatic search of the
-// logger drivers) also cover the first two built-in UARTs.
+// Port names: "COM1:" and "COM1" (any letter case) map through the process-wide port table
+// (PortTable, the user's table in the registry over the defaults) to a device path; a name
+// that starts with '/' is a device path already (one trailing ':' is dropped either way, since
+// the program appends one to every port name).
 //
 // A port is used by one program at a time: Open takes an exclusive flock on the device
 // (TIOCEXCL is set as well, but it does not bind root), so a second Open of the same device
@@ -128,11 +123,11 @@ public:
     // The rates Configure accepts, ascending.
     static std::vector<std::uint32_t> StandardBaudRates();
 
-    // Port table. SetPortPath("COM5", "/dev/pts/7") maps a name ("COM5" or "COM5:", any
-    // case); an empty path removes the name. PortPath gives the device of a name, or empty
-    // when it has none. ResetPortTable restores the defaults.
-    // SetPortPath is false, and changes nothing, for an empty name or a path that is not
-    // absolute.
+    // The port table in this process (PortTable). SetPortPath("COM5", "/dev/pts/7") maps a
+    // name ("COM5" or "COM5:", any case); an empty path removes the name. PortPath gives the
+    // device of a name, or empty when it has none. ResetPortTable restores the defaults.
+    // SetPortPath is false, and changes nothing, for a name that is no port name or a path that
+    // is not absolute.
     static bool SetPortPath(std::string_view name, std::string_view path);
     static std::string PortPath(std::string_view name);
     static void ResetPortTable();

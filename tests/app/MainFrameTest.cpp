@@ -33,7 +33,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -222,15 +224,23 @@ protected:
 
 // ---- creation -------------------------------------------------------------------------------
 
-TEST_F(MainFrameTest, CreationMakesTheViewTheHiddenCommandBarAndTheTimer) {
+TEST_F(MainFrameTest, CreationMakesTheViewTheCommandBarUnderItAndTheTimer) {
     ASSERT_TRUE(m_frame.CreateFrame());
     EXPECT_EQ(m_frame.WorkArea(), (ScreenRect{0, 26, 240, 320}));
     ASSERT_NE(m_frame.MapWindow(), nullptr);
     EXPECT_EQ(m_frame.GetChild(CMainFrame::kMapWindowId), m_frame.MapWindow());
     EXPECT_TRUE(m_frame.MapWindow()->IsVisible());
     EXPECT_EQ(m_frame.GetChild(CMainFrame::kCommandBarId), &Bar());
-    EXPECT_FALSE(Bar().IsVisible());
     EXPECT_EQ(Bar().ButtonCount(), 0);
+    // Before any layout (none runs while the frame is not in the foreground, as on a desktop
+    // before the first tap) the frame stands as the default settings place it: the map over
+    // the command bar in the work area.
+    EXPECT_FALSE(m_frame.IsActive());
+    EXPECT_TRUE(Bar().IsVisible());
+    EXPECT_EQ(m_frame.GetWindowRect(), (ScreenRect{0, 26, 240, 320}));
+    EXPECT_EQ(m_frame.FrameRect(), (ScreenRect{0, 26, 240, 294}));
+    EXPECT_EQ(m_frame.MapWindow()->GetWindowRect(), (ScreenRect{0, 0, 240, 268}));
+    EXPECT_EQ(Bar().GetWindowRect(), (ScreenRect{0, 268, 240, 294}));
     EXPECT_TRUE(m_boxes.ShownBoxes().empty());
     // Its timer drives the map window's tick.
     ASSERT_TRUE(m_frame.KillTimer(CMainFrame::kTimerId));
@@ -863,6 +873,59 @@ TEST_F(MainFrameExitTest, WithTheDefaultsAskedForTheProfileIsRewrittenEmpty) {
     double mc = 0;
     ASSERT_TRUE(ReadProfile(m_profilePath, mc));
     EXPECT_EQ(mc, -1.0); // the defaults return at the next start
+}
+
+// The desktop's close box (the window manager's close reaches the frame's widget as a close
+// event) asks as the exit command does.
+TEST_F(MainFrameExitTest, TheCloseBoxAsksTheExitQuestionAndNoKeepsTheProgramRunning) {
+    MakeReadyFrame();
+    for (const QString& answer : {QStringLiteral("No"), QString()}) {
+        SCOPED_TRACE(answer.toStdString());
+        Answered seen;
+        AnswerLater(seen, answer);
+        EXPECT_FALSE(m_frame.Widget()->close());
+        EXPECT_TRUE(seen.asked);
+        EXPECT_EQ(seen.title, QStringLiteral("Exit"));
+        ASSERT_TRUE(m_frame.IsCreated());
+        EXPECT_TRUE(m_frame.Widget()->isVisible());
+        EXPECT_TRUE(m_waypoints.IsModified());
+        EXPECT_FALSE(std::filesystem::exists(m_waypointFile));
+        EXPECT_EQ(test::ReadFileBytes(m_profilePath), m_oldProfile);
+    }
+}
+
+TEST_F(MainFrameExitTest, TheCloseBoxWithYesSavesAndClosesAskingOnce) {
+    MakeReadyFrame();
+    int questions = 0;
+    QTimer watch;
+    QPointer<QWidget> last;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window == nullptr || window == last) {
+            return;
+        }
+        last = window;
+        ++questions;
+        for (auto* push : window->findChildren<QPushButton*>()) {
+            if (push->text() == QStringLiteral("Yes")) {
+                push->click();
+                return;
+            }
+        }
+        window->close();
+    });
+    watch.start(1);
+    m_frame.Widget()->close();
+    watch.stop();
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(m_frame.IsCreated());
+    EXPECT_TRUE(std::filesystem::exists(m_waypointFile));
+    double mc = 0;
+    ASSERT_TRUE(ReadProfile(m_profilePath, mc));
+    EXPECT_EQ(mc, 1.5);
+    EXPECT_TRUE(m_boxes.ShownBoxes().empty());
+    // The widget went at the end of the event that closed it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainFrameTest, TheAboutBoxOpensFromItsCommandAndItsAction) {

@@ -14,12 +14,16 @@
 #include "core/base/Installed.h"
 #include "core/base/ZelCS.h"
 #include "live/airspace/AirspaceContainer.h"
+#include "live/readers/ReaderSettings.h"
+#include "live/readers/ReaderThread.h"
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/os/Screen.h"
+#include "platform/os/SerialPort.h"
 #include "support/Eventually.h"
 #include "support/InstalledMapSymbols.h"
+#include "support/PtyPair.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
@@ -238,6 +242,54 @@ TEST_F(MapWndTest, AircraftBlinksWithoutA3DFix) {
     EXPECT_EQ(changes, 6);
     EXPECT_EQ(map.GetNoFixCount(), 6);
     map.SetTargetThread(nullptr);
+}
+
+// A redraw asked for before the first position reached the map (a page switched, the target
+// set while the receiver still searches) places the finished map where the draw thread drew it:
+// the unknown position is no place to move it to.
+TEST_F(MapWndTest, AMapFinishedBeforeTheFirstPositionIsShownWhereItWasDrawn) {
+    // A receiver on a serial port that is silent: the reader publishes its substitute records
+    // (no fix), on which the draw thread renders.
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM4", pty.Slave()));
+    ReaderSettings readerSettings;
+    readerSettings.reader = 0;
+    readerSettings.comParams = L"COM4:4800,N,8,1";
+    ReaderServices services;
+    services.settings = [readerSettings] { return readerSettings; };
+    CReaderThread reader(L"ReaderThread", 0, 3, std::move(services));
+    CZelTargetThread target;
+    CZelDrawThread draw;
+    {
+        CMapWnd map;
+        map.SetTargetThread(&target);
+        map.SetDrawThread(&draw);
+        ASSERT_TRUE(map.Create(nullptr, ScreenRect{0, 0, 240, 320}));
+        map.Send(msg::kNotice, 0, 0);
+        reader.AddConsumer(&draw);
+        reader.Resume();
+        ASSERT_TRUE(test::Eventually([&] { return draw.GetRenderCount() >= 1; }));
+        ASSERT_TRUE(IsUnknown(map.ViewData().longitude));
+        map.Update(1, nullptr);
+        const ScreenPoint origin{0, 0};
+        int x = -1;
+        int y = -1;
+        CDrawObj* surface = nullptr;
+        draw.LockSurface(surface);
+        ASSERT_NE(surface, nullptr);
+        double lon = 0.0;
+        double lat = 0.0;
+        surface->Projection().ToLatLon(origin.x, origin.y, lon, lat);
+        draw.UnlockSurface();
+        map.Projection().ToScreen(lon, lat, x, y);
+        EXPECT_EQ(x, origin.x);
+        EXPECT_EQ(y, origin.y);
+        map.SetTargetThread(nullptr);
+        map.SetDrawThread(nullptr);
+    }
+    reader.Stop();
+    plat::SerialPort::ResetPortTable();
 }
 
 // Fix notices that queue up while one is handled are dropped: the newest is shown once.

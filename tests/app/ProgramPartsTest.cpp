@@ -19,6 +19,7 @@
 #include "platform/os/Screen.h"
 #include "support/DialogDriving.h"
 #include "support/EnvVar.h"
+#include "support/ProgramRun.h"
 #include "support/RegSandbox.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
@@ -103,48 +104,17 @@ protected:
     // gone, `whileRunning` runs inside the message loop and is to end the program. Fills the
     // codes of the loop and of the shut-down; false when the start-up failed.
     template <class While> bool RunProgram(While&& whileRunning) {
-        int argc = 1;
-        char name[] = "mZelmar";
-        char* argv[] = {name, nullptr};
-        plat::Application application(argc, argv);
-        CProgramServices services;
-        CProgramParts parts;
-        CZelmarApp app(parts);
-        if (!app.InitInstance()) {
-            m_exitCode = app.ExitInstance();
-            return false;
-        }
-        auto* frame = dynamic_cast<CMainFrame*>(app.GetMainFrame());
-        EXPECT_NE(frame, nullptr);
-        if (frame == nullptr) {
-            app.ExitInstance();
-            return false;
-        }
-        // Ready: the command bar is built and the map window has closed the start-up window.
-        QTimer ready;
-        QObject::connect(&ready, &QTimer::timeout, [&] {
-            if (frame->CommandBar().ButtonCount() > 0 && GetAppSplash() == nullptr) {
-                ready.stop();
-                whileRunning(app, *frame);
-            }
-        });
-        ready.start(1);
-        // A program that does not end would hold the test for good: a late stop fails it.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        deadline.start(60000);
-        m_loopCode = application.Run();
-        deadline.stop();
-        m_exitCode = app.ExitInstance();
-        return true;
+        test::ProgramRunCodes codes;
+        const bool started = test::RunProgramAsMain(std::forward<While>(whileRunning), codes);
+        m_loopCode = codes.loop;
+        m_exitCode = codes.exit;
+        return started;
     }
 
     // Inside the message loop: the exit command as the menu's exit entry sends it, answered
     // "Yes" with the boxes as they are offered.
     void ExitThroughTheQuestion(CMainFrame& frame) {
-        test::Later([this] {
-            QWidget* question = QApplication::activeModalWidget();
+        test::ExitThroughTheQuestion(frame, [this](QWidget* question) {
             m_exitTitle = TitleOf(question);
             ASSERT_NE(question, nullptr);
             for (auto* box : question->findChildren<QCheckBox*>()) {
@@ -153,12 +123,7 @@ protected:
                 }
             }
             EXPECT_TRUE(test::WriteSnapshot(test::Picture(question), "ProgramExitQuestion"));
-            if (!Click(question, QStringLiteral("Yes"))) {
-                ADD_FAILURE() << "no Yes";
-                question->close();
-            }
         });
-        frame.Send(plat::WM_COMMAND, CMainFrame::kCmdExit, 0);
     }
 
     // The frame as it is drawn now, kept for a person to look at.

@@ -10,6 +10,9 @@
 #include "core/base/Globals.h"
 #include "core/base/ZelTime.h"
 #include "navdata/task/Task.h"
+#include "platform/os/PortTable.h"
+#include "platform/os/Registry.h"
+#include "platform/os/SerialDevices.h"
 #include "platform/os/SerialPort.h"
 #include "support/Capabilities.h"
 #include "support/KilledSave.h"
@@ -296,20 +299,41 @@ std::vector<std::wstring> Ports(const CSettings& settings) {
     return settings.ports.GetData();
 }
 
+// A machine of the test's own for the port list: empty device folders, and the port table's
+// default names pointing into them, so that no device of the machine that runs the test is
+// found.
+class PortMachine {
+public:
+    PortMachine() {
+        std::filesystem::create_directories(folders.dev);
+        std::filesystem::create_directories(folders.sysTty);
+        for (const plat::PortTable::Entry& e : plat::PortTable::Defaults()) {
+            const std::string node = std::filesystem::path(e.path).filename().string();
+            EXPECT_TRUE(plat::SerialPort::SetPortPath(e.name, Dev(node)));
+        }
+    }
+    // A device the kernel lists, with its node.
+    void Device(const std::string& name) {
+        test::WriteFileBytes(folders.dev / name, "");
+        std::filesystem::create_directories(folders.sysTty / name);
+    }
+    std::string Dev(const std::string& name) const { return (folders.dev / name).string(); }
+
+    test::TempDir dir;
+    plat::SerialDeviceFolders folders{dir / "dev", dir / "sys-class-tty"};
+};
+
 TEST_F(SettingsLoadSave, PortListOfFastAndRealEnumeration) {
+    PortMachine machine;
     CSettings settings(L"Settings");
     settings.hardware.lastEnumPort = 0;
-    settings.EnumComPorts();
+    settings.EnumComPorts(machine.folders);
     EXPECT_TRUE(Ports(settings).empty());
 
     // Listed without touching the ports: none of them exists.
-    for (const char* name : {"COM1", "COM2", "COM3"}) {
-        ASSERT_TRUE(plat::SerialPort::SetPortPath(
-            name, (m_sandbox.Dir() / (std::string("no") + name)).string()));
-    }
     settings.hardware.lastEnumPort = 3;
     settings.hardware.fastEnumPorts = true;
-    settings.EnumComPorts();
+    settings.EnumComPorts(machine.folders);
     EXPECT_EQ(Ports(settings), (std::vector<std::wstring>{L"COM1:", L"COM2:", L"COM3:"}));
 
     // Opened: one that opens and one that is in use are there, a missing one is not.
@@ -321,7 +345,9 @@ TEST_F(SettingsLoadSave, PortListOfFastAndRealEnumeration) {
     plat::SerialPort holder;
     ASSERT_TRUE(holder.Open("COM3:"));
     settings.hardware.fastEnumPorts = false;
-    settings.EnumComPorts();
+    settings.hardware.lastEnumPort = 2;
+    settings.EnumComPorts(machine.folders);
+    // COM3 lies beyond LastEnumPort, but its device is there: it is listed all the same.
     EXPECT_EQ(Ports(settings), (std::vector<std::wstring>{L"COM1:", L"COM3:"}));
     // The port that was free is free again.
     plat::SerialPort again;
@@ -330,8 +356,54 @@ TEST_F(SettingsLoadSave, PortListOfFastAndRealEnumeration) {
     // A stored number beyond every port name ends at COM255.
     settings.hardware.fastEnumPorts = true;
     settings.hardware.lastEnumPort = 1 << 30;
-    settings.EnumComPorts();
+    settings.EnumComPorts(machine.folders);
     EXPECT_EQ(settings.ports.GetCount(), 255);
+}
+
+TEST_F(SettingsLoadSave, TheSerialDevicesPresentAreOfferedUnderTheirNames) {
+    PortMachine machine;
+    machine.Device("ttyACM0"); // a receiver under its default name COM5
+    machine.Device("ttyUSB7"); // an adapter the table has no name for
+    machine.Device("rfcomm0"); // a Bluetooth link, COM7
+    test::PtyPair pty;         // a device the pilot mapped by hand
+    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(plat::SerialPort::SetPortPath("COM12", pty.Slave()));
+
+    CSettings settings(L"Settings");
+    settings.hardware.fastEnumPorts = true; // COM1 and COM2 listed as always
+    settings.EnumComPorts(machine.folders);
+    EXPECT_EQ(Ports(settings), (std::vector<std::wstring>{L"COM1:", L"COM2:", L"COM5:", L"COM7:",
+                                                          L"COM10:", L"COM12:"}));
+    // The new adapter keeps its name in the user's table, and the name opens it.
+    CZelRegConfig stored(L"Check");
+    EXPECT_EQ(stored.GetString(L"Ports", L"COM10", L""), W(machine.Dev("ttyUSB7")));
+    EXPECT_EQ(plat::SerialPort::PortPath("COM10:"), machine.Dev("ttyUSB7"));
+
+    // Found again at the next enumeration under the same name, nothing new made up.
+    settings.EnumComPorts(machine.folders);
+    EXPECT_EQ(settings.ports.GetCount(), 6);
+    EXPECT_EQ(stored.GetString(L"Ports", L"COM11", L"none"), L"none");
+}
+
+TEST_F(SettingsLoadSave, TheStartReadsThePilotsPortTable) {
+    // A receiver on a path of its own, mapped by the pilot; a value spoilt by hand.
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    plat::Registry& registry = Registry().GetRegistry();
+    ASSERT_TRUE(registry.SetString(plat::PortTable::kRegistryKey, L"COM2", W(pty.Slave())));
+    ASSERT_TRUE(registry.SetString(plat::PortTable::kRegistryKey, L"COM1", L"ttyUSB0"));
+
+    CSettings settings(L"Settings");
+    LoadSettingsAtStartup(settings, Registry(), nullptr);
+
+    plat::SerialPort port;
+    ASSERT_TRUE(port.Open("COM2:")) << port.ErrorText();
+    EXPECT_EQ(port.DevicePath(), pty.Slave());
+    // The spoilt value keeps its default; the defaults the table lacked are written for the
+    // pilot to find.
+    EXPECT_EQ(plat::SerialPort::PortPath("COM1:"), "/dev/ttyUSB0");
+    EXPECT_EQ(Registry().GetString(L"Ports", L"COM7", L""), L"/dev/rfcomm0");
+    EXPECT_EQ(Registry().GetString(L"Ports", L"COM1", L""), L"ttyUSB0");
 }
 
 // ---- the profile file -----------------------------------------------------------------------
