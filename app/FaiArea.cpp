@@ -1,5 +1,6 @@
 #include "app/FaiArea.h"
 
+#include <atomic>
 #include <utility>
 
 CFaiArea::CFaiArea(std::wstring name) : CZelBase(std::move(name)) {}
@@ -16,7 +17,20 @@ void CFaiArea::Clear() {
     m_largeCount = 0;
 }
 
+namespace {
+
+std::atomic<bool> g_clearRequested{false};
+
+} // namespace
+
+void RequestFaiAreaClear() {
+    g_clearRequested.store(true, std::memory_order_release);
+}
+
 CFaiArea& FaiArea() {
     static CFaiArea area;
+    if (g_clearRequested.exchange(false, std::memory_order_acq_rel)) {
+        area.Clear();
+    }
     return area;
 }

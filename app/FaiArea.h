@@ -45,5 +45,9 @@ private:
     std::array<GeoPoint, kLargePoints> m_large{};
 };
 
-// The program-wide FAI area "FaiArea".
+// The program-wide FAI area "FaiArea", on the user-interface thread, with a clear asked for from
+// another thread done first.
 CFaiArea& FaiArea();
+// Any thread: the area is forgotten before the user-interface thread next looks at it. A new
+// flight is noticed on the reader thread, which must not touch the area itself.
+void RequestFaiAreaClear();

@@ -3,29 +3,14 @@
 #include "core/base/Globals.h"
 #include "live/devices/ZelHardware.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 #include <QUrl>
 
-#include <utility>
-
-ProgramEventSounds::ProgramEventSounds()
-    : m_context(std::make_unique<QObject>()), m_effect(std::make_unique<QSoundEffect>()) {}
+ProgramEventSounds::ProgramEventSounds() : m_effect(std::make_unique<QSoundEffect>()) {}
 
 ProgramEventSounds::~ProgramEventSounds() = default;
 
-template <class F> void ProgramEventSounds::OnUiThread(F&& call) {
-    if (QThread::currentThread() == m_context->thread()) {
-        call();
-        return;
-    }
-    // Destroyed with the context, a queued call that has not run yet is dropped.
-    QMetaObject::invokeMethod(m_context.get(), std::forward<F>(call), Qt::QueuedConnection);
-}
-
 void ProgramEventSounds::PlaySoundFile(const std::wstring& path, bool loop) {
-    OnUiThread([this, file = QString::fromStdWString(path), loop] {
+    m_uiCalls.Run([this, file = QString::fromStdWString(path), loop] {
         m_effect->stop();
         if (file.isEmpty()) {
             m_effect->setSource(QUrl());
@@ -38,7 +23,7 @@ void ProgramEventSounds::PlaySoundFile(const std::wstring& path, bool loop) {
 }
 
 void ProgramEventSounds::StopSound() {
-    OnUiThread([this] { m_effect->stop(); });
+    m_uiCalls.Run([this] { m_effect->stop(); });
 }
 
 int ProgramEventSounds::InstrumentAlarm(int type) {

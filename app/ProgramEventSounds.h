@@ -2,8 +2,8 @@
 
 #include "config/settings/EventSound.h"
 
-#include <QObject>
-#include <QPointer>
+#include "platform/gui/window/UiCalls.h"
+
 #include <QSoundEffect>
 
 #include <memory>
@@ -34,9 +34,8 @@ public:
     const QSoundEffect& Effect() const { return *m_effect; }
 
 private:
-    // Runs the call on the user-interface thread: at once there, queued from anywhere else.
-    template <class F> void OnUiThread(F&& call);
-
-    std::unique_ptr<QObject> m_context; // lives on the user-interface thread
     std::unique_ptr<QSoundEffect> m_effect;
+    // Calls from other threads run on the user-interface thread; those still waiting when the
+    // sounds go are dropped before the effect is (declared after it, destroyed first).
+    plat::UiCalls m_uiCalls;
 };

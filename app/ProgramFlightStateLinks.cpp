@@ -1,19 +1,12 @@
 #include "app/ProgramFlightStateLinks.h"
 
 #include "app/FaiArea.h"
-
-#include <QMetaObject>
-#include <QThread>
-
-ProgramFlightStateLinks::ProgramFlightStateLinks() : m_context(std::make_unique<QObject>()) {}
-
-ProgramFlightStateLinks::~ProgramFlightStateLinks() = default;
+#include "platform/gui/window/UiThread.h"
 
 void ProgramFlightStateLinks::ClearFaiArea() {
-    if (QThread::currentThread() == m_context->thread()) {
+    if (plat::IsUiThread()) {
         FaiArea().Clear();
         return;
     }
-    QMetaObject::invokeMethod(
-        m_context.get(), [] { FaiArea().Clear(); }, Qt::QueuedConnection);
+    RequestFaiAreaClear();
 }

@@ -2,21 +2,12 @@
 #include "app/MainFrame.h"
 #include "app/ZelmarApp.h"
 #include "config/settings/Settings.h"
-#include "config/store/ZelXmlConfig.h"
 #include "core/base/Globals.h"
-#include "platform/gui/services/InstalledMessageBoxes.h"
-#include "platform/gui/services/ScriptedMessageBox.h"
-#include "platform/gui/window/MessageQueue.h"
-#include "platform/os/Folders.h"
 #include "support/DialogDriving.h"
-#include "support/EnvVar.h"
 #include "support/ProgramRun.h"
-#include "support/RegSandbox.h"
 #include "support/Snapshot.h"
-#include "support/TempDir.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -29,15 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProfileText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n"
-                                     "\t<Version>\r\n\t\t<VERSION>2.3</VERSION>\r\n\t</Version>\r\n"
-                                     "</CONFIG>\r\n";
-
-std::wstring W(const fs::path& p) {
-    const std::string s = p.string();
-    return std::wstring(s.begin(), s.end());
-}
-
 // Clicks the button with the text in the open question; false when there is none.
 bool Answer(const QString& text, const char* snapshot = nullptr) {
     QWidget* question = QApplication::activeModalWidget();
@@ -47,38 +29,19 @@ bool Answer(const QString& text, const char* snapshot = nullptr) {
     if (snapshot != nullptr) {
         EXPECT_TRUE(test::WriteSnapshot(test::Picture(question), snapshot));
     }
-    for (auto* button : question->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
+    if (test::Click(question, text)) {
+        return true;
     }
     question->close();
     return false;
 }
 
-class ProgramFrame : public ::testing::Test {
+class ProgramFrame : public test::ProgramHomeTest {
 protected:
-    ProgramFrame() {
-        fs::create_directories(plat::DocumentsFolder());
-        test::WriteFileBytes(Profile(), kProfileText);
-    }
-    ~ProgramFrame() override { plat::MessageQueue::Instance().Dispatch(); }
+    ProgramFrame() { WriteProfile("Club.xml"); }
 
-    static fs::path Profile() { return plat::DocumentsFolder() / "Club.xml"; }
+    static fs::path Profile() { return Documents() / "Club.xml"; }
 
-    static double ProfileMc() {
-        CZelXmlConfig profile(L"CheckedProfile");
-        if (profile.Open(W(Profile())) == 0) {
-            return -2.0;
-        }
-        return profile.GetDouble(L"FlightProps", L"Mc", -1.0);
-    }
-
-    test::RegSandbox m_sandbox;
-    test::EnvVar m_state{"XDG_STATE_HOME", (m_sandbox.Dir() / "state").string()};
-    plat::ScriptedMessageBoxService m_boxes;
-    plat::ScopedMessageBoxService m_installBoxes{m_boxes};
     test::ProgramRunCodes m_codes;
 };
 
@@ -124,7 +87,7 @@ TEST_F(ProgramFrame, TheCloseBoxAsksTheExitQuestionAndNoKeepsTheProgramRunning) 
             });
             EXPECT_FALSE(frame.Widget()->close());
             EXPECT_EQ(questions, 1);
-            keptRunning = frame.IsCreated() && ProfileMc() == -1.0;
+            keptRunning = frame.IsCreated() && ProfileMc(Profile()) == -1.0;
             ASSERT_TRUE(frame.IsCreated());
             // Again, and "Yes" this time: the program saves and ends, asking nothing more.
             test::Later([&] {
@@ -140,7 +103,7 @@ TEST_F(ProgramFrame, TheCloseBoxAsksTheExitQuestionAndNoKeepsTheProgramRunning) 
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(m_codes.loop, 0);
     EXPECT_EQ(m_codes.exit, 0);
-    EXPECT_EQ(ProfileMc(), 2.0);
+    EXPECT_EQ(ProfileMc(Profile()), 2.0);
     EXPECT_EQ(GetApp(), nullptr);
 }
 

@@ -185,8 +185,7 @@ TEST(ProgramFlightStateLinks, ANewFlightOnAnotherThreadClearsTheAreaOnTheUserInt
     const GeoPoint b{47.5 * kDeg, 11.0 * kDeg};
     FaiArea().SetFaiLeg(a, b, true);
     std::thread([&] { links.ClearFaiArea(); }).join();
-    EXPECT_TRUE(FaiArea().HasArea()); // the reader thread never touches it
-    QCoreApplication::processEvents();
+    // The reader thread only asked; the user-interface thread's next look finds it gone.
     EXPECT_FALSE(FaiArea().HasArea());
 
     // On the user-interface thread itself (the reset at start-up) at once.

@@ -8,26 +8,17 @@
 #include "app/ZelmarApp.h"
 #include "config/settings/Settings.h"
 #include "config/store/ZelRegConfig.h"
-#include "config/store/ZelXmlConfig.h"
 #include "config/symbols/MapSym.h"
 #include "core/base/Globals.h"
-#include "platform/gui/services/InstalledMessageBoxes.h"
-#include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/Application.h"
-#include "platform/gui/window/MessageQueue.h"
-#include "platform/os/Folders.h"
 #include "platform/os/Screen.h"
 #include "support/DialogDriving.h"
-#include "support/EnvVar.h"
 #include "support/ProgramRun.h"
-#include "support/RegSandbox.h"
 #include "support/Snapshot.h"
-#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -43,63 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProfileText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n"
-                                     "\t<Version>\r\n\t\t<VERSION>2.3</VERSION>\r\n\t</Version>\r\n"
-                                     "</CONFIG>\r\n";
-
 std::wstring W(const fs::path& p) {
     const std::string s = p.string();
     return std::wstring(s.begin(), s.end());
 }
 
-QString TitleOf(QWidget* window) {
-    return window != nullptr ? window->windowTitle() : QString();
-}
-
-// Clicks the button with the text in the window; false when there is none.
-bool Click(QWidget* window, const QString& text) {
-    for (auto* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
-// Notes every modal window that shows while it watches, and sends it away.
-class ModalWatch {
-public:
-    ModalWatch() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* window = QApplication::activeModalWidget()) {
-                m_shown << TitleOf(window);
-                window->close();
-            }
-        });
-        m_timer.start(1);
-    }
-    void Stop() { m_timer.stop(); }
-    std::string Shown() const { return m_shown.join(QStringLiteral(", ")).toStdString(); }
-    bool None() const { return m_shown.isEmpty(); }
-
-private:
-    QTimer m_timer;
-    QStringList m_shown;
-};
-
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public test::ProgramHomeTest {
 protected:
-    ~ProgramRun() override { plat::MessageQueue::Instance().Dispatch(); }
-
-    // The documents folder of the home, where the profiles are looked for first.
-    static fs::path Documents() { return plat::DocumentsFolder(); }
-
-    void WriteProfile(const std::string& file) const {
-        fs::create_directories(Documents());
-        test::WriteFileBytes(Documents() / file, kProfileText);
-    }
-
     // Starts the program as its main does; once the frame is ready and the start-up window
     // gone, `whileRunning` runs inside the message loop and is to end the program. Fills the
     // codes of the loop and of the shut-down; false when the start-up failed.
@@ -115,7 +56,7 @@ protected:
     // "Yes" with the boxes as they are offered.
     void ExitThroughTheQuestion(CMainFrame& frame) {
         test::ExitThroughTheQuestion(frame, [this](QWidget* question) {
-            m_exitTitle = TitleOf(question);
+            m_exitTitle = test::TitleOf(question);
             ASSERT_NE(question, nullptr);
             for (auto* box : question->findChildren<QCheckBox*>()) {
                 if (box->text() == QStringLiteral("Save profile")) {
@@ -149,18 +90,6 @@ protected:
         return texts;
     }
 
-    static double ProfileMc(const fs::path& path) {
-        CZelXmlConfig profile(L"CheckedProfile");
-        if (profile.Open(W(path)) == 0) {
-            return -2.0;
-        }
-        return profile.GetDouble(L"FlightProps", L"Mc", -1.0);
-    }
-
-    test::RegSandbox m_sandbox;
-    test::EnvVar m_state{"XDG_STATE_HOME", (m_sandbox.Dir() / "state").string()};
-    plat::ScriptedMessageBoxService m_boxes;
-    plat::ScopedMessageBoxService m_installBoxes{m_boxes};
     int m_loopCode = -100;
     int m_exitCode = -100;
     QString m_exitTitle;
@@ -180,7 +109,7 @@ TEST_F(ProgramRun, TwoProfilesAreOfferedAndTheChosenOneIsSavedAtExit) {
             return;
         }
         answer.stop();
-        question = TitleOf(dialog);
+        question = test::TitleOf(dialog);
         EXPECT_TRUE(test::WriteSnapshot(test::Picture(dialog), "ProgramProfileQuestion"));
         auto* list = dialog->findChild<QListWidget*>();
         ASSERT_NE(list, nullptr);
@@ -190,7 +119,7 @@ TEST_F(ProgramRun, TwoProfilesAreOfferedAndTheChosenOneIsSavedAtExit) {
                 list->setCurrentRow(i);
             }
         }
-        if (!Click(dialog, QStringLiteral("Select"))) {
+        if (!test::Click(dialog, QStringLiteral("Select"))) {
             ADD_FAILURE() << "no Select";
             dialog->close();
         }
@@ -224,7 +153,7 @@ TEST_F(ProgramRun, TwoProfilesAreOfferedAndTheChosenOneIsSavedAtExit) {
 }
 
 TEST_F(ProgramRun, WithoutAnyProfileTheProgramStartsWithoutAskingAndMakesOne) {
-    ModalWatch watch;
+    test::ModalWatch watch;
     const bool started = RunProgram([&](CZelmarApp& app, CMainFrame& frame) {
         watch.Stop();
         EXPECT_EQ(app.GetProfileFile(), L"Default.xml");
@@ -243,7 +172,7 @@ TEST_F(ProgramRun, WithoutAnyProfileTheProgramStartsWithoutAskingAndMakesOne) {
 
 TEST_F(ProgramRun, WithOneProfileThatOneIsUsedWithoutAsking) {
     WriteProfile("Club.xml");
-    ModalWatch watch;
+    test::ModalWatch watch;
     const bool started = RunProgram([&](CZelmarApp& app, CMainFrame& frame) {
         watch.Stop();
         EXPECT_EQ(app.GetProfileFile(), L"Club.xml");
@@ -281,41 +210,40 @@ TEST_F(ProgramRun, TheDemoHomeReplaysItsFlightOnTheMap) {
             CZelDrawThread* draw = app.GetDrawThread();
             ASSERT_NE(draw, nullptr);
             // Some fixes of the replay shown over a finished render.
-            auto* poll = new QTimer(frame.Widget());
-            QObject::connect(poll, &QTimer::timeout, [&, poll, map, draw] {
-                if (map->GetUpdateCount() < 5 || draw->GetRenderCount() < 1 ||
-                    map->ViewData().fixStatus < 3) {
-                    return;
-                }
-                poll->stop();
-                map->Update(1, nullptr);
-                const QImage face = test::Picture(map->Widget());
-                EXPECT_TRUE(test::WriteSnapshot(test::Picture(frame.Widget()), c.snapshot));
-                // The aircraft's position, projected as the map shows it, lies at the aircraft
-                // symbol's centre, and the symbol is drawn there.
-                CSettings* settings = FindGlobal<CSettings>(L"Settings");
-                CMapProfile* profile = nullptr;
-                settings->GetMapProfileOrFirst(profile);
-                ScreenPoint centre;
-                profile->FindSymbol(CMapSym::kIdAirplane)->GetCenter(centre);
-                int px = 0;
-                int py = 0;
-                map->Projection().ToScreen(map->ViewData().longitude, map->ViewData().latitude, px,
-                                           py);
-                EXPECT_NEAR(px, centre.x, 1);
-                EXPECT_NEAR(py, centre.y, 1);
-                int dark = 0;
-                for (int y = centre.y - 4; y <= centre.y + 4; ++y) {
-                    for (int x = centre.x - 4; x <= centre.x + 4; ++x) {
-                        const QRgb p = face.pixel(x, y);
-                        dark += qRed(p) + qGreen(p) + qBlue(p) < 150 ? 1 : 0;
+            test::When(
+                [map, draw] {
+                    return map->GetUpdateCount() >= 5 && draw->GetRenderCount() >= 1 &&
+                           map->ViewData().fixStatus >= 3;
+                },
+                [&, map] {
+                    map->Update(1, nullptr);
+                    const QImage face = test::Picture(map->Widget());
+                    EXPECT_TRUE(test::WriteSnapshot(test::Picture(frame.Widget()), c.snapshot));
+                    // The aircraft's position, projected as the map shows it, lies at the aircraft
+                    // symbol's centre, and the symbol is drawn there.
+                    CSettings* settings = FindGlobal<CSettings>(L"Settings");
+                    CMapProfile* profile = nullptr;
+                    settings->GetMapProfileOrFirst(profile);
+                    ScreenPoint centre;
+                    profile->FindSymbol(CMapSym::kIdAirplane)->GetCenter(centre);
+                    int px = 0;
+                    int py = 0;
+                    map->Projection().ToScreen(map->ViewData().longitude, map->ViewData().latitude,
+                                               px, py);
+                    EXPECT_NEAR(px, centre.x, 1);
+                    EXPECT_NEAR(py, centre.y, 1);
+                    int dark = 0;
+                    for (int y = centre.y - 4; y <= centre.y + 4; ++y) {
+                        for (int x = centre.x - 4; x <= centre.x + 4; ++x) {
+                            const QRgb p = face.pixel(x, y);
+                            dark += qRed(p) + qGreen(p) + qBlue(p) < 150 ? 1 : 0;
+                        }
                     }
-                }
-                EXPECT_GE(dark, 5);
-                shown = true;
-                ExitThroughTheQuestion(frame);
-            });
-            poll->start(20);
+                    EXPECT_GE(dark, 5);
+                    shown = true;
+                    ExitThroughTheQuestion(frame);
+                },
+                frame.Widget(), 20);
         });
         ASSERT_TRUE(started) << m_exitCode;
         EXPECT_TRUE(shown);

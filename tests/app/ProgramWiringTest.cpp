@@ -34,19 +34,12 @@
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
 #include "navdata/task/TaskNavigationEvents.h"
-#include "platform/gui/services/InstalledMessageBoxes.h"
-#include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/Application.h"
-#include "platform/gui/window/MessageQueue.h"
-#include "platform/os/Folders.h"
 #include "support/DialogDriving.h"
-#include "support/EnvVar.h"
 #include "support/ProgramRun.h"
-#include "support/RegSandbox.h"
 #include "ui/TimeoutDialog.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,19 +72,6 @@ public:
     std::vector<int> asked;
 };
 
-// Runs `check` inside the message loop once `ready` holds, looking every few milliseconds; the
-// look goes with its owner (the frame), so a program that ends first leaves none behind.
-void WhenReady(QObject* owner, std::function<bool()> ready, std::function<void()> check) {
-    auto* poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready, check] {
-        if (ready()) {
-            poll->stop();
-            check();
-        }
-    });
-    poll->start(5);
-}
-
 bool HasNoteStartingWith(const std::string& prefix) {
     for (const std::string& note : ReachedFallbacks()) {
         if (note.rfind(prefix, 0) == 0) {
@@ -101,12 +81,8 @@ bool HasNoteStartingWith(const std::string& prefix) {
     return false;
 }
 
-class ProgramWiring : public ::testing::Test {
+class ProgramWiring : public test::ProgramHomeTest {
 protected:
-    ~ProgramWiring() override { plat::MessageQueue::Instance().Dispatch(); }
-
-    static fs::path Documents() { return plat::DocumentsFolder(); }
-
     // The one profile of the home: the simulator flies from 47 N 11 E, one fix every 100 ms;
     // extra values as the test wants them.
     void WriteProfile(const std::function<void(CZelXmlConfig&)>& extra = {}) const {
@@ -127,15 +103,13 @@ protected:
         ASSERT_NE(profile.Save((Documents() / "Wiring.xml").wstring()), 0);
     }
 
-    // Starts the program as its main does (`beforeStart` runs once its services are
-    // installed); once the frame is ready and the start-up window gone, `whileRunning` runs
-    // inside the message loop and is to end the program. False when the start-up failed.
+    // Starts the program as its main does, where it differs as `options` say; once the frame
+    // is ready and the start-up window gone, `whileRunning` runs inside the message loop and is
+    // to end the program. False when the start-up failed.
     bool RunProgram(const std::function<void(CZelmarApp&, CMainFrame&)>& whileRunning,
-                    const std::wstring& driverFolder = {},
-                    const std::function<void()>& beforeStart = {}) {
+                    const test::ProgramRunOptions& options = {}) {
         test::ProgramRunCodes codes;
-        const bool started = test::RunProgramAsMain(
-            whileRunning, codes, test::ProgramRunOptions{driverFolder, beforeStart});
+        const bool started = test::RunProgramAsMain(whileRunning, codes, options);
         m_loopCode = codes.loop;
         return started;
     }
@@ -145,10 +119,6 @@ protected:
     void PanAndPage(CZelmarApp& app);
     void ChangeLegAndStartAFlight(CMapWnd& map, CMainFrame& frame);
 
-    test::RegSandbox m_sandbox;
-    test::EnvVar m_state{"XDG_STATE_HOME", (m_sandbox.Dir() / "state").string()};
-    plat::ScriptedMessageBoxService m_boxes;
-    plat::ScopedMessageBoxService m_installBoxes{m_boxes};
     int m_loopCode = -100;
     bool m_checked = false;
 };
@@ -213,7 +183,11 @@ TEST_F(ProgramWiring, StartUpHandsEveryLayerWhatItNeeds) {
             checked = true;
             test::ExitThroughTheQuestion(frame);
         },
-        drivers.WidePath(), [&] { useIcons.emplace(icons); });
+        // The icons' stand-in goes before the program's services, so that what it puts back is
+        // still there.
+        {.driverFolder = drivers.WidePath(),
+         .beforeStart = [&] { useIcons.emplace(icons); },
+         .afterExit = [&] { useIcons.reset(); }});
     ASSERT_TRUE(started);
     EXPECT_TRUE(checked);
     EXPECT_EQ(m_loopCode, 0);
@@ -227,17 +201,17 @@ TEST_F(ProgramWiring, TheSimulatedFlightIsKeptInTheHistory) {
     const bool started = RunProgram([&checked](CZelmarApp&, CMainFrame& frame) {
         const CHistBuf* history = FindGlobal<CHistBuf>(L"HistBuf");
         ASSERT_NE(history, nullptr);
-        WhenReady(
-            frame.Widget(), [history] { return history->GetCount() >= 3; },
-            [history, &checked, &frame] {
-                // Each fix left its sample, the newest with the simulator's position.
-                const std::optional<HistSample> newest = history->GetLast();
-                ASSERT_TRUE(newest.has_value());
-                EXPECT_NEAR(newest->latitude, 47.0 * kDeg, 0.1 * kDeg);
-                EXPECT_NEAR(newest->longitude, 11.0 * kDeg, 0.1 * kDeg);
-                checked = true;
-                test::ExitThroughTheQuestion(frame);
-            });
+        test::When([history] { return history->GetCount() >= 3; },
+                   [history, &checked, &frame] {
+                       // Each fix left its sample, the newest with the simulator's position.
+                       const std::optional<HistSample> newest = history->GetLast();
+                       ASSERT_TRUE(newest.has_value());
+                       EXPECT_NEAR(newest->latitude, 47.0 * kDeg, 0.1 * kDeg);
+                       EXPECT_NEAR(newest->longitude, 11.0 * kDeg, 0.1 * kDeg);
+                       checked = true;
+                       test::ExitThroughTheQuestion(frame);
+                   },
+                   frame.Widget(), 5);
     });
     ASSERT_TRUE(started);
     EXPECT_TRUE(checked);
@@ -277,12 +251,12 @@ TEST_F(ProgramWiring, PanModePagesAndPendingRendersReachTheDrawThread) {
     const bool started = RunProgram([&](CZelmarApp& app, CMainFrame& frame) {
         auto* map = dynamic_cast<CMapWnd*>(frame.MapWindow());
         ASSERT_NE(map, nullptr);
-        WhenReady(
-            frame.Widget(), [map] { return map->ViewData().fixStatus > 2; },
-            [this, &app, &frame] {
-                PanAndPage(app);
-                test::ExitThroughTheQuestion(frame);
-            });
+        test::When([map] { return map->ViewData().fixStatus > 2; },
+                   [this, &app, &frame] {
+                       PanAndPage(app);
+                       test::ExitThroughTheQuestion(frame);
+                   },
+                   frame.Widget(), 5);
     });
     ASSERT_TRUE(started);
     EXPECT_TRUE(m_checked);
@@ -335,9 +309,9 @@ TEST_F(ProgramWiring, LegChangesAndNewFlightsReachTheUserInterfaceThread) {
     const bool started = RunProgram([this](CZelmarApp&, CMainFrame& frame) {
         auto* map = dynamic_cast<CMapWnd*>(frame.MapWindow());
         ASSERT_NE(map, nullptr);
-        WhenReady(
-            frame.Widget(), [map] { return map->ViewData().fixStatus > 2; },
-            [this, map, &frame] { ChangeLegAndStartAFlight(*map, frame); });
+        test::When([map] { return map->ViewData().fixStatus > 2; },
+                   [this, map, &frame] { ChangeLegAndStartAFlight(*map, frame); }, frame.Widget(),
+                   5);
     });
     ASSERT_TRUE(started);
     EXPECT_TRUE(m_checked);
@@ -362,19 +336,18 @@ void ProgramWiring::ChangeLegAndStartAFlight(CMapWnd& map, CMainFrame& frame) {
     }
     // As the target thread reports it while navigating; the map makes that point the target.
     std::thread([] { Installed<TaskNavigationEvents>::Get().LegChanged(1); }).join();
-    // A new flight noticed on the reader thread (ResetFlightState): the FAI area goes at this
-    // thread's next turn.
+    // A new flight noticed on the reader thread (ResetFlightState): the FAI area is gone when
+    // this thread next looks at it.
     FaiArea().SetFaiLeg(GeoPoint{47.0 * kDeg, 11.0 * kDeg}, GeoPoint{47.5 * kDeg, 11.0 * kDeg},
                         true);
     std::thread([] { Installed<FlightStateLinks>::Get().ClearFaiArea(); }).join();
-    EXPECT_TRUE(FaiArea().HasArea());
-    WhenReady(
-        frame.Widget(), [&map] { return map.ViewTarget().name == L"Beta" && !FaiArea().HasArea(); },
-        [this, &map, &frame] {
-            EXPECT_NEAR(map.ViewTarget().lat, 40.3 * kDeg, 1e-9);
-            m_checked = true;
-            test::ExitThroughTheQuestion(frame);
-        });
+    test::When([&map] { return map.ViewTarget().name == L"Beta" && !FaiArea().HasArea(); },
+               [this, &map, &frame] {
+                   EXPECT_NEAR(map.ViewTarget().lat, 40.3 * kDeg, 1e-9);
+                   m_checked = true;
+                   test::ExitThroughTheQuestion(frame);
+               },
+               frame.Widget(), 5);
 }
 
 TEST_F(ProgramWiring, TheTargetIsKeptForTheNextRun) {
@@ -383,20 +356,20 @@ TEST_F(ProgramWiring, TheTargetIsKeptForTheNextRun) {
     ASSERT_TRUE(RunProgram([&set](CZelmarApp&, CMainFrame& frame) {
         auto* map = dynamic_cast<CMapWnd*>(frame.MapWindow());
         ASSERT_NE(map, nullptr);
-        WhenReady(
-            frame.Widget(), [map] { return map->ViewData().fixStatus > 2; },
-            [map, &set, &frame] {
-                CTargetData target;
-                target.kind = kTargetWaypoint;
-                target.name = L"Hill";
-                target.code = L"HIL";
-                target.lat = 47.25 * kDeg;
-                target.lon = 11.5 * kDeg;
-                target.elev = 1234.0;
-                map->SetTarget(target);
-                set = true;
-                test::ExitThroughTheQuestion(frame);
-            });
+        test::When([map] { return map->ViewData().fixStatus > 2; },
+                   [map, &set, &frame] {
+                       CTargetData target;
+                       target.kind = kTargetWaypoint;
+                       target.name = L"Hill";
+                       target.code = L"HIL";
+                       target.lat = 47.25 * kDeg;
+                       target.lon = 11.5 * kDeg;
+                       target.elev = 1234.0;
+                       map->SetTarget(target);
+                       set = true;
+                       test::ExitThroughTheQuestion(frame);
+                   },
+                   frame.Widget(), 5);
     }));
     ASSERT_TRUE(set);
 

@@ -11,20 +11,14 @@
 #include "live/computer/HistBuf.h"
 #include "live/readers/BaseReader.h"
 #include "live/readers/ReaderThread.h"
-#include "platform/gui/services/InstalledMessageBoxes.h"
-#include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/MessageQueue.h"
-#include "platform/os/Folders.h"
 #include "support/DialogDriving.h"
-#include "support/EnvVar.h"
 #include "support/ProgramRun.h"
-#include "support/RegSandbox.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,32 +89,8 @@ std::set<std::string> UsedInterfaces() {
     return names;
 }
 
-// Sends away every modal window that shows while it watches (the About box of its command,
-// a question of a command bar button), noting its title.
-class ModalWatch {
-public:
-    ModalWatch() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* window = QApplication::activeModalWidget()) {
-                m_shown << window->windowTitle();
-                window->close();
-            }
-        });
-    }
-    void Start() { m_timer.start(1); }
-    void Stop() { m_timer.stop(); }
-
-private:
-    QTimer m_timer;
-    QStringList m_shown;
-};
-
-class Wiring : public ::testing::Test {
+class Wiring : public test::ProgramHomeTest {
 protected:
-    ~Wiring() override { plat::MessageQueue::Instance().Dispatch(); }
-
-    static fs::path Documents() { return plat::DocumentsFolder(); }
-
     // The demo home, its flight replayed fast and once.
     static void MakeHome() {
         const std::string command =
@@ -151,11 +121,6 @@ protected:
         }
         test::WriteFileBytes(flight, thinned);
     }
-
-    test::RegSandbox m_sandbox;
-    test::EnvVar m_state{"XDG_STATE_HOME", (m_sandbox.Dir() / "state").string()};
-    plat::ScriptedMessageBoxService m_boxes;
-    plat::ScopedMessageBoxService m_installBoxes{m_boxes};
 };
 
 // True once the replay has given its last fix.
@@ -227,7 +192,8 @@ TEST_F(Wiring, AFlightThroughTheProgramReachesOnlyTheFallBacksOfTheLedger) {
     const std::set<std::string> used = UsedInterfaces();
     ASSERT_FALSE(used.empty());
 
-    ModalWatch modals;
+    // Sends away what the commands show: the About box, a question of a command bar button.
+    test::ModalWatch modals(test::ModalWatch::From::kStart);
     std::vector<std::string> installed;
     bool flown = false;
     ForgetReachedFallbacks();
@@ -261,7 +227,7 @@ TEST_F(Wiring, AFlightThroughTheProgramReachesOnlyTheFallBacksOfTheLedger) {
                                       });
                        });
         },
-        codes, test::ProgramRunOptions{{}, {}, 600000});
+        codes, test::ProgramRunOptions{.deadlineMs = 600000});
     ASSERT_TRUE(started) << codes.exit;
     EXPECT_TRUE(flown);
     EXPECT_EQ(codes.loop, 0);

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <string>
 
 // Driving a modal dialog from a test: steps run inside the dialog's modal loop.
 namespace test {
@@ -15,10 +18,13 @@ inline void Later(std::function<void()> step) {
     QTimer::singleShot(0, qApp, std::move(step));
 }
 
-// Runs `step` once `ready` holds, looking every millisecond (inside whatever loop runs).
-inline void When(std::function<bool()> ready, std::function<void()> step) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(1);
+// Runs `step` once `ready` holds, looking every `everyMs` milliseconds (inside whatever loop
+// runs). The look goes with its owner: one given to a window of a program that ends first
+// leaves nothing behind.
+inline void When(std::function<bool()> ready, std::function<void()> step, QObject* owner = qApp,
+                 int everyMs = 1) {
+    auto* timer = new QTimer(owner);
+    timer->setInterval(everyMs);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, step] {
         if (ready()) {
             timer->stop();
@@ -28,6 +34,53 @@ inline void When(std::function<bool()> ready, std::function<void()> step) {
     });
     timer->start();
 }
+
+// The window's title; empty for no window.
+inline QString TitleOf(QWidget* window) {
+    return window != nullptr ? window->windowTitle() : QString();
+}
+
+// Clicks the button with the text in the window; false when there is none.
+inline bool Click(QWidget* window, const QString& text) {
+    for (auto* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Notes the title of every modal window that shows while it watches and sends the window away,
+// as a pilot busy flying would: from its making on, or from Start() when made to wait.
+class ModalWatch {
+public:
+    enum class From { kNow, kStart };
+
+    explicit ModalWatch(From from = From::kNow) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                m_shown << TitleOf(window);
+                window->close();
+            }
+        });
+        if (from == From::kNow) {
+            Start();
+        }
+    }
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+    void Start() { m_timer.start(1); }
+    void Stop() { m_timer.stop(); }
+    // The titles, in the order the windows showed.
+    std::string Shown() const { return m_shown.join(QStringLiteral(", ")).toStdString(); }
+    bool None() const { return m_shown.isEmpty(); }
+
+private:
+    QTimer m_timer;
+    QStringList m_shown;
+};
 
 // The widget as it is drawn now.
 inline QImage Picture(QWidget* widget) {

@@ -5,15 +5,24 @@
 #include "app/ProgramServices.h"
 #include "app/SplashWnd.h"
 #include "app/ZelmarApp.h"
+#include "config/store/ZelXmlConfig.h"
+#include "core/codec/Unicode.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
+#include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/Application.h"
+#include "platform/gui/window/MessageQueue.h"
+#include "platform/os/Folders.h"
 #include "support/DialogDriving.h"
+#include "support/EnvVar.h"
+#include "support/RegSandbox.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -28,14 +37,24 @@ struct ProgramRunCodes {
 // How a test starts the program, where it differs from the program's main.
 struct ProgramRunOptions {
     // The folder scanned for driver plug-ins; empty: the program folder, as the program does.
-    std::wstring driverFolder;
+    std::wstring driverFolder{};
     // Runs after the program's services are installed and before its parts are made: the place
     // for a test's own stand-in of an interface the program leaves to the platform.
-    std::function<void()> beforeStart;
+    std::function<void()> beforeStart{};
     // A program that does not end would hold the test for good: after this much real time the
     // loop is ended with 99, which the caller's check of the loop's code then fails. Only that
     // guard; nothing is decided by it in a run that ends.
     int deadlineMs = 60000;
+    // Runs right after a start-up that succeeded (the program's threads exist), before the
+    // message loop: the place to start what feeds the program from outside.
+    std::function<void(CZelmarApp&)> afterStart{};
+    // Runs once the message loop has ended, before the shut-down: the place to stop a thread
+    // of the test that still talks to the program's parts.
+    std::function<void()> afterLoop{};
+    // Runs after the shut-down (whether or not the start-up succeeded) while the program's own
+    // services are still installed: the place to take back a stand-in installed in
+    // beforeStart, which puts back the program's answer it replaced while that still lives.
+    std::function<void()> afterExit{};
 };
 
 // Starts the program in this process as its main starts it: its services, its parts, the
@@ -56,15 +75,24 @@ bool RunProgramAsMain(While&& whileRunning, ProgramRunCodes& codes,
     }
     CProgramParts parts(options.driverFolder);
     CZelmarApp app(parts);
-    if (!app.InitInstance()) {
+    const auto shutDown = [&] {
         codes.exit = app.ExitInstance();
+        if (options.afterExit) {
+            options.afterExit();
+        }
+    };
+    if (!app.InitInstance()) {
+        shutDown();
         return false;
     }
     auto* frame = dynamic_cast<CMainFrame*>(app.GetMainFrame());
     EXPECT_NE(frame, nullptr);
     if (frame == nullptr) {
-        codes.exit = app.ExitInstance();
+        shutDown();
         return false;
+    }
+    if (options.afterStart) {
+        options.afterStart(app);
     }
     QTimer ready;
     QObject::connect(&ready, &QTimer::timeout, [&] {
@@ -80,7 +108,10 @@ bool RunProgramAsMain(While&& whileRunning, ProgramRunCodes& codes,
     deadline.start(options.deadlineMs);
     codes.loop = application.Run();
     deadline.stop();
-    codes.exit = app.ExitInstance();
+    if (options.afterLoop) {
+        options.afterLoop();
+    }
+    shutDown();
     return true;
 }
 
@@ -96,16 +127,48 @@ inline void ExitThroughTheQuestion(CMainFrame& frame, std::function<void(QWidget
             ADD_FAILURE() << "no exit question";
             return;
         }
-        for (auto* button : question->findChildren<QPushButton*>()) {
-            if (button->text() == QStringLiteral("Yes")) {
-                button->click();
-                return;
-            }
+        if (!Click(question, QStringLiteral("Yes"))) {
+            ADD_FAILURE() << "no Yes";
+            question->close();
         }
-        ADD_FAILURE() << "no Yes";
-        question->close();
     });
     frame.Send(plat::WM_COMMAND, CMainFrame::kCmdExit, 0);
 }
+
+// A test of the program run on a home of its own: a registry and a state folder of its own
+// (XDG_STATE_HOME, where the recovery files go), message boxes answered by script, and the
+// messages a run left behind dispatched when the test ends.
+class ProgramHomeTest : public ::testing::Test {
+protected:
+    ~ProgramHomeTest() override { plat::MessageQueue::Instance().Dispatch(); }
+
+    // The documents folder of the home, where the profiles are looked for first.
+    static std::filesystem::path Documents() { return plat::DocumentsFolder(); }
+
+    // A profile in the documents folder with nothing in it but its version.
+    static void WriteProfile(const std::string& file) {
+        std::filesystem::create_directories(Documents());
+        WriteFileBytes(Documents() / file,
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n"
+                       "\t<Version>\r\n\t\t<VERSION>2.3</VERSION>\r\n\t</Version>\r\n"
+                       "</CONFIG>\r\n");
+    }
+
+    // The MacCready value a profile file holds: -1 when it holds none, -2 when it cannot be
+    // read.
+    static double ProfileMc(const std::filesystem::path& file) {
+        std::wstring path;
+        CZelXmlConfig profile(L"CheckedProfile");
+        if (!codec::Utf8ToWide(file.string(), path) || profile.Open(path) == 0) {
+            return -2.0;
+        }
+        return profile.GetDouble(L"FlightProps", L"Mc", -1.0);
+    }
+
+    RegSandbox m_sandbox;
+    EnvVar m_state{"XDG_STATE_HOME", (m_sandbox.Dir() / "state").string()};
+    plat::ScriptedMessageBoxService m_boxes;
+    plat::ScopedMessageBoxService m_installBoxes{m_boxes};
+};
 
 } // namespace test
