@@ -62,18 +62,47 @@ double Factor() {
     return s.factor;
 }
 
-// The replaceable tick source and sleep hook. The flags spare the common case the mutex.
+// The replaceable tick source, sleep hook and wall clock. The flags spare the common case the
+// mutex.
 struct Hooks {
     std::mutex mx;
     std::shared_ptr<const std::function<std::uint32_t()>> tickSource;
     std::shared_ptr<const std::function<void(std::uint32_t)>> sleepHook;
+    std::shared_ptr<const std::function<std::int64_t()>> wallClock;
     std::atomic<bool> hasTickSource{false};
     std::atomic<bool> hasSleepHook{false};
+    std::atomic<bool> hasWallClock{false};
 };
 
 Hooks& TheHooks() {
     static Hooks* hooks = new Hooks;
     return *hooks;
+}
+
+// The wall clock as whole seconds since 1970-01-01 00:00 UTC and the milliseconds into the
+// second (0 to 999, also before 1970).
+struct WallTime {
+    std::int64_t sec = 0;
+    std::int64_t ms = 0;
+};
+
+WallTime WallNow() {
+    Hooks& hooks = TheHooks();
+    if (hooks.hasWallClock.load(std::memory_order_acquire)) {
+        std::shared_ptr<const std::function<std::int64_t()>> source;
+        {
+            std::lock_guard<std::mutex> lock(hooks.mx);
+            source = hooks.wallClock;
+        }
+        if (source && *source) {
+            const std::chrono::milliseconds ms{(*source)()};
+            const auto sec = std::chrono::floor<std::chrono::seconds>(ms);
+            return WallTime{sec.count(), (ms - sec).count()};
+        }
+    }
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return WallTime{static_cast<std::int64_t>(ts.tv_sec), ts.tv_nsec / kNsPerMs};
 }
 
 double OleFromDaysAndMs(std::int64_t days, std::int64_t msOfDay) {
@@ -122,18 +151,16 @@ void SleepMs(std::uint32_t ms) {
 }
 
 double NowUtcOle() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const std::chrono::sys_seconds sec{std::chrono::seconds{ts.tv_sec}};
+    const WallTime now = WallNow();
+    const std::chrono::sys_seconds sec{std::chrono::seconds{now.sec}};
     const auto day = std::chrono::floor<std::chrono::days>(sec);
-    const std::int64_t msOfDay = (sec - day).count() * 1000 + ts.tv_nsec / kNsPerMs;
+    const std::int64_t msOfDay = (sec - day).count() * 1000 + now.ms;
     return OleFromDaysAndMs(day.time_since_epoch().count() + kUnixEpochOleDay, msOfDay);
 }
 
 double NowLocalOle() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const time_t sec = ts.tv_sec;
+    const WallTime now = WallNow();
+    const time_t sec = static_cast<time_t>(now.sec);
     tm local{};
     if (localtime_r(&sec, &local) == nullptr) {
         return NowUtcOle();
@@ -145,7 +172,7 @@ double NowLocalOle() {
     std::int64_t msOfDay =
         (static_cast<std::int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *
             1000 +
-        ts.tv_nsec / kNsPerMs;
+        now.ms;
     if (msOfDay >= kMsPerDay) {
         msOfDay = kMsPerDay - 1;
     }
@@ -198,6 +225,15 @@ void SetSleepHook(std::function<void(std::uint32_t ms)> hook) {
     hooks.sleepHook =
         has ? std::make_shared<const std::function<void(std::uint32_t)>>(std::move(hook)) : nullptr;
     hooks.hasSleepHook.store(has, std::memory_order_release);
+}
+
+void SetWallClockSource(std::function<std::int64_t()> source) {
+    Hooks& hooks = TheHooks();
+    std::lock_guard<std::mutex> lock(hooks.mx);
+    const bool has = static_cast<bool>(source);
+    hooks.wallClock =
+        has ? std::make_shared<const std::function<std::int64_t()>>(std::move(source)) : nullptr;
+    hooks.hasWallClock.store(has, std::memory_order_release);
 }
 
 } // namespace plat

@@ -33,6 +33,11 @@ void SetTickSource(std::function<std::uint32_t()> source); // empty function = r
 // measures time runs without real time passing and counts every sleep it makes.
 void SetSleepHook(std::function<void(std::uint32_t ms)> hook); // empty function = real sleep
 
+// Replaces the system's wall clock: NowUtcOle and NowLocalOle read source() (milliseconds since
+// 1970-01-01 00:00 UTC) instead; local time still follows the system's time zone. Time scaling
+// leaves it alone, as it leaves the system's wall clock.
+void SetWallClockSource(std::function<std::int64_t()> source); // empty function = system clock
+
 // RAII form of SetTimeScale for tests.
 class ScopedTimeScale {
 public:

@@ -609,6 +609,9 @@ TEST_F(MapWndConnectTest, FlightPropertiesPopUpOnce) {
 // GPS time corrects the program's clock when the system clock is a little off, never when it
 // is days off, and the system clock is never touched.
 TEST_F(MapWndConnectTest, GpsTimeCorrectsTheProgramClock) {
+    // The system clock is the fake one: it stands still while the window takes its fixes, however
+    // long a loaded machine needs for them, so every correction is known to the millisecond.
+    const double ms = 1.0 / 86400000.0;
     settings.system.syncClock = true;
     struct Case {
         double offDays;
@@ -617,32 +620,37 @@ TEST_F(MapWndConnectTest, GpsTimeCorrectsTheProgramClock) {
     for (const Case c : {Case{2.0 / 24.0, true}, Case{-2.0 / 24.0, true}, Case{3.0, false}}) {
         SCOPED_TRACE(c.offDays);
         SetClockCorrection(0.0);
+        const double system = clock.Utc();
         {
             // Not serial: the clock is left alone, and the serial reader after it counts its
             // 3-D fixes from the start.
             ReaderFed simulation(map, CReaderThread::kModeSimulation);
-            simulation.Updates(1, 3, plat::NowUtcOle() + 0.5);
+            simulation.Updates(1, 3, system + 0.5);
             EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
         }
         ReaderFed fed(map, CReaderThread::kModeSerial);
-        const double gps = plat::NowUtcOle() + c.offDays;
+        const double gps = system + c.offDays;
         fed.Updates(1, 3, gps);
         // The system clock goes on as it was.
-        EXPECT_NEAR(plat::NowUtcOle(), gps - c.offDays, 1.0 / 86400.0);
+        EXPECT_DOUBLE_EQ(plat::NowUtcOle(), system);
         if (c.corrected) {
-            EXPECT_NEAR(GetClockCorrection(), c.offDays, 1.0 / 86400.0);
-            EXPECT_NEAR(NowUtc(), gps, 1.0 / 86400.0);
+            EXPECT_NEAR(GetClockCorrection(), c.offDays, ms);
+            EXPECT_NEAR(NowUtc(), gps, ms);
         } else {
             EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
         }
-        // The next look is 3601 3-D fixes later; fixes without 3-D are not counted.
+        // The next look is 3601 3-D fixes later; fixes without 3-D are not counted. The system
+        // clock has moved on meanwhile: the new correction is measured from where it is then.
         if (c.offDays == 2.0 / 24.0) {
-            const double later = plat::NowUtcOle() + 0.5 / 24.0;
+            clock.Advance(60000);
+            const double later = clock.Utc() + 0.5 / 24.0;
             fed.Updates(1, 2, later);
             fed.Updates(CMapWnd::kClockCheckEvery, 3, later);
-            EXPECT_NEAR(GetClockCorrection(), c.offDays, 1.0 / 86400.0);
+            EXPECT_NEAR(GetClockCorrection(), c.offDays, ms);
+            clock.Advance(60000);
             fed.Updates(1, 3, later);
-            EXPECT_NEAR(GetClockCorrection(), 0.5 / 24.0, 1.0 / 86400.0);
+            EXPECT_NEAR(GetClockCorrection(), 0.5 / 24.0 - 60.0 / 86400.0, ms);
+            EXPECT_NEAR(NowUtc(), later, ms);
         }
     }
 
@@ -652,7 +660,7 @@ TEST_F(MapWndConnectTest, GpsTimeCorrectsTheProgramClock) {
     ReaderFed simulation(map, CReaderThread::kModeSimulation);
     simulation.Updates(1, 3);
     ReaderFed fed(map, CReaderThread::kModeSerial);
-    fed.Updates(1, 3, plat::NowUtcOle() + 1.0 / 24.0);
+    fed.Updates(1, 3, clock.Utc() + 1.0 / 24.0);
     EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
 }
 

@@ -18,9 +18,9 @@
 #include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Window.h"
-#include "platform/os/Clock.h"
 #include "platform/os/Folders.h"
 #include "support/EnvVar.h"
+#include "support/Eventually.h"
 #include "support/RegSandbox.h"
 #include "support/TempDir.h"
 
@@ -352,14 +352,13 @@ TEST_F(ZelmarAppStart, TheConsumersFollowTheReadersFixes) {
         s.simReader.lon = 0.2;
     });
     ASSERT_TRUE(Run([](CZelmarApp& app) {
-        // A simulated source publishes about once a second; both consumers take it up.
+        // A simulated source publishes about once a second; both consumers take it up, however
+        // long a loaded machine takes to start them.
         ASSERT_EQ(app.GetReaderThread()->GetMode(), CReaderThread::kModeSimulation);
         CZelTargetThread* target = app.GetTargetThread();
         CZelDrawThread* draw = app.GetDrawThread();
-        for (int i = 0; i < 400 && (target->GetEventCount() == 0 || draw->GetEventCount() == 0);
-             ++i) {
-            plat::SleepMs(10);
-        }
+        EXPECT_TRUE(test::Eventually(
+            [&] { return target->GetEventCount() > 0 && draw->GetEventCount() > 0; }));
         EXPECT_GT(target->GetEventCount(), 0u);
         EXPECT_GT(draw->GetEventCount(), 0u);
     }));

@@ -15,6 +15,7 @@
 #include "platform/os/SerialDevices.h"
 #include "platform/os/SerialPort.h"
 #include "support/Capabilities.h"
+#include "support/FakeClock.h"
 #include "support/KilledSave.h"
 #include "support/MemConfig.h"
 #include "support/PtyPair.h"
@@ -284,13 +285,14 @@ TEST_F(SettingsLoadSave, VersionStampGoesToTheRegistry) {
 }
 
 TEST_F(SettingsLoadSave, UtcOffsetIsAutomaticOrSet) {
+    test::FakeClock clock; // the clock stands still: the automatic offset is known exactly
     CSettings settings(L"Settings");
-    EXPECT_NEAR(settings.UpdateUtcOffset(), NowLocal() - NowUtc(), 1.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(settings.UpdateUtcOffset(), NowLocal() - NowUtc());
     settings.utcOffsetSetting = 2.0 / 24.0;
     EXPECT_EQ(settings.UpdateUtcOffset(), 2.0 / 24.0);
     EXPECT_EQ(settings.utcOffset, 2.0 / 24.0);
     settings.utcOffsetSetting = -99.5; // below -99: automatic
-    EXPECT_NEAR(settings.UpdateUtcOffset(), NowLocal() - NowUtc(), 1.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(settings.UpdateUtcOffset(), NowLocal() - NowUtc());
 }
 
 // ---- serial ports -------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "navdata/igc/IgcSecurity.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Registry.h"
+#include "support/FakeClock.h"
 #include "support/MemConfig.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
@@ -1310,6 +1311,7 @@ TEST_F(SettingsTest, SecurityRecordSecretsAreReadButNeverWritten) {
 }
 
 TEST_F(SettingsTest, SetDefaultsCompletesTheSettings) {
+    test::FakeClock clock; // the clock stands still: the offset is known exactly
     CSettings settings(L"Settings");
     settings.SetDefaults();
     EXPECT_EQ(settings.system.dblClickX, 4);
@@ -1317,7 +1319,7 @@ TEST_F(SettingsTest, SetDefaultsCompletesTheSettings) {
     EXPECT_EQ(settings.system.dblClickTime, 500);
     EXPECT_EQ(settings.programFolder, m_folders.program);
     EXPECT_EQ(settings.workingPolar.A, settings.system.polar.a); // clean wings, no ballast
-    EXPECT_NEAR(settings.utcOffset, NowLocal() - NowUtc(), 1.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(settings.utcOffset, NowLocal() - NowUtc());
     ASSERT_EQ(settings.colorSchemes.GetSize(), 3);
     EXPECT_EQ(settings.colorSchemes.GetAt(0)->GetName(), L"Zelmar Default");
     EXPECT_EQ(settings.colorSchemes.GetAt(1)->GetName(), L"High Contrast");

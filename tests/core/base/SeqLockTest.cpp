@@ -1,5 +1,6 @@
 // ctest-labels: threads
 #include "core/base/SeqLock.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ TEST(SeqLock, ReadersNeverSeeAHalfWrittenValue) {
             }
         });
     }
+    // The writes start once the readers read, so that they meet however the machine schedules
+    // the threads.
+    EXPECT_TRUE(test::Eventually([&] { return reads.load() > 0; }));
     for (int i = 1; i <= 200000; ++i) {
         const auto x = static_cast<double>(i);
         lock.Store(Layer{x, -x, 2 * x, i, static_cast<std::uint8_t>(i)});

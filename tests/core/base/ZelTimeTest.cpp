@@ -401,23 +401,27 @@ TEST(ZelTime, NowUtcAndNowLocalFollowTheWallClock) {
 // GPS time corrects the program's clock, not the system's, and only when the system clock is
 // less than a day off.
 TEST(ZelTime, ClockCorrectionFollowsGpsTimeWithinADay) {
+    // The system clock stands still between the reads, so the limit holds to the millisecond.
+    test::FakeClock clock;
     const double day = 1.0;
-    const double second = 1.0 / 86400.0;
+    const double ms = 1.0 / 86400000.0;
     struct Case {
         double off;
         bool taken;
     };
-    for (const Case c : {Case{2.0 / 24.0, true}, Case{-0.99, true}, Case{day + second, false},
-                         Case{-3.0, false}, Case{std::nan(""), false}}) {
+    for (const Case c : {Case{2.0 / 24.0, true}, Case{-0.99, true}, Case{day - 2 * ms, true},
+                         Case{day + 2 * ms, false}, Case{-day - 2 * ms, false}, Case{-3.0, false},
+                         Case{std::nan(""), false}}) {
         SCOPED_TRACE(c.off);
         SetClockCorrection(0.0);
         const double system = plat::NowUtcOle();
+        EXPECT_DOUBLE_EQ(system, clock.Utc());
         EXPECT_EQ(CorrectClockFrom(system + c.off), c.taken);
-        EXPECT_NEAR(plat::NowUtcOle(), system, second);
+        EXPECT_DOUBLE_EQ(plat::NowUtcOle(), system);
         if (c.taken) {
-            EXPECT_NEAR(GetClockCorrection(), c.off, second);
-            EXPECT_NEAR(NowUtc(), system + c.off, second);
-            EXPECT_NEAR(NowLocal() - plat::NowLocalOle(), c.off, second);
+            EXPECT_NEAR(GetClockCorrection(), c.off, ms);
+            EXPECT_NEAR(NowUtc(), system + c.off, ms);
+            EXPECT_NEAR(NowLocal() - plat::NowLocalOle(), c.off, ms);
         } else {
             EXPECT_DOUBLE_EQ(GetClockCorrection(), 0.0);
         }

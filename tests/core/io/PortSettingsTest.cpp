@@ -2,6 +2,7 @@
 #include "core/base/Installed.h"
 #include "core/text/WideBytes.h"
 #include "platform/os/CodePage.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -211,12 +212,16 @@ TEST_F(PtyPort, OpensAndConfiguresFromASettingsText) {
     const std::string bytes = "\x00\xFF\x80$GP\r\n";
     ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     std::string got;
-    for (int i = 0; i < 200 && got.size() < bytes.size(); ++i) {
-        ASSERT_TRUE(serial->WaitReadable(1000));
+    bool failed = false;
+    ASSERT_TRUE(test::Eventually([&] {
         const auto n = serial->Read(buf, sizeof buf);
-        ASSERT_GE(n, 0);
-        got.append(buf, static_cast<std::size_t>(n));
-    }
+        failed = n < 0;
+        if (n > 0) {
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return failed || got.size() >= bytes.size();
+    }));
+    EXPECT_FALSE(failed);
     EXPECT_EQ(got, bytes);
 
     // The port is exclusive.

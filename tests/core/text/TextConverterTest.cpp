@@ -2,6 +2,7 @@
 #include "core/text/TextConverter.h"
 #include "core/types/Unknown.h"
 #include "platform/os/Clock.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -271,10 +272,14 @@ TEST(TextConverterDates, FixedForm) {
         EXPECT_NEAR(v, c.expected, 1e-9) << std::string(c.text.begin(), c.text.end());
         EXPECT_FALSE(error); // this form reports no error
     }
-    // A missing date part gives today.
-    double today = std::floor(plat::NowLocalOle());
-    double v = cv.TextToDate(L"15..05");
-    EXPECT_TRUE(v == today || v == today + 1.0) << v;
+    // A missing date part gives today; a date without its year is in this year. The clock is
+    // a fake one, so that the day cannot change in between.
+    {
+        test::FakeClock clock;
+        const double today = std::floor(plat::NowLocalOle());
+        EXPECT_EQ(cv.TextToDate(L"15..05"), today);
+        EXPECT_EQ(cv.TextToDateVariant(L"4/15", -1.0), 45031.0); // 2023-04-15
+    }
 
     for (double d : {38457.520833333336, 22386.25, 58546.0}) {
         EXPECT_NEAR(cv.TextToDate(cv.DateToText(d)), d, 1.0 / 86400.0);

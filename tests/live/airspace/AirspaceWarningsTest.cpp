@@ -87,6 +87,9 @@ protected:
 
     std::int32_t Word(int index) const { return store.GetDeactivation(store.GetRecord(index)); }
 
+    // A sweep stops after its time slice; a stopped clock keeps a loaded machine from cutting a
+    // sweep of the few samples short (the tests of the slices step the ticks themselves).
+    test::FakeClock clock;
     test::TempDir dir;
     CSettings settings{L"Settings"};
     ScopedGlobal registered{settings};

@@ -7,6 +7,7 @@
 #include "live/computer/FltOpt.h"
 #include "live/computer/HistBuf.h"
 #include "platform/os/File.h"
+#include "support/FakeClock.h"
 #include "support/Unknown.h"
 
 #include <gtest/gtest.h>
@@ -323,7 +324,11 @@ TEST_F(FlightStatHistoryTest, TheFlightStatisticsRunFromTakeOffToTheLastFlyingFi
 
     CFltOpt opt;
     ScopedGlobal registered(opt);
-    opt.Update(hist, false);
+    {
+        // Time stands still: the update takes every sample, however busy the machine.
+        test::FakeClock clock;
+        EXPECT_EQ(opt.Update(hist, false), hist.GetCount());
+    }
     settings->system.optLegs = 0;
     v = stat.GetFlightValues();
     // The whole history's straight line (the optimiser takes every sample).

@@ -18,6 +18,7 @@
 #include "live/computer/WindContainer.h"
 #include "navdata/igc/Flight.h"
 #include "navdata/task/Task.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
 
@@ -129,7 +130,11 @@ TEST(RecoverFlightState, EachStoreFromItsOwnFileAndTheOthersStartFresh) {
             fs::copy_file(flownFolder / name, settings.File(name));
         }
         Stores s;
-        (void)s.opt.Update(f.history, false);
+        {
+            // Time stands still: the update takes every sample, however busy the machine.
+            test::FakeClock clock;
+            (void)s.opt.Update(f.history, false);
+        }
         ASSERT_GT(s.opt.Snapshot().totals[0], 0);
         RecordingLinks links;
         ScopedInstall<FlightStateLinks> use(links);

@@ -4,6 +4,7 @@
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "live/state/PlaneData.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,9 @@ TEST(ThermalsThreads, ReadersGetWholeRingsWhileTheReaderThreadWrites) {
         });
     }
 
+    // The writer starts once the readers read, so that they meet however the machine schedules
+    // the threads.
+    EXPECT_TRUE(test::Eventually([&] { return reads.load() > 0; }));
     std::thread writer([&] {
         CPlaneData plane(L"ReaderThreadState");
         std::optional<std::uint16_t> previous = kPlaneFlying | kPlaneFlightStarted;

@@ -1,6 +1,7 @@
 #include "live/nmea/NMEAData.h"
 #include "core/base/ZelTime.h"
 #include "live/nmea/NMEAString.h"
+#include "support/FakeClock.h"
 #include "support/Unknown.h"
 
 #include <gtest/gtest.h>
@@ -212,18 +213,19 @@ TEST(NMEAData, OrderInsideABlock) {
 }
 
 TEST(NMEAData, GgaTakesTheTimeOfDayOnTodaysDate) {
-    const double before = NowUtc();
+    // The system clock is a fake one at noon: today's date is the nearest for the fix's time
+    // of day whenever the test runs.
+    test::FakeClock clock;
+    const double now = NowUtc();
+    EXPECT_DOUBLE_EQ(now - std::trunc(now), 0.5);
     CNMEAData d;
     Block(d, {"$GPGGA,123519.5,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"});
-    const double after = NowUtc();
     EXPECT_NEAR(d.time - std::trunc(d.time), TimeFromHms(12, 35, 19, 500), 1e-9);
-    EXPECT_GE(std::trunc(d.time), std::trunc(before));
-    EXPECT_LE(std::trunc(d.time), std::trunc(after));
+    EXPECT_EQ(std::trunc(d.time), std::trunc(now));
     // A GGA without a time still says when it came.
     CNMEAData e;
     Block(e, {"$GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"});
-    EXPECT_GE(e.time, before);
-    EXPECT_LE(e.time, NowUtc());
+    EXPECT_DOUBLE_EQ(e.time, now);
 }
 
 // The receiver's time of day goes on the day that puts it nearest to the system's UTC time,

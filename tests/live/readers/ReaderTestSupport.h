@@ -149,8 +149,9 @@ inline void PointLink(const std::filesystem::path& link, const std::string& devi
     std::filesystem::rename(next, link);
 }
 
-// Waits (polling every millisecond, at most limitMs of real time) until pred holds.
-inline bool WaitUntil(const std::function<bool()>& pred, int limitMs = 20000) {
+// Waits (polling every millisecond) until pred holds. The limit of real time only guards
+// against a hang: a loaded machine must never reach it.
+inline bool WaitUntil(const std::function<bool()>& pred, int limitMs = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) {

@@ -62,15 +62,13 @@ protected:
         return reader;
     }
 
-    // Reads until the reader has a fix (real-time limit); the bytes travel through the
-    // terminal layer on their own time.
-    static bool ReadUntilFix(CSerialReader& reader, int limitMs = 10000) {
-        return readertest::WaitUntil(
-            [&] {
-                reader.Read();
-                return reader.IsFixReady();
-            },
-            limitMs);
+    // Reads until the reader has a fix; the bytes travel through the terminal layer on their
+    // own time.
+    static bool ReadUntilFix(CSerialReader& reader) {
+        return readertest::WaitUntil([&] {
+            reader.Read();
+            return reader.IsFixReady();
+        });
     }
 
     test::TempDir m_dir;

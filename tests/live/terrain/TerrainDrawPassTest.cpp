@@ -388,6 +388,7 @@ TEST_F(TerrainDrawPassTest, DrawingStopsAfterItsBudgetAndResumesAtTheCursor) {
 }
 
 TEST_F(TerrainDrawPassTest, WithoutFileOrProfileTheCursorEnds) {
+    test::FakeClock clock; // standing still: a call is never cut short by a busy machine
     const auto file = OneTile(NestedTile());
     ASSERT_TRUE(file);
     test::RecordingCanvas canvas;

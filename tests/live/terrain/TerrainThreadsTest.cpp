@@ -5,6 +5,7 @@
 #include "TerrainFixtures.h"
 #include "TerrainReference.h"
 #include "config/settings/Settings.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,9 @@ TEST(TerrainThreads, ReadersSeeOneFileOrTheOtherWhileItIsSwapped) {
     std::thread r1(reader, 1u);
     std::thread r2(reader, 2u);
     std::thread d(drawer);
+    // The files change once the readers look, so that they meet however the machine schedules
+    // the threads.
+    EXPECT_TRUE(test::Eventually([&] { return lookups.load() > 0; }));
     int error = 0;
     for (int i = 0; i < 150; ++i) {
         const auto& path = i % 3 == 0 ? lowPath : (i % 3 == 1 ? highPath : smallPath);

@@ -26,9 +26,10 @@ struct BabelFix {
     std::string time; // HH:MM:SS
 };
 
-// unicsv lines "No,Latitude,Longitude,Altitude,Date,Time" of the GNSS-altitude track.
+// unicsv lines "No,Latitude,Longitude,Altitude,Date,Time" of the GNSS-altitude track. The times
+// of an IGC file are UTC; gpsbabel prints them in the zone of its environment, so it gets UTC.
 std::vector<BabelFix> RunGpsbabel(const std::string& file) {
-    const std::string command = "/usr/bin/gpsbabel -t -i igc -f '" + file +
+    const std::string command = "TZ=UTC0 /usr/bin/gpsbabel -t -i igc -f '" + file +
                                 "' -x track,name=GNSSALTTRK -o unicsv -F - 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::vector<BabelFix> fixes;

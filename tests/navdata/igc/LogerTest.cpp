@@ -4,6 +4,7 @@
 #include "navdata/igc/IgcSecurity.h"
 #include "navdata/igc/LogerResume.h"
 #include "navdata/igc/LogerTestSupport.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -269,17 +270,17 @@ TEST(Loger, ReplayOfAnOldOrEmptyHistory) {
     ASSERT_EQ(records.size(), 31u);
     EXPECT_EQ(records[0].substr(0, 7), "B100450");
 
-    // No history and no time: a log of the current date, with no record yet.
+    // No history and no time: a log of the current date, with no record yet. The clock is
+    // a fake one a minute before midnight, so the date is known, and the day cannot change
+    // between the log's start and the check.
+    test::FakeClock clock;
+    clock.SetUtc(DateFromYmd(2024, 2, 29) + TimeFromHms(23, 59, 0, 0));
     LogerTakeoff none;
     ASSERT_TRUE(loger.Start(none));
     const fs::path second = s.OpenLog();
     loger.Stop();
     EXPECT_TRUE(test::LinesStartingWith(ReadLines(second), 'B').empty());
-    int y = 0, m = 0, d = 0;
-    DateToYmd(NowUtc(), y, m, d);
-    char date[16];
-    std::snprintf(date, sizeof date, "HFDTE%02d%02d%02d", d, m, y % 100);
-    EXPECT_EQ(ReadLines(second)[1], date);
+    EXPECT_EQ(ReadLines(second)[1], "HFDTE290224");
     EXPECT_EQ(test::CheckSeal(second), IgcSealCheck::Valid);
 }
 

@@ -5,6 +5,7 @@
 #include "navdata/task/NavigationTestSupport.h"
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -109,11 +110,15 @@ TEST(TaskNavigationThreads, NavigatedWhileDrawnAndRead) {
     const std::vector<TaskFix> flight = FlyPath({s, Go(area, 3.0, 300.0), b, s}, 0.0, 40.0, 20.0);
 
     std::atomic<bool> done{false};
+    std::atomic<bool> reading{false};
     std::atomic<long> torn{0};
     std::atomic<long> steps{0};
     std::atomic<long> finished{0};
 
     std::thread target([&] {
+        // The flight starts once the user-interface thread reads, so that they meet however the
+        // machine schedules the threads.
+        EXPECT_TRUE(test::Eventually([&] { return reading.load(); }));
         for (int round = 0; round < 3; ++round) {
             for (TaskFix fix : flight) {
                 fix.time += round / 24.0; // each round an hour later
@@ -173,6 +178,7 @@ TEST(TaskNavigationThreads, NavigatedWhileDrawnAndRead) {
             ++torn;
         }
         (void)task.IsStarted();
+        reading = true;
         if (++reads % 50 == 0) {
             // The pilot leaves the assigned area early by the map's next-point command.
             CTaskLock lock;

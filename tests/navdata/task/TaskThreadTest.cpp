@@ -5,11 +5,11 @@
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskLock.h"
 #include "navdata/task/TaskTestSupport.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -127,9 +127,7 @@ TEST(TaskThreads, EditedWhileNavigatedAndDrawn) {
 
     // The edits start once the target thread runs, so that they meet its steps however the
     // machine schedules the threads.
-    for (int i = 0; i < 1000 && steps.load() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(test::Eventually([&] { return steps.load() > 0; }));
     for (int generation = 0; generation < 120; ++generation) {
         MakeGeneration(editTask, generation);
         task.CopyFrom(editTask); // the pilot accepts the edited task

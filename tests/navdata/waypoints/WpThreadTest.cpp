@@ -2,6 +2,7 @@
 #include "navdata/waypoints/WpContainer.h"
 
 #include "navdata/waypoints/WpTestSupport.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,9 @@ TEST(WpContainerThreads, NavigationValuesAreReadWhole) {
             }
         });
     }
+    // The updates start once the readers read, so that they meet however the machine schedules
+    // the threads.
+    EXPECT_TRUE(test::Eventually([&] { return reads.load() > 0; }));
     for (int k = 0; k < 400; ++k) {
         TargetFix fix = FixAt(47.2 + (k % 17) * 0.003, 8.1 - (k % 11) * 0.002, 1000.0 + k);
         if (k % 50 == 0) {

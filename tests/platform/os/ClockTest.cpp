@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,13 +50,18 @@ TEST(Clock, ScaledTimeRunsFasterAndNeverJumpsWhenTheScaleChanges) {
     plat::SetTimeScale(1.0);
     const std::uint32_t t3 = plat::TickCount();
     EXPECT_LT(Elapsed(t2, t3), kBackwards); // back to real time without going back
-    // A very slow clock: 20 real ms are 0.02 program ms, so the tick moves by at most one.
+    // A very slow clock: 20 real ms are 0.02 program ms, so the tick moves by at most one (and
+    // by no more than a thousandth of the real time, however long a busy machine slept).
     plat::SetTimeScale(0.001);
+    const auto realStart = std::chrono::steady_clock::now();
     const std::uint32_t t4 = plat::TickCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::uint32_t t5 = plat::TickCount();
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - realStart)
+                            .count();
     EXPECT_LT(Elapsed(t3, t4), kBackwards);
-    EXPECT_LE(Elapsed(t4, t5), 1u);
+    EXPECT_LE(Elapsed(t4, t5), static_cast<std::uint32_t>(realMs / 1000) + 1);
 }
 
 TEST(Clock, BadScalesAreIgnored) {
@@ -159,7 +167,48 @@ TEST(Clock, UtcOleDateCarriesMilliseconds) {
     EXPECT_LE(now, after + oneMs);
     // Time scaling leaves the wall clock alone.
     plat::ScopedTimeScale fast(1000.0);
-    EXPECT_NEAR(plat::NowUtcOle(), OleOf(std::chrono::system_clock::now()), 1.0 / 86400.0);
+    const double scaledBefore = OleOf(std::chrono::system_clock::now());
+    const double scaled = plat::NowUtcOle();
+    const double scaledAfter = OleOf(std::chrono::system_clock::now());
+    EXPECT_GE(scaled, scaledBefore - oneMs);
+    EXPECT_LE(scaled, scaledAfter + oneMs);
+}
+
+// A wall clock source replaces the system clock for UTC and local time alike, to the
+// millisecond and also before 1970; without one the system clock is back.
+TEST(Clock, WallClockSourceReplacesTheSystemClock) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    setenv("TZ", "XST-2", 1); // two hours east of UTC, no daylight saving
+    tzset();
+    std::atomic<std::int64_t> ms{0};
+    plat::SetWallClockSource([&] { return ms.load(); });
+    const double oneMs = 1.0 / 86400000.0;
+    struct Case {
+        std::int64_t unixMs;
+        double utc;
+    };
+    for (const Case c : {Case{0, 25569.0}, Case{1689422400123, 45122.5 + 123 * oneMs},
+                         Case{-1, 25569.0 - oneMs}, Case{-86400000 - 500, 25568.0 - 500 * oneMs}}) {
+        SCOPED_TRACE(c.unixMs);
+        ms = c.unixMs;
+        EXPECT_NEAR(plat::NowUtcOle(), c.utc, oneMs / 4);
+        EXPECT_NEAR(plat::NowLocalOle(), c.utc + 2.0 / 24.0, oneMs / 4);
+    }
+    // Ticks are not wall time: the source leaves them to the monotonic clock.
+    const std::uint32_t t0 = plat::TickCount();
+    plat::SleepMs(2);
+    EXPECT_GE(Elapsed(t0, plat::TickCount()), 2u);
+    plat::SetWallClockSource({});
+    if (oldTz) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    const double before = OleOf(std::chrono::system_clock::now());
+    const double now = plat::NowUtcOle();
+    EXPECT_GE(now, before - oneMs);
 }
 
 } // namespace

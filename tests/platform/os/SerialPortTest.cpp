@@ -2,6 +2,7 @@
 #include "platform/os/SerialPort.h"
 
 #include "platform/os/Clock.h"
+#include "support/Eventually.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 
@@ -277,9 +278,10 @@ TEST_F(SerialPortTest, ReadsWaitAsTold) {
     EXPECT_FALSE(port.WaitReadable(50));
     EXPECT_GE(TicksSince(start), 50u);
 
-    // Fewer bytes than asked for: the read returns what came when its time is up.
+    // Fewer bytes than asked for: the read returns what came when its time is up. All of them
+    // are there before its time starts, however slowly a busy machine passes them on.
     ASSERT_TRUE(pty.Send("abc"));
-    ASSERT_TRUE(port.WaitReadable(5000));
+    ASSERT_TRUE(test::Eventually([&] { return port.BytesAvailable() == 3; }));
     start = plat::TickCount();
     EXPECT_EQ(port.Read(buf, sizeof buf, 50), 3);
     EXPECT_GE(TicksSince(start), 50u);
@@ -314,18 +316,21 @@ TEST_F(SerialPortTest, ConfiguredTimeoutsBehaveLikeTheOriginalPorts) {
     t.readTotalConstant = 60000;
     port.SetTimeouts(t);
     ASSERT_TRUE(pty.Send("GPS"));
+    ASSERT_TRUE(test::Eventually([&] { return port.BytesAvailable() == 3; }));
     std::uint32_t start = plat::TickCount();
     EXPECT_EQ(port.ReadTimed(buf, sizeof buf), 3);
     EXPECT_LT(TicksSince(start), 30000u);
     EXPECT_EQ(std::string(buf, 3), "GPS");
 
-    // Total = multiplier x bytes + constant: 5 bytes x 10 ms, then what came.
+    // Total = multiplier x bytes + constant: 5 bytes x 10 ms, then what came (all of it there
+    // before the time starts, so that only the limit ends the read).
     t = SerialTimeouts{};
     t.readInterval = 0;
     t.readTotalMultiplier = 10;
     t.readTotalConstant = 0;
     port.SetTimeouts(t);
     ASSERT_TRUE(pty.Send("ab"));
+    ASSERT_TRUE(test::Eventually([&] { return port.BytesAvailable() == 2; }));
     start = plat::TickCount();
     EXPECT_EQ(port.ReadTimed(buf, 5), 2);
     EXPECT_GE(TicksSince(start), 50u);
@@ -366,13 +371,14 @@ TEST_F(SerialPortTest, ProgramTimeScalesTheWaits) {
     OpenPort(port);
     char buf[8];
     {
-        // 5 s of program time pass in about 50 real milliseconds.
-        plat::ScopedTimeScale fast(100.0);
+        // A minute of program time passes in about 60 real milliseconds. Unscaled the wait would
+        // take the whole minute: half of it is a bound no busy machine comes near.
+        plat::ScopedTimeScale fast(1000.0);
         const auto realStart = std::chrono::steady_clock::now();
         const std::uint32_t start = plat::TickCount();
-        EXPECT_EQ(port.Read(buf, sizeof buf, 5000), 0);
-        EXPECT_GE(TicksSince(start), 5000u);
-        EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(4));
+        EXPECT_EQ(port.Read(buf, sizeof buf, 60000), 0);
+        EXPECT_GE(TicksSince(start), 60000u);
+        EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(30));
     }
     {
         // A fake clock that stands still cannot make a port wait for ever.

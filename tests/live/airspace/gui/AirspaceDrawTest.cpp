@@ -6,6 +6,7 @@
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/Surface.h"
 #include "platform/os/Clock.h"
+#include "support/FakeClock.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
@@ -198,7 +199,9 @@ TEST_F(AirspaceDraw, TimedDrawingResumesAtTheCursor) {
     }
     EXPECT_EQ(PixelAt(dc, kSquare, 500, 500), (kBackground & Rgb(0xC0, 0xC0, 0xC0)) | kRed);
 
-    // A cursor left from a larger file starts at the last record.
+    // A cursor left from a larger file starts at the last record. The clock stands still, so
+    // that one call draws them all however busy the machine.
+    test::FakeClock still;
     cursor = 1000;
     store.DrawTimed(&dc, area, projection, cursor, points);
     EXPECT_EQ(cursor, -1);
