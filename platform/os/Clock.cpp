@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -62,21 +63,40 @@ double Factor() {
     return s.factor;
 }
 
-// The replaceable tick source, sleep hook and wall clock. The flags spare the common case the
-// mutex.
+// One replaceable function of the clock; the flag spares the common case (none set) the lock.
+template <class Signature> struct Hook {
+    std::shared_ptr<const std::function<Signature>> fn;
+    std::atomic<bool> set{false};
+};
+
+// The replaceable tick source, sleep hook and wall clock, under one lock.
 struct Hooks {
     std::mutex mx;
-    std::shared_ptr<const std::function<std::uint32_t()>> tickSource;
-    std::shared_ptr<const std::function<void(std::uint32_t)>> sleepHook;
-    std::shared_ptr<const std::function<std::int64_t()>> wallClock;
-    std::atomic<bool> hasTickSource{false};
-    std::atomic<bool> hasSleepHook{false};
-    std::atomic<bool> hasWallClock{false};
+    Hook<std::uint32_t()> tick;
+    Hook<void(std::uint32_t)> sleep;
+    Hook<std::int64_t()> wall;
 };
 
 Hooks& TheHooks() {
     static Hooks* hooks = new Hooks;
     return *hooks;
+}
+
+// The function set for a hook; null when none is.
+template <class Signature>
+std::shared_ptr<const std::function<Signature>> Current(Hook<Signature>& hook) {
+    if (!hook.set.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(TheHooks().mx);
+    return hook.fn && *hook.fn ? hook.fn : nullptr;
+}
+
+template <class Signature> void Replace(Hook<Signature>& hook, std::function<Signature> fn) {
+    std::lock_guard<std::mutex> lock(TheHooks().mx);
+    const bool has = static_cast<bool>(fn);
+    hook.fn = has ? std::make_shared<const std::function<Signature>>(std::move(fn)) : nullptr;
+    hook.set.store(has, std::memory_order_release);
 }
 
 // The wall clock as whole seconds since 1970-01-01 00:00 UTC and the milliseconds into the
@@ -87,18 +107,10 @@ struct WallTime {
 };
 
 WallTime WallNow() {
-    Hooks& hooks = TheHooks();
-    if (hooks.hasWallClock.load(std::memory_order_acquire)) {
-        std::shared_ptr<const std::function<std::int64_t()>> source;
-        {
-            std::lock_guard<std::mutex> lock(hooks.mx);
-            source = hooks.wallClock;
-        }
-        if (source && *source) {
-            const std::chrono::milliseconds ms{(*source)()};
-            const auto sec = std::chrono::floor<std::chrono::seconds>(ms);
-            return WallTime{sec.count(), (ms - sec).count()};
-        }
+    if (const auto source = Current(TheHooks().wall)) {
+        const std::chrono::milliseconds ms{(*source)()};
+        const auto sec = std::chrono::floor<std::chrono::seconds>(ms);
+        return WallTime{sec.count(), (ms - sec).count()};
     }
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -113,33 +125,17 @@ double OleFromDaysAndMs(std::int64_t days, std::int64_t msOfDay) {
 } // namespace
 
 std::uint32_t TickCount() {
-    Hooks& hooks = TheHooks();
-    if (hooks.hasTickSource.load(std::memory_order_acquire)) {
-        std::shared_ptr<const std::function<std::uint32_t()>> source;
-        {
-            std::lock_guard<std::mutex> lock(hooks.mx);
-            source = hooks.tickSource;
-        }
-        if (source && *source) {
-            return (*source)();
-        }
+    if (const auto source = Current(TheHooks().tick)) {
+        return (*source)();
     }
     const std::int64_t ms = ProgramNsNow() / kNsPerMs;
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
 void SleepMs(std::uint32_t ms) {
-    Hooks& hooks = TheHooks();
-    if (hooks.hasSleepHook.load(std::memory_order_acquire)) {
-        std::shared_ptr<const std::function<void(std::uint32_t)>> hook;
-        {
-            std::lock_guard<std::mutex> lock(hooks.mx);
-            hook = hooks.sleepHook;
-        }
-        if (hook && *hook) {
-            (*hook)(ms);
-            return;
-        }
+    if (const auto hook = Current(TheHooks().sleep)) {
+        (*hook)(ms);
+        return;
     }
     if (ms == 0) {
         std::this_thread::yield();
@@ -210,30 +206,15 @@ std::uint32_t RealMs(std::uint32_t ms) {
 }
 
 void SetTickSource(std::function<std::uint32_t()> source) {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mx);
-    const bool has = static_cast<bool>(source);
-    hooks.tickSource =
-        has ? std::make_shared<const std::function<std::uint32_t()>>(std::move(source)) : nullptr;
-    hooks.hasTickSource.store(has, std::memory_order_release);
+    Replace(TheHooks().tick, std::move(source));
 }
 
 void SetSleepHook(std::function<void(std::uint32_t ms)> hook) {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mx);
-    const bool has = static_cast<bool>(hook);
-    hooks.sleepHook =
-        has ? std::make_shared<const std::function<void(std::uint32_t)>>(std::move(hook)) : nullptr;
-    hooks.hasSleepHook.store(has, std::memory_order_release);
+    Replace(TheHooks().sleep, std::move(hook));
 }
 
 void SetWallClockSource(std::function<std::int64_t()> source) {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mx);
-    const bool has = static_cast<bool>(source);
-    hooks.wallClock =
-        has ? std::make_shared<const std::function<std::int64_t()>>(std::move(source)) : nullptr;
-    hooks.hasWallClock.store(has, std::memory_order_release);
+    Replace(TheHooks().wall, std::move(source));
 }
 
 } // namespace plat
