@@ -194,6 +194,13 @@ TEST(ProgramFlightStateLinks, ANewFlightOnAnotherThreadClearsTheAreaOnTheUserInt
     EXPECT_FALSE(FaiArea().HasArea());
 }
 
+// A fix for the history to keep.
+void SetProbeFix(CPlaneData& state) {
+    state.time = 45000.5;
+    state.latitude = 47.0 * kDeg;
+    state.longitude = 11.0 * kDeg;
+}
+
 TEST(ProgramSettingsServices, TheHistoryGetsItsCapacityOnceAndKeepsItsTrack) {
     CHistBuf history;
     ProgramSettingsServices services;
@@ -204,9 +211,7 @@ TEST(ProgramSettingsServices, TheHistoryGetsItsCapacityOnceAndKeepsItsTrack) {
     ASSERT_EQ(history.GetCapacity(), 100);
     EXPECT_EQ(history.GetCount(), 0);
     CPlaneData state(L"Probe");
-    state.time = 45000.5;
-    state.latitude = 47.0 * kDeg;
-    state.longitude = 11.0 * kDeg;
+    SetProbeFix(state);
     history.AddSample(state, /*save=*/false);
     ASSERT_EQ(history.GetCount(), 1);
 
@@ -238,9 +243,7 @@ TEST(ProgramSettingsServices, CompletingSettingsAgainKeepsTheFlownTrack) {
     ASSERT_EQ(history.GetCapacity(), GetHistSize());
     ASSERT_GT(history.GetCapacity(), 0);
     CPlaneData state(L"Probe");
-    state.time = 45000.5;
-    state.latitude = 47.0 * kDeg;
-    state.longitude = 11.0 * kDeg;
+    SetProbeFix(state);
     history.AddSample(state, /*save=*/false);
     history.AddSample(state, false);
 
