@@ -38,6 +38,7 @@ enum class SettingsAtClose {
 //    leaves the previous profile in place and no temporary file behind;
 //  - without a profile store or path the registry store takes the settings (or loses their
 //    groups without keepSettings).
+// What goes to a registry store (a CZelRegConfig) is written to its file once, at the end.
 // Afterwards the settings use the registry store.
 SettingsAtClose SaveSettingsAtClose(CSettings& settings, CZelConfig& registry,
                                     CZelXmlConfig* profile, std::wstring_view profilePath,

@@ -375,6 +375,8 @@ void CMainFrame::OnTick() {
     }
     // 6. The open dialog's inactivity time-out.
     CTimeoutDialog::TickTimedDialog(kTimerId);
+    // 7. What the flight logger has to tell the pilot (it works on the reader thread).
+    m_logerNotices.Poll();
 }
 
 // ---- activation ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandBar.h"
+#include "app/LogerNoticeReader.h"
 #include "app/ProgramMessages.h"
 #include "platform/gui/window/Window.h"
 
@@ -193,6 +194,7 @@ private:
     bool m_layoutDone = true;
     std::uint32_t m_layoutStamp = 0;
     bool m_rebuildPending = false;
+    CLogerNoticeReader m_logerNotices;
     bool m_active = false;
     int m_modalCount = 0;
     std::intptr_t m_commandParameter = 0;

@@ -51,7 +51,8 @@ public:
         return true;
     }
     // The profile file the settings are saved to at exit (profile folder and file name);
-    // empty when there is none. Fall-back: the profile file name of the settings' services
+    // empty when there is none, or when it did not read at start-up and so must not be
+    // written over. Fall-back: the profile file name of the settings' services
     // in the documents folder, empty when no name was chosen.
     virtual std::wstring ProfilePath();
 

@@ -80,6 +80,9 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
         if (app == nullptr || app->GetProfileFile().empty()) {
             return MainFrameLinks::ProfilePath();
         }
+        if (!app->MayWriteProfile()) {
+            return {}; // the settings go to the registry store instead
+        }
         return app->GetProfileFolder() + app->GetProfileFile();
     }
     void FrameDestroyed() override {

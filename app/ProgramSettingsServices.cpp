@@ -73,10 +73,13 @@ std::wstring ProgramSettingsServices::ProfileFileName() {
     return app != nullptr ? app->GetProfileFile() : std::wstring();
 }
 
-bool ProgramSettingsServices::AskYesNo(unsigned int stringId, std::wstring_view defaultText) {
+bool ProgramSettingsServices::AskYesNo(unsigned int stringId, std::wstring_view defaultText,
+                                       DefaultAnswer defaultAnswer) {
     const std::wstring fallback(defaultText);
+    const unsigned defaultButton =
+        defaultAnswer == DefaultAnswer::No ? plat::MB_DEFBUTTON2 : plat::MB_DEFBUTTON1;
     return plat::ShowMessageBox(LoadStr(stringId, fallback.c_str()), L"mZelmar",
-                                plat::MB_YESNO | plat::MB_ICONSTOP) == plat::IDYES;
+                                plat::MB_YESNO | plat::MB_ICONSTOP | defaultButton) == plat::IDYES;
 }
 
 void ProgramSettingsServices::SaveTarget(CZelConfig& store) {

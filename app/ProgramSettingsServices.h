@@ -26,8 +26,10 @@ public:
     void RecalculateTask() override;
     // The application's profile file; empty without application or before the choice.
     std::wstring ProfileFileName() override;
-    // A message box with Yes and No and the stop icon; true for Yes.
-    bool AskYesNo(unsigned int stringId, std::wstring_view defaultText) override;
+    // A message box with Yes and No and the stop icon, the default answer as its default
+    // button; true for Yes.
+    bool AskYesNo(unsigned int stringId, std::wstring_view defaultText,
+                  DefaultAnswer defaultAnswer) override;
     // The map window's target ("ViewTarget") with WriteTarget, when the map window exists and
     // the store is that of the live settings (or of their dialog copy): the store the
     // settings are being saved to.

@@ -77,10 +77,21 @@ void CZelTargetThread::OnEvent() {
         m_targetData.CopyFrom(m_work);
     }
 
-    // Step 4: the task, under "TaskCS" (taken after "CS" was let go).
+    // Step 4: the task, under "TaskCS" (taken after "CS" was let go). Its recovery file is
+    // written on a schedule, and after "TaskCS" was let go: the write syncs the disk, and the
+    // map takes "TaskCS" on the user-interface thread.
     if (CTask* task = FindGlobal<CTask>(L"Task")) {
-        CTaskLock taskLock;
-        task->Navigate(TaskFixOf(plane), /*save=*/true);
+        {
+            CTaskLock taskLock;
+            if (task->Navigate(TaskFixOf(plane), /*save=*/false)) {
+                m_taskUnsaved = true;
+            }
+        }
+        // A step not written yet (the last before the finish, say) is written with a later
+        // fix once the interval has passed, even when that fix changes nothing.
+        if (m_taskUnsaved && m_taskRecovery.Due()) {
+            m_taskUnsaved = !task->SaveRecovery();
+        }
     }
 
     // Step 5: the fix notice.

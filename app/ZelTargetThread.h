@@ -2,6 +2,7 @@
 
 #include "app/ProgramMessages.h"
 #include "app/ZelNMEAThread.h"
+#include "core/io/RecoverySchedule.h"
 #include "navdata/target/TargetData.h"
 
 #include <atomic>
@@ -84,6 +85,8 @@ private:
     void CheckAltitudeBand(const CSettings* settings);
 
     CTargetData m_targetData;           // "TargetData", under "CS"
+    CRecoverySchedule m_taskRecovery;   // when the flown task's recovery file is written
+    bool m_taskUnsaved = false;         // the flown task changed since it was last written
     CTargetData m_work;                 // the worker's own: the figures are computed here
     CMapViewLink* m_viewLink = nullptr; // under "CS"
     // Take-target requests: a counter, so that a request made while the view target is being

@@ -12,6 +12,7 @@
 #include "config/settings/DataFiles.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsStartup.h"
+#include "config/store/ProfileFile.h"
 #include "config/store/ZelRegConfig.h"
 #include "config/store/ZelXmlConfig.h"
 #include "config/symbols/Symbols.h"
@@ -20,6 +21,7 @@
 #include "core/base/Installed.h"
 #include "core/base/ZelCS.h"
 #include "core/base/ZelList.h"
+#include "core/codec/Unicode.h"
 #include "core/geo/DisplayMetrics.h"
 #include "core/geo/Units.h"
 #include "core/text/LoadStr.h"
@@ -48,6 +50,7 @@
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/gui/window/Window.h"
 #include "platform/os/Clock.h"
+#include "platform/os/File.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Registry.h"
 #include "ui/TimeoutDialog.h"
@@ -305,6 +308,7 @@ bool CZelmarApp::InitInstance() {
     g.symbols.Make();
     g.regConfig.Make(L"RegConfig");
     g.regConfig->Open(L"");
+    ReportUnreadableStore();
     g.xmlConfig.Make(L"XmlConfig");
 
     // 13. The profile.
@@ -318,11 +322,19 @@ bool CZelmarApp::InitInstance() {
         return false;
     }
     // 14. The profile's place in the registry, then the profile itself.
+    ReportPassedOverProfile();
     (void)g.regConfig->WriteString(L"Config", L"ConfigFolder", m_profileFolder);
     (void)g.regConfig->WriteString(L"Config", L"ConfigFile", m_profileFile);
-    g.profileOpen = g.xmlConfig->Open(m_profileFolder + m_profileFile) != 0;
+    const CProfileFile profile = CProfileFile::Open(*g.xmlConfig, m_profileFolder + m_profileFile);
+    g.profileOpen = profile.GetState() == CProfileFile::State::Read;
+    // A profile that was there but did not read is never written over: the settings of this
+    // run go to the registry store at exit.
+    m_profileWritable = profile.MayWrite();
     if (!g.profileOpen) {
         (void)g.xmlConfig->Create(L"CONFIG");
+    }
+    if (!profile.MayWrite()) {
+        plat::ShowMessageBox(profile.Message(), kCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     }
 
     // 15. The settings.
@@ -339,6 +351,10 @@ bool CZelmarApp::InitInstance() {
     g.symbols->Load(*g.regConfig);
     const SettingsStartupResult started =
         LoadSettingsAtStartup(settings, *g.regConfig, g.profileOpen ? g.xmlConfig.get() : nullptr);
+    if (started.resetToDefaults) {
+        KeepProfileBeforeReset();
+    }
+    ReportStoreProblem();
     settings.helpFile = m_helpFile;
     HandOverDialogSettings(&settings);
     settings.SetConfig(m_xmlUsable ? static_cast<CZelConfig*>(g.xmlConfig.get())
@@ -388,6 +404,78 @@ void CZelmarApp::PlaceSimulatorStart() {
         settings->simReader.lat = centreLat;
         settings->simReader.lon = centreLon;
     }
+}
+
+void CZelmarApp::ReportUnreadableStore() {
+    const std::filesystem::path store = plat::Registry::RootFile(plat::RegRoot::CurrentUser);
+    std::error_code ec;
+    if (store.empty() || !std::filesystem::exists(std::filesystem::symlink_status(store, ec))) {
+        return; // none yet: a first start
+    }
+    // Something is there that cannot be read (a link that loops, a FIFO, a folder): every
+    // setting it holds would be back at its default without a word.
+    plat::File probe;
+    if (probe.Open(store, plat::File::Mode::Read)) {
+        return;
+    }
+    const int error = probe.LastError() != 0 ? probe.LastError() : EIO;
+    plat::ShowMessageBox(StrPrintf(L"Error loading file %s (%d)", PathText(store), error), kCaption,
+                         plat::MB_OK | plat::MB_ICONSTOP);
+}
+
+void CZelmarApp::ReportStoreProblem() {
+    // The store keeps a damaged file's bytes and reads on as defaults; without a word the pilot
+    // would fly on settings that silently went back to their defaults.
+    const std::string problem = m_globals->regConfig->StartupProblem();
+    std::wstring text;
+    if (problem.empty() || !codec::Utf8ToWide(problem, text)) {
+        return;
+    }
+    plat::ShowMessageBox(text, kCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
+void CZelmarApp::ReportPassedOverProfile() {
+    // The profile of the last run, while the registry still names it.
+    CZelRegConfig& registry = *m_globals->regConfig;
+    const std::wstring file = registry.GetString(L"Config", L"ConfigFile", {});
+    if (file.empty()) {
+        return;
+    }
+    std::wstring folder = registry.GetString(L"Config", L"ConfigFolder", {});
+    if (folder.empty()) {
+        folder = m_profileFolder;
+    }
+    if (folder + file == m_profileFolder + m_profileFile) {
+        return;
+    }
+    // The choice lists only files that read as profiles: one that no longer does was passed
+    // over without a word, though it is the pilot's.
+    const CProfileFile passed = CProfileFile::Inspect(folder + file);
+    if (passed.GetState() == CProfileFile::State::Damaged) {
+        plat::ShowMessageBox(passed.Message(m_profileFolder + m_profileFile), kCaption,
+                             plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    }
+}
+
+void CZelmarApp::KeepProfileBeforeReset() {
+    if (!m_profileWritable) {
+        return; // nothing will be written over it
+    }
+    const std::wstring path = m_profileFolder + m_profileFile;
+    std::wstring copy;
+    int error = 0;
+    if (CProfileFile::KeepBeforeReset(path, copy, error)) {
+        return;
+    }
+    // Without its copy the old profile is not given up: the reset settings go to the
+    // registry store at exit.
+    m_profileWritable = false;
+    plat::ShowMessageBox(
+        StrPrintf(L"The settings profile \"%s\" could not be copied before the reset (%d). It "
+                  L"is left as it is; the settings of this run are kept in the program's own "
+                  L"store.",
+                  path, error),
+        kCaption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 void CZelmarApp::ShowLoadError(int errorId, const std::wstring& file, std::wstring_view demoName) {

@@ -127,6 +127,9 @@ public:
     // Cleared by the settings page that restores all settings to their defaults.
     bool GetKeepSettings() const { return m_keepSettings; }
     void SetKeepSettings(bool keep) { m_keepSettings = keep; }
+    // False when the profile was there at start-up but did not read, or could not be copied
+    // before a reset: then nothing is written over it.
+    bool MayWriteProfile() const { return m_profileWritable; }
     // The platform's XML parser could make a test document at start-up.
     bool IsXmlUsable() const { return m_xmlUsable; }
     // The previous run did not end in order and its flight state was reloaded.
@@ -147,6 +150,18 @@ private:
     // The store's error for a file that failed to load, but not for the demo file `demoName`
     // when it is simply not installed.
     void ShowLoadError(int errorId, const std::wstring& file, std::wstring_view demoName);
+    // Tells the user when the settings store's file is there but cannot be read, with the
+    // system's error code.
+    void ReportUnreadableStore();
+    // Tells the pilot when the settings store's file was found damaged (its settings are back
+    // at their defaults, its bytes kept beside it) or refuses the start-up's writes.
+    void ReportStoreProblem();
+    // Tells the pilot when the last run's profile was passed over because it no longer reads
+    // as a profile (and keeps its bytes, CProfileFile::Inspect).
+    void ReportPassedOverProfile();
+    // Keeps a copy of the profile before the settings reset at start-up are saved over it;
+    // without the copy the profile is not written.
+    void KeepProfileBeforeReset();
     void PlaceSimulatorStart();
     void SetReaderSettings();
 
@@ -157,6 +172,7 @@ private:
     bool m_initialized = false;
     bool m_keepSettings = true;
     bool m_xmlUsable = false;
+    bool m_profileWritable = true;
     bool m_recovered = false;
     bool m_comInitialised = false;
 

@@ -8,6 +8,7 @@
 //
 //   soak_map [SECONDS]      (default 600)
 
+#include "bench/ProcStatus.h"
 #include "platform/os/Screen.h"
 #include "support/MapPipeline.h"
 #include "support/MapScene.h"
@@ -35,18 +36,7 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 
-// A "Vm..." line of /proc/self/status in kB; -1 when missing.
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(key);
-    while (std::getline(in, line)) {
-        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':') {
-            return std::stol(line.substr(length + 1));
-        }
-    }
-    return -1;
-}
+using bench::StatusKb;
 
 // Where the resident memory lies: /proc/self/smaps summed by what is mapped (a file, the
 // heap, anonymous memory), the largest first.

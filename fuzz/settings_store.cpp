@@ -1,98 +1,63 @@
 // The settings read from a store whose every value comes from the fuzz input, as a profile
 // file or registry left by another version, another program or a damaged disk gives them:
 // each read of the store takes the next bytes of the input (a kind byte, then the value), and
-// the settings must read, derive their units and polar, write themselves out and read that
-// back without harm; and the program-wide groups loaded with them (the flown task, the zoom
-// steps) and the registry's symbol definitions must read from it without harm too.
+// the settings, with the default symbol set installed as the program installs it (so that
+// both map profiles' symbol records are read too), must read, derive their units and polar,
+// write themselves out and read that back into settings that write the same map symbols and,
+// from the second write-back on, exactly the same values;
+// and the program-wide groups loaded with them (the flown task, the zoom steps) and the
+// registry's symbol definitions must read from it without harm too.
 #include "config/settings/ProgramGroups.h"
 #include "config/settings/Settings.h"
 #include "config/symbols/Symbols.h"
 #include "navdata/task/Task.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzSettings.h"
+#include "support/InputConfig.h"
 #include "support/MemConfig.h"
-
-#include <cstring>
+#include "support/RecordingConfig.h"
 
 namespace {
 
-// A store that answers every read with the next value of the input, or nothing when the
-// input says so or is used up; writes go to the in-memory store beneath.
-class InputConfig : public test::MemConfig {
-public:
-    explicit InputConfig(std::string_view bytes) : MemConfig(L"InputConfig"), m_rest(bytes) {}
-
-    bool GetBinary(std::wstring_view, std::wstring_view, std::vector<std::uint8_t>& out) override {
-        if (!Present()) {
-            return false;
-        }
-        const std::string_view block = Take(Byte());
-        out.assign(block.begin(), block.end());
-        return true;
-    }
-    bool GetBool(std::wstring_view, std::wstring_view, bool def) override {
-        return Present() ? (Byte() & 1) != 0 : def;
-    }
-    std::int32_t GetInt(std::wstring_view, std::wstring_view, std::int32_t def) override {
-        if (!Present()) {
-            return def;
-        }
-        std::uint32_t v = 0;
-        const std::string_view b = Take(4);
-        std::memcpy(&v, b.data(), b.size());
-        return static_cast<std::int32_t>(v);
-    }
-    std::wstring GetString(std::wstring_view, std::wstring_view, std::wstring def) override {
-        if (!Present()) {
-            return def;
-        }
-        return fuzz::Widen(Take(Byte()));
-    }
-    double GetDouble(std::wstring_view, std::wstring_view, double def) override {
-        if (!Present()) {
-            return def;
-        }
-        double v = 0.0;
-        const std::string_view b = Take(sizeof v);
-        std::memcpy(&v, b.data(), b.size());
-        return v;
-    }
-
-private:
-    std::uint8_t Byte() {
-        const std::string_view b = Take(1);
-        return b.empty() ? 0 : static_cast<std::uint8_t>(b[0]);
-    }
-    std::string_view Take(std::size_t n) {
-        const std::string_view part = m_rest.substr(0, n);
-        m_rest.remove_prefix(part.size());
-        return part;
-    }
-    // One byte of the input decides whether the value is there (odd) or not.
-    bool Present() { return !m_rest.empty() && (Byte() & 1) != 0; }
-
-    std::string_view m_rest;
-};
+// New settings read from what was written, and written out again.
+void ReadBackAndWrite(fuzz::RecordingConfig& from, fuzz::RecordingConfig& to) {
+    CSettings back(L"DlgSettings");
+    back.ReadGroups(from, true);
+    back.ReadMapProfile(from, back.GetProfile(0), L"1");
+    back.ReadMapProfile(from, back.GetProfile(1), L"2");
+    back.UpdateUnits();
+    FUZZ_CHECK(back.WriteGroups(to));
+    FUZZ_CHECK(back.WriteMapProfile(to, back.GetProfile(0), L"1"));
+    FUZZ_CHECK(back.WriteMapProfile(to, back.GetProfile(1), L"2"));
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool installed = (fuzz::InstallServices(), true);
-    (void)installed;
-    InputConfig input(fuzz::Bytes(data, size));
+    // The map profiles get their symbols from the installed set when a CSettings is made.
+    fuzz::InstallServicesAndSymbols();
+    fuzz::InputConfig input(fuzz::Bytes(data, size));
     CSettings settings(L"Settings");
+    FUZZ_CHECK(settings.GetProfile(0).mapSymbolCount > 0);
     settings.ReadGroups(input, true);
     settings.ReadMapProfile(input, settings.GetProfile(0), L"1");
     settings.ReadMapProfile(input, settings.GetProfile(1), L"2");
     settings.UpdateUnits();
     settings.UpdatePolar();
 
-    test::MemConfig written;
+    fuzz::RecordingConfig written;
     FUZZ_CHECK(settings.WriteGroups(written));
     FUZZ_CHECK(settings.WriteMapProfile(written, settings.GetProfile(0), L"1"));
-    CSettings back(L"DlgSettings");
-    back.ReadGroups(written, true);
-    back.ReadMapProfile(written, back.GetProfile(0), L"1");
+    FUZZ_CHECK(settings.WriteMapProfile(written, settings.GetProfile(1), L"2"));
+    // Read back and written again: the map symbols exactly as written; everything else may be
+    // put right once (a value read from a damaged profile), and from then on each write-back
+    // writes exactly what the one before wrote.
+    fuzz::RecordingConfig again;
+    ReadBackAndWrite(written, again);
+    FUZZ_CHECK_SAME_WRITES_IN(written, again, L"Symbols");
+    fuzz::RecordingConfig third;
+    ReadBackAndWrite(again, third);
+    FUZZ_CHECK_SAME_WRITES(again, third);
 
     CTask task(L"Task");
     ReadTaskGroup(input, L"Task", &task);

@@ -1,6 +1,7 @@
-// Text through the string list's readers: the delimited form (strict and not), lines of wide
-// and 8-bit text, and the line reader over a caller's block. The first byte chooses the
-// quote and delimiter characters and how the bytes become text.
+// Text through the string list's readers: the delimited form (strict and not), whose written
+// form must read back into the same items, lines of wide and 8-bit text, and the line reader
+// over a caller's block. The first byte chooses the quote and delimiter characters and how the
+// bytes become text.
 #include "core/text/StrList.h"
 #include "support/FuzzInput.h"
 
@@ -21,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring written = list.GetDelimitedText(strict);
     CStrList back(true, CStrList::DupAccept, list.GetQuote(), list.GetDelimiter(), true);
     back.SetDelimitedText(written, strict, 0);
+    FUZZ_CHECK(back.GetCount() == list.GetCount());
+    for (int i = 0; i < list.GetCount(); ++i) {
+        FUZZ_CHECK(back.GetAt(i) == list.GetAt(i));
+    }
+    // Written the same way, the items give the same text again.
+    FUZZ_CHECK((mode & 32) == 0 || back.GetDelimitedText(strict) == written);
     back.GetText(L"prefix", L";");
 
     CStrList sorted(false, CStrList::DupIgnore);

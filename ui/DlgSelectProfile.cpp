@@ -167,8 +167,10 @@ void CDlgSelectProfile::DeleteSelected() {
     }
     const std::wstring file = EntryFile(list->currentItem());
     m_asking = true;
-    const int answer = plat::ShowMessageBox(LoadStr(kAreYouSureId, L"Are you sure?"),
-                                            std::wstring(), plat::MB_YESNO | plat::MB_ICONQUESTION);
+    // No is the default: a press of Enter must not delete a profile.
+    const int answer =
+        plat::ShowMessageBox(LoadStr(kAreYouSureId, L"Are you sure?"), std::wstring(),
+                             plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);
     m_asking = false;
     if (answer == plat::IDYES && IsCreated()) {
         std::error_code ec;

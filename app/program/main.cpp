@@ -3,6 +3,7 @@
 #include "app/ProgramParts.h"
 #include "app/ProgramServices.h"
 #include "app/SingleInstance.h"
+#include "app/TermSignals.h"
 #include "app/ZelmarApp.h"
 #include "platform/gui/window/Application.h"
 #include "platform/os/Folders.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Before anything is written: a file size limit makes writes fail, not the program end.
+    CTermSignals::IgnoreFileSizeSignal();
     plat::Application application(argc, argv);
     for (const std::string& problem : application.BadOptionMessages()) {
         std::fprintf(stderr, "mZelmar: %s\n", problem.c_str());
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
     if (role == CSingleInstance::Role::Second) {
         return 0;
     }
+    if (role == CSingleInstance::Role::Unanswered && !CSingleInstance::AskStartAnyway()) {
+        return 1;
+    }
 
     CProgramServices services;
     CProgramParts parts;
@@ -33,6 +39,8 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return app.GetExitCode();
     }
+    // A shutdown or the end of the session closes the program as its frame's close does.
+    CTermSignals termSignals([&app](int) { CTermSignals::CloseProgram(app); });
     const int code = application.Run();
     const int exitCode = app.ExitInstance();
     return exitCode != 0 ? exitCode : code;

@@ -36,9 +36,11 @@ bool IsFolder(std::wstring_view path) {
     return !path.empty() && fs::is_directory(WidePath(path), ec);
 }
 
+// True when anything at all is at the path, a link that loops or leads nowhere included: such
+// a name is the user's damaged file, to be reported, not a file that was never there.
 bool Exists(std::wstring_view path) {
     std::error_code ec;
-    return !path.empty() && fs::exists(WidePath(path), ec);
+    return !path.empty() && fs::exists(fs::symlink_status(WidePath(path), ec));
 }
 
 struct Search {

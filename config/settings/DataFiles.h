@@ -21,7 +21,8 @@ inline constexpr wchar_t kDemoAirspaceFile[] = L"demo.zmb";
 
 // True when the path names the demo file `demoName` (its file name equal to it without regard
 // to case) and nothing is there: a start without the demo data, which is nothing to report. A
-// demo file that is there but cannot be read, and any other missing file, are reported as ever.
+// demo file that is there but cannot be read (a link that loops or leads nowhere among them),
+// and any other missing file, are reported as ever.
 bool IsAbsentDemoFile(std::wstring_view path, std::wstring_view demoName);
 
 // The path as text (UTF-8 on disk); empty when it is no valid UTF-8.
@@ -44,7 +45,7 @@ inline constexpr int kMaxSearchEntries = 20000;
 // `out` is the found file's path, spelled as the file system spells its name.
 bool FindFileRecursive(std::wstring_view folder, std::wstring_view name, std::wstring& out);
 
-// A data file that does not exist at its path is looked for elsewhere: first by its file name
+// A data file of which nothing is at its path is looked for elsewhere: first by its file name
 // anywhere in the program folder's tree (FindFileRecursive), then, still missing, in the
 // program folder's subfolder named like the folder that holds it (ResolveInProgramFolder).
 // Nothing changes when the file exists, when it is found nowhere, or without a program folder.

@@ -110,7 +110,8 @@ std::wstring SettingsServices::ProfileFileName() {
     return {};
 }
 
-bool SettingsServices::AskYesNo(unsigned int /*stringId*/, std::wstring_view /*defaultText*/) {
+bool SettingsServices::AskYesNo(unsigned int /*stringId*/, std::wstring_view /*defaultText*/,
+                                DefaultAnswer /*defaultAnswer*/) {
     ZEL_FALLBACK_REACHED();
     return false;
 }

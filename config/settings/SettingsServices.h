@@ -68,9 +68,14 @@ public:
     // of opening a serial port hold while that runs; empty when none was chosen. Called on
     // the user-interface thread and on the thread that opens a serial port. Fall-back: empty.
     virtual std::wstring ProfileFileName();
+    // The answer a question gives when the pilot just confirms it (Enter). A question whose
+    // Yes destroys data has No here, so that a habitual Enter keeps what is there.
+    enum class DefaultAnswer { Yes, No };
     // Asks the pilot a question to answer with Yes or No: the text of string id `stringId`
-    // (defaultText when the language has none). True for Yes. Fall-back: No, asking nobody.
-    virtual bool AskYesNo(unsigned int stringId, std::wstring_view defaultText);
+    // (defaultText when the language has none), offered with the default answer given. True
+    // for Yes. Fall-back: No, asking nobody.
+    virtual bool AskYesNo(unsigned int stringId, std::wstring_view defaultText,
+                          DefaultAnswer defaultAnswer);
     // Writes the navigation target into group "Target" of the store, when the map window
     // exists. Fall-back: nothing.
     virtual void SaveTarget(CZelConfig& store);

@@ -33,7 +33,9 @@ SettingsStartupResult LoadSettingsAtStartup(CSettings& settings, CZelConfig& reg
     // 1. A load that never ended.
     if (MarkerNamesProfile(CSettings::ReadLoadingMarker(), profileName)) {
         result.loadCrashed = true;
-        result.resetToDefaults = services.AskYesNo(kAskResetSettingsId, kAskResetSettings);
+        // A press of Enter must not wipe the profile: No is the default answer.
+        result.resetToDefaults = services.AskYesNo(kAskResetSettingsId, kAskResetSettings,
+                                                   SettingsServices::DefaultAnswer::No);
         // Not asked again at the next start, whatever the answer: a load that starts sets it
         // anew.
         CSettings::SetLoadingMarker({});
@@ -63,7 +65,8 @@ SettingsStartupResult LoadSettingsAtStartup(CSettings& settings, CZelConfig& reg
     const std::wstring portMarker = CSettings::ReadOpeningPortMarker();
     if (IsSerialReader(settings.system.reader) && MarkerNamesProfile(portMarker, profileName)) {
         result.portCrashed = true;
-        result.simulation = services.AskYesNo(kAskSimulationId, kAskSimulation);
+        result.simulation = services.AskYesNo(kAskSimulationId, kAskSimulation,
+                                              SettingsServices::DefaultAnswer::Yes);
         if (result.simulation) {
             settings.system.reader = kSimulationReader;
         }

@@ -28,8 +28,9 @@ struct SettingsStartupResult {
 // Loads the live settings at start-up (the profile's file name is
 // SettingsServices::ProfileFileName):
 //  1. A loading marker equal to the profile name (case ignored; never for an empty name) means
-//     the last load crashed: the pilot is asked kAskResetSettings, and with Yes nothing is
-//     loaded and the defaults stay. The marker is emptied either way.
+//     the last load crashed: the pilot is asked kAskResetSettings with No as the default
+//     answer, and with Yes nothing is loaded and the defaults stay (the caller keeps a copy of
+//     the profile before anything overwrites it). The marker is emptied either way.
 //  2. The program-wide flags (ReadOleAutFlags); then, unless reset, Load from the profile (when
 //     one is open) and then from the registry store, so that a key in the registry overrides
 //     the profile, with one done flag, so that only the first complete load reads the user

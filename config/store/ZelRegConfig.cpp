@@ -51,15 +51,28 @@ void CZelRegConfig::NoteWriteFailed() {
     m_writeStatus = ZelStatus::Failed(error != 0 ? error : EIO);
 }
 
+std::string CZelRegConfig::StartupProblem() const {
+    std::string problem = Problem();
+    if (problem.empty() && m_registry.MovedDamagedAside()) {
+        problem = DamagedText(false);
+    }
+    return problem;
+}
+
+std::string CZelRegConfig::DamagedText(bool stillInPlace) const {
+    const std::string file = m_registry.FilePath().string();
+    if (stillInPlace) {
+        return "Settings file " + file +
+               " is damaged; the settings it held are back at their defaults";
+    }
+    return "Settings file " + file + " was damaged and is kept as " + file +
+           ".bad; the settings it held are back at their defaults";
+}
+
 std::string CZelRegConfig::Problem() const {
     const std::string file = m_registry.FilePath().string();
     if (m_foundDamaged) {
-        if (m_registry.LastFileState() == plat::Registry::FileState::Damaged) {
-            return "Settings file " + file +
-                   " is damaged; the settings it held are back at their defaults";
-        }
-        return "Settings file " + file + " was damaged and is kept as " + file +
-               ".bad; the settings it held are back at their defaults";
+        return DamagedText(m_registry.LastFileState() == plat::Registry::FileState::Damaged);
     }
     if (!m_writeStatus) {
         return "Settings file " + file + " cannot be written (" + m_writeStatus.Code().message() +

@@ -87,6 +87,9 @@ public:
     // What to tell the user, or empty: that the store file was damaged and the settings are
     // back at their defaults, else that changes cannot be saved and why.
     std::string Problem() const;
+    // For start-up: Problem(), or else when any access of the process since the store file
+    // was first used moved a damaged file aside (another store object may have met it first).
+    std::string StartupProblem() const;
 
 protected:
     // The registry needs no opening, saving or closing: its writes are durable at once.
@@ -97,6 +100,8 @@ protected:
     void OnClose() override;
 
 private:
+    std::string DamagedText(bool stillInPlace) const;
+
     // Reads through get(key of the section); creates the section's key when the value was
     // not found and the key is missing. False for a section name that is not one key name.
     template <class Get> bool Read(std::wstring_view section, Get&& get);

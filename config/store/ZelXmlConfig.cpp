@@ -8,6 +8,7 @@
 #include "core/codec/Unicode.h"
 
 #include <array>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -83,9 +84,20 @@ bool CZelXmlConfig::IsProfile(const std::wstring& path) {
 
 bool CZelXmlConfig::OnOpen(std::wstring_view path) {
     m_doc = std::make_unique<CZelXmlDoc>(GetName() + L"Doc");
+    m_openError = 0;
+    m_openErrorText.clear();
+    if (!m_doc->Load(std::wstring(path))) {
+        m_openError = m_doc->GetLastError() != 0 ? m_doc->GetLastError() : EIO;
+        m_openErrorText = m_doc->GetLastErrorText();
+        m_doc.reset();
+        return false;
+    }
     // Another XML file (waypoints, a task) picked by mistake is no profile: its elements are
     // not read as settings.
-    if (!m_doc->Load(std::wstring(path)) || m_doc->GetRootName() != kRootName) {
+    if (const std::wstring root = m_doc->GetRootName(); root != kRootName) {
+        m_openError = EILSEQ;
+        m_openErrorText =
+            L"its first element is <" + root + L">, not <" + std::wstring(kRootName) + L">";
         m_doc.reset();
         return false;
     }

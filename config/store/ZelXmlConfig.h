@@ -55,6 +55,11 @@ public:
 
     // Whether a profile is open or created.
     bool HasDocument() const { return m_doc != nullptr; }
+    // Why the last Open failed: the errno (ENOENT, EISDIR, EFBIG, EILSEQ for a document that
+    // does not parse or is no profile ...) and a text that says the same (empty when the code
+    // says it all); 0 and empty after an Open that succeeded.
+    int OpenError() const { return m_openError; }
+    const std::wstring& OpenErrorText() const { return m_openErrorText; }
     // The document (none while no profile is open): for the messages of the caller and the
     // tests.
     const CZelXmlDoc* GetDoc() const { return m_doc.get(); }
@@ -203,7 +208,9 @@ private:
                           const std::int32_t* style, const FillValue& fill);
 
     std::unique_ptr<CZelXmlDoc> m_doc; // none while no profile is open
-    XmlNode m_section;                 // the section used last, with its upper-cased name
+    int m_openError = 0;
+    std::wstring m_openErrorText;
+    XmlNode m_section; // the section used last, with its upper-cased name
     std::wstring m_sectionName;
     XmlNode m_context;             // the key element of the context, or none
     CXmlChildIndex m_sectionIndex; // the sections of the root

@@ -4,6 +4,7 @@
 #include "core/codec/TextBasics.h"
 #include "core/text/LocaleFreeFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -280,6 +281,30 @@ UnitConfig UnitConfig::UsCustomary() {
 }
 
 void UnitConfig::Update() {
+    // Texts write a value with its unit name right behind the number ("3.000km", the zones of
+    // a task) and read it back from there: a name that would read as more digits of the
+    // number, or that holds a separator of those texts, would change the value on every save
+    // and load. Such a name (only a damaged or foreign profile has one) gives way to the
+    // metric one.
+    const auto writable = [](const std::wstring& name) {
+        if (!name.empty()) {
+            const wchar_t c = name.front();
+            if ((c >= L'0' && c <= L'9') || c == L'.' || c == L'+' || c == L'-' || c == L'e' ||
+                c == L'E') {
+                return false;
+            }
+        }
+        return std::none_of(name.begin(), name.end(), [](wchar_t c) {
+            return c < 0x20 || c == 0x7F || c == L',' || c == L'=' || c == L';';
+        });
+    };
+    for (UnitQuantity q : {UnitQuantity::Distance, UnitQuantity::Altitude, UnitQuantity::Speed,
+                           UnitQuantity::XcSpeed, UnitQuantity::Vario, UnitQuantity::Pressure,
+                           UnitQuantity::WingLoad}) {
+        if (!writable(Get(q).name)) {
+            Get(q).name = Metric().Get(q).name;
+        }
+    }
     DeriveUnit(UnitQuantity::Distance, distance);
     DeriveUnit(UnitQuantity::Altitude, altitude);
     DeriveUnit(UnitQuantity::Speed, speed);

@@ -64,6 +64,9 @@ struct UnitConfig {
     static UnitConfig UsCustomary();
 
     // Recomputes every factor, step and decimals and the coordinate format index from the names.
+    // A name that cannot follow a number in a text (it starts like a number: a digit, '.', a
+    // sign or an exponent letter; or it holds a control character, ',', '=' or ';') is first
+    // replaced by the metric name of its quantity.
     void Update();
 
     const UnitSetting& Get(UnitQuantity quantity) const;

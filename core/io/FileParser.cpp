@@ -18,6 +18,9 @@ constexpr char16_t kEmptyField[] = u"";
 // Largest data the 32-bit positions can address with the tail and the walk's slack.
 constexpr std::int64_t kMaxData = INT_MAX - 16;
 
+// The UTF-8 encoding of U+FEFF, which some editors write at the start of a text file.
+constexpr std::uint8_t kUtf8ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
 // Spare zero bytes after the data's tail: the tokenizer may look one or two bytes past the
 // end marker and must find zeros there.
 constexpr std::size_t kDataSlack = 8;
@@ -209,6 +212,18 @@ std::uint8_t CFileParser::ByteAt(std::int64_t pos) const {
     return m_data[static_cast<std::size_t>(pos)];
 }
 
+bool CFileParser::StartsWithByteOrderMark() const {
+    if (m_dataLen < static_cast<int>(sizeof kUtf8ByteOrderMark)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < sizeof kUtf8ByteOrderMark; ++i) {
+        if (ByteAt(static_cast<std::int64_t>(i)) != kUtf8ByteOrderMark[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int CFileParser::ReadOn() {
     // Bytes 128-255 count as negative, as the tokenizer's rules expect.
     const int ch = static_cast<std::int8_t>(ByteAt(m_bytePos));
@@ -292,12 +307,17 @@ bool CFileParser::ReadRecord(int* recordStart) {
     }
     m_fieldCount = 1;
 
-    // The record's lead: blanks, control characters and bytes 128-255 before the first
-    // field are dropped (a UTF-8 byte-order mark, for one).
+    // A UTF-8 byte-order mark is no text, but only where an editor puts it: at the start of
+    // the data. Elsewhere those bytes are characters of the code page.
+    if (m_bytePos == 0 && StartsWithByteOrderMark()) {
+        m_bytePos = static_cast<int>(sizeof kUtf8ByteOrderMark);
+    }
+    // The record's lead: blanks and control characters before the first field are dropped.
+    // Bytes 128-255 (negative here) are letters of the code page and start the field.
     int ch = 0;
     do {
         ch = ReadOn();
-    } while (!(ch > 32 || ch == '\r' || ch == '\n' || EndPassed()));
+    } while (!(ch > 32 || ch < 0 || ch == '\r' || ch == '\n' || EndPassed()));
 
     std::fill(m_offsets.begin(), m_offsets.end(), 0);
     m_recordStart = m_itemPos;

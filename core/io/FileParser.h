@@ -18,7 +18,8 @@
 // which the item buffer uses as its field end and record mark: wherever they stand, in
 // quotes or not, they read as a space, so that no byte of the data is ever taken as
 // structure. Conversion through the system code page is the caller's when it stores a field
-// (CStrBuffer::AddString).
+// (CStrBuffer::AddString). Blanks and control characters before a record's first field are
+// dropped; of the other bytes only a UTF-8 byte-order mark at the very start of the data is.
 //
 // Calling order for a file: LoadFile; Rewind(0); ReadRecord until false; SeekItem(0 or a
 // saved record start); NextRecord until false, reading fields; RestoreEndMark. For one
@@ -84,6 +85,8 @@ public:
 private:
     // The data byte at pos as the tokenizer sees it: 0 outside the buffer.
     std::uint8_t ByteAt(std::int64_t pos) const;
+    // True when the data begins with the UTF-8 byte-order mark.
+    bool StartsWithByteOrderMark() const;
     // ch = data[byte position], byte position + 1.
     int ReadOn();
     bool EndPassed() const { return m_bytePos > m_dataSize; }

@@ -141,13 +141,21 @@ void ParsePortSettings(std::wstring_view text, std::wstring& port, std::wstring&
 std::wstring FormatPortSettings(std::wstring_view port, std::wstring_view baud,
                                 std::wstring_view parity, std::wstring_view dataBits,
                                 std::wstring_view stopBits, int flags) {
-    std::wstring out;
-    out.reserve(port.size() + baud.size() + parity.size() + dataBits.size() + stopBits.size() + 8);
-    out.append(port).append(L":").append(baud).append(L",");
-    out.append(parity).append(L",").append(dataBits).append(L",").append(stopBits).append(L",");
-    out.push_back((flags & kPortFlagDtr) ? L'D' : L'-');
-    out.push_back((flags & kPortFlagRts) ? L'R' : L'-');
-    return out;
+    // Written as ParsePortSettings splits it: a field that holds a comma, a quote or a control
+    // character (a device path may) is quoted, so that it reads back whole.
+    CStrList fields(true, CStrList::DupAccept, L'"', L',', true);
+    std::wstring first;
+    first.reserve(port.size() + baud.size() + 1);
+    first.append(port).append(L":").append(baud);
+    fields.Add(first);
+    fields.Add(std::wstring(parity));
+    fields.Add(std::wstring(dataBits));
+    fields.Add(std::wstring(stopBits));
+    std::wstring flagText;
+    flagText.push_back((flags & kPortFlagDtr) ? L'D' : L'-');
+    flagText.push_back((flags & kPortFlagRts) ? L'R' : L'-');
+    fields.Add(flagText);
+    return fields.GetDelimitedText(true);
 }
 
 PortConfig MakePortConfig(std::wstring_view baud, std::wstring_view parity,

@@ -28,7 +28,9 @@ void ParsePortSettings(std::wstring_view text, std::wstring& port, std::wstring&
                        int& flags);
 
 // "%s:%s,%s,%s,%s,%s" of port, baud, parity, data bits, stop bits and the flags text ('D' or
-// '-', then 'R' or '-'), for example COM2:9600,N,8,1,D-.
+// '-', then 'R' or '-'), for example COM2:9600,N,8,1,D-. A field that holds a comma, a double
+// quote or a control character is written in double quotes (a quote in it doubled), so that
+// ParsePortSettings reads every field back as it was.
 std::wstring FormatPortSettings(std::wstring_view port, std::wstring_view baud,
                                 std::wstring_view parity, std::wstring_view dataBits,
                                 std::wstring_view stopBits, int flags);

@@ -374,14 +374,17 @@ int CStrList::SetDelimitedText(std::wstring_view input, bool strict, int minCoun
 }
 
 std::wstring CStrList::GetDelimitedText(bool strict) const {
-    if (m_strings.size() == 1 && m_strings[0].empty()) {
-        return std::wstring(2, m_quote);
-    }
+    // An empty item between two delimiters reads back as one, but not an empty last item (the
+    // text just ends) nor any empty item where the delimiter is a blank (blanks around items
+    // are skipped): those are written as a quoted empty text.
+    const bool blankDelimiter = IsBlank(m_delimiter, strict);
     std::wstring out;
-    for (const auto& item : m_strings) {
-        const bool needs = std::any_of(item.begin(), item.end(), [&](wchar_t c) {
-            return IsBlank(c, strict) || c == m_quote || c == m_delimiter;
-        });
+    for (std::size_t i = 0; i < m_strings.size(); ++i) {
+        const std::wstring& item = m_strings[i];
+        const bool needs = (item.empty() && (blankDelimiter || i + 1 == m_strings.size())) ||
+                           std::any_of(item.begin(), item.end(), [&](wchar_t c) {
+                               return IsBlank(c, strict) || c == m_quote || c == m_delimiter;
+                           });
         if (needs || !m_quoteOnlyWhenNeeded) {
             out.push_back(m_quote);
             for (wchar_t c : item) {

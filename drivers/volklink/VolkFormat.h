@@ -36,7 +36,7 @@ bool IgcFromFlight(std::span<const std::uint8_t> flight, std::string& igc);
 // Waypoints: the zmp header "name,lat,lon,style" and one line per waypoint.
 bool WaypointTextFromImage(std::span<const std::uint8_t> image, std::string& text);
 // The same header, the routes' points (each name once), "-------Related Tasks------" and one
-// line per route with unknown takeoff and landing ("???").
+// line per route with unknown takeoff and landing (empty fields).
 bool RouteTextFromImage(std::span<const std::uint8_t> image, std::string& text);
 // The IGC declaration text: the pilot and glider H lines, the C records (takeoff, start,
 // turnpoints, finish, an empty landing) and the "OZ=" zone lines.

@@ -2,6 +2,7 @@
 
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsServices.h"
+#include "config/symbols/DefaultMapProfileSymbols.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "support/FuzzInput.h"
@@ -29,6 +30,16 @@ public:
 inline void InstallServices() {
     static FuzzServices services;
     Installed<SettingsServices>::Install(&services);
+}
+
+// The fixed answers and the default map symbol set installed once for the whole run, as the
+// program installs them: each CSettings made after it gets its map profiles' symbols from the
+// set.
+inline void InstallServicesAndSymbols() {
+    static DefaultMapProfileSymbols symbols;
+    static const bool installed =
+        (InstallServices(), Installed<MapProfileSymbols>::Install(&symbols), true);
+    (void)installed;
 }
 
 // The live settings "Settings" for the whole run, metric, with the recovery files of the

@@ -4,6 +4,7 @@
 #include "config/settings/SettingsRecovery.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
+#include "core/io/RecoverySchedule.h"
 #include "live/airspace/AirspaceContainer.h"
 #include "live/computer/FlightStat.h"
 #include "live/computer/FltOpt.h"
@@ -21,7 +22,13 @@ CTask* FlownTask() {
 
 } // namespace
 
+CRecoverySchedule& FlightRecoverySchedule() {
+    static CRecoverySchedule schedule;
+    return schedule;
+}
+
 void ResetFlightState() {
+    FlightRecoverySchedule().Restart();
     if (auto* airspace = FindGlobal<CAirspaceContainer>(L"AirspaceContainer")) {
         airspace->ClearDeactivations(false);
     }
@@ -47,6 +54,7 @@ void ResetFlightState() {
 }
 
 void RecoverFlightState() {
+    FlightRecoverySchedule().Restart();
     if (auto* wind = FindGlobal<CWindContainer>(L"WindContainer")) {
         if (!wind->LoadRecovery()) {
             wind->Reset();
@@ -81,6 +89,7 @@ void RecoverFlightState() {
 }
 
 void DeleteRecoveryFiles() {
+    FlightRecoverySchedule().Restart();
     if (CSettings* settings = GetAppSettings()) {
         (void)DeleteSettingsRecovery(settings);
     }

@@ -2,6 +2,8 @@
 
 #include "core/base/Fallbacks.h"
 
+class CRecoverySchedule;
+
 // The flight state as a whole: everything the program learns during a flight (wind by
 // altitude, thermals, the flown task's progress, statistics, the flight history, the
 // optimised distance, temporary airspace deactivations) lives in stores of its own, and these
@@ -52,3 +54,9 @@ void RecoverFlightState();
 // history (each store deletes the file it wrote, and the one its name gives in the recovery
 // folder of the live settings).
 void DeleteRecoveryFiles();
+
+// When the per-fix update has the stores of the flight state write their recovery files: the
+// first fix of a flight, and after that the first fix after each interval. The reset, the
+// recovery and the deletion above start it again, so the first state after them is written at
+// once.
+CRecoverySchedule& FlightRecoverySchedule();

@@ -461,6 +461,7 @@ int CHistBuf::SimplifySamples(std::span<HistSample> samples, double tolerance1, 
 bool CHistBuf::CopyTimeRange(double fromTime, double toTime, HistTrackBuffer& buffer) const {
     buffer.samples.clear();
     std::shared_lock lock(m_lock);
+    ClaimTrackRoom(buffer);
     const std::int32_t n = m_count;
     if (n <= 0) {
         return false;
@@ -473,6 +474,22 @@ bool CHistBuf::CopyTimeRange(double fromTime, double toTime, HistTrackBuffer& bu
     buffer.samples.assign(m_samples.begin() + first, m_samples.begin() + last + 1);
     buffer.first = first;
     return true;
+}
+
+void CHistBuf::ClaimTrackRoom(HistTrackBuffer& buffer) const {
+    // The buffer takes room for the whole history at once, and keeps it: grown with the
+    // flight, the trail would claim more memory every few minutes until the history is full
+    // (half an hour and more at 10 fixes a second), and the program's memory would not show
+    // whether anything else grows.
+    const std::size_t capacity = m_samples.size();
+    if (buffer.samples.capacity() < capacity) {
+        buffer.samples.resize(capacity);
+        buffer.samples.clear();
+    }
+    if (buffer.points.capacity() < capacity) {
+        buffer.points.resize(capacity);
+        buffer.points.clear();
+    }
 }
 
 // ---- recovery file --------------------------------------------------------------------------
@@ -537,6 +554,7 @@ bool CHistBuf::SaveRecoveryLocked() {
     archive.Reset();
     if (ok) {
         m_appendPath = path;
+        m_appendSchedule.Written();
     }
     return ok;
 }
@@ -560,7 +578,9 @@ bool CHistBuf::AppendRecoveryLocked(std::int32_t index) {
         EncodeSample(m_samples[index], bytes);
     }
     bool ok = m_archive->WriteBlob(bytes.data(), kSampleBytes);
-    if (ok && index % kAppendEvery == 1) {
+    // The samples held in memory go to the file together, on the schedule: one sync per
+    // interval rather than one per fix.
+    if (ok && m_appendSchedule.Due()) {
         ok = m_archive->Close(true);
     }
     if (!ok) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/ZelBase.h"
+#include "core/io/RecoverySchedule.h"
 #include "core/types/GeoPoint.h"
 #include "core/types/ScreenRect.h"
 #include "core/types/Unknown.h"
@@ -57,7 +58,7 @@ inline double SampleValue(float value) {
 // The caller's working copy of a stretch of the history, for the track simplification and
 // the drawing: the samples are copies, so the keep marks are set in them and never in the
 // history, and the points are the screen buffer of the drawing. Each thread that draws keeps
-// its own; it grows as needed and is reused from call to call.
+// its own; it takes room for the whole history on first use and is reused from call to call.
 struct HistTrackBuffer {
     std::vector<HistSample> samples;
     int first = 0; // the history index of samples[0] when it was copied
@@ -70,7 +71,7 @@ struct HistTrackBuffer {
 // values that look back in time (speed made good, average climb, glide ratio, distance
 // flown) and the track the map draws, and survives a restart through the recovery file
 // "mzm_histbuf.rcv" (in the settings' RecoverFolder): the capacity, then one 56-byte block per
-// sample, later samples appended in chunks of 30.
+// sample, later samples appended together once every few seconds (CRecoverySchedule).
 //
 // GetRecentSpeed corrects the speed made good by the wind of the live wind store, which it
 // finds by its name "WindContainer" (none: no correction).
@@ -90,8 +91,6 @@ public:
     static constexpr std::int32_t kMaxCapacity = 10 * kDefaultCapacity;
     static constexpr std::uint32_t kSampleBytes = 56;
     static constexpr std::wstring_view kRecoveryFile = L"mzm_histbuf.rcv";
-    // Samples written to memory between two appends to the file.
-    static constexpr int kAppendEvery = 30;
 
     explicit CHistBuf(std::wstring name = L"HistBuf");
     ~CHistBuf() override;
@@ -165,7 +164,8 @@ public:
     // The recovery file. All are false without live settings. Load: false, with an empty
     // history (the capacity unchanged), for a file that is missing, damaged, states a
     // capacity outside 1 .. kMaxCapacity or holds more samples than it. Append: writes sample
-    // `index` to memory and, every 30 samples, to the end of the file; false when that
+    // `index` to memory and, when the schedule says so (CRecoverySchedule: the first sample
+    // after each interval), every sample held to the end of the file; false when that
     // failed or the file is not set up for appending (the caller then saves the whole file).
     [[nodiscard]] bool LoadRecovery();
     [[nodiscard]] bool SaveRecovery();
@@ -183,6 +183,9 @@ private:
     // With m_lock held alone.
     void ClearLocked(std::int32_t from);
     void Thin();
+    // With m_lock held (shared or alone): the buffer's room for a copy of every sample and
+    // its points, claimed once and kept.
+    void ClaimTrackRoom(HistTrackBuffer& buffer) const;
     // With m_fileLock held.
     void ForgetAppends();
     bool SaveRecoveryLocked();
@@ -197,4 +200,6 @@ private:
     // The file the archive appends to, set by a successful full save: appends go only to a
     // file that holds the samples before them.
     std::filesystem::path m_appendPath;
+    // When the samples held go to the file.
+    CRecoverySchedule m_appendSchedule;
 };

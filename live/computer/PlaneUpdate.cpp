@@ -3,6 +3,7 @@
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/geo/Geometry.h"
+#include "core/io/RecoverySchedule.h"
 #include "live/computer/FlightStat.h"
 #include "live/computer/FlightState.h"
 #include "live/computer/HistBuf.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// "Save" in every call of the chain: the stores write their recovery files as they go.
-constexpr bool kSave = true;
 // The polar's stall speed when there are no live settings (m/s).
 constexpr double kDefaultStallSpeed = 20.0;
 // 1 / (2 g): the height the kinetic energy of a speed buys, per (m/s)^2.
@@ -193,6 +192,12 @@ void StartLogger(CLoger& loger, const CPlaneData& s, const CHistBuf* history) {
 
 void UpdatePlane(CPlaneData& s, int mode) {
     const ChainSettings cs = ReadSettings();
+    // The stores write their recovery files on a schedule rather than with every fix: each
+    // write syncs a file, and fixes may come many times a second.
+    const bool save = FlightRecoverySchedule().Due();
+    // The reader's substitute for a silent source shows the glider where it was last seen; it
+    // is no fix of the flight, and no store that keeps the flight learns of it.
+    const bool substitute = s.fixStatus == kFixNoData;
     auto* history = FindGlobal<CHistBuf>(L"HistBuf");
     auto* wind = FindGlobal<CWindContainer>(L"WindContainer");
     auto* stat = FindGlobal<CFlightStat>(L"FlightStat");
@@ -232,18 +237,18 @@ void UpdatePlane(CPlaneData& s, int mode) {
         s.UpdateFlightState(p ? &previous : nullptr, s.stepTime);
     }
     // 9. Wind estimation; 10. statistics.
-    if (wind) {
-        wind->Update(s, kSave);
+    if (wind && !substitute) {
+        wind->Update(s, save);
     }
-    if (stat) {
-        stat->Update(s, kSave);
+    if (stat && !substitute) {
+        stat->Update(s, save);
     }
     // 11. QNH.
     if (Known(s.baroAltitude)) {
         s.baroAltitude += cs.qnhCorrection + cs.altOffset;
     }
     // 12. Takeoff and landing.
-    if (p) {
+    if (p && !substitute) {
         const bool wasFlying = (p->flags & kPlaneFlying) != 0;
         const bool flying = (s.flags & kPlaneFlying) != 0;
         if (!wasFlying && flying) {
@@ -258,15 +263,17 @@ void UpdatePlane(CPlaneData& s, int mode) {
     // 13. The started flight and its thermals.
     if (stat && stat->HasStarted()) {
         s.flags |= kPlaneFlightStarted;
-        if (auto* thermals = FindGlobal<CThermals>(L"Thermals")) {
-            thermals->OnFix(s, p ? std::optional<std::uint16_t>(p->flags) : std::nullopt, kSave);
+        if (auto* thermals = substitute ? nullptr : FindGlobal<CThermals>(L"Thermals")) {
+            thermals->OnFix(s, p ? std::optional<std::uint16_t>(p->flags) : std::nullopt, save);
         }
     }
     // 14. History; 15. logger.
-    if (history) {
-        history->AddSample(s, kSave);
+    if (history && !substitute) {
+        // Every sample is held for the file; the history writes those held on its own
+        // schedule.
+        history->AddSample(s, /*save=*/true);
     }
-    if (loger) {
+    if (loger && !substitute) {
         loger->LogFix(LogerFixOf(s));
     }
 }

@@ -32,11 +32,16 @@
 //  13. once the statistics hold a start time: flag 0x0008 and the thermals;
 //  14. the sample into the history; 15. the fix to the logger.
 //
+// The reader thread's substitute for a silent source (fix status 1) passes steps 1 to 8 and 11
+// only: it shows the last known state, but no wind, statistics, takeoff or landing, thermals,
+// history or log may come of a record that no receiver sent.
+//
 // Every store is the process-wide object of its name ("HistBuf", "WindContainer",
 // "TerrainContainer", "FlightStat", "Thermals", "Loger", and "Task" and "Hardware" for the
 // declaration and the instrument the log names); one that does not exist is passed over. The
-// settings are the live "Settings" (none: stall speed 20 m/s, no corrections). Every store also
-// writes its recovery file as it goes.
+// settings are the live "Settings" (none: stall speed 20 m/s, no corrections). The stores also
+// write their recovery files: on the fixes FlightRecoverySchedule picks (one every few seconds),
+// the history holding every sample for its own next write.
 //
 // Threads: the reader thread runs it on its working state with no lock held; the stores
 // guard themselves against the threads that read them.

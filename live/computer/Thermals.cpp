@@ -210,9 +210,13 @@ void CThermals::OnFix(const CPlaneData& plane, std::optional<std::uint16_t> prev
     }
     Publish();
     // The file follows every circling fix, and also a dropped climb: otherwise a crash before
-    // the next climb would bring the dropped one back.
-    if (save && ((circling && m_ring.count > 0) || dropped)) {
-        (void)SaveLocked(); // as in UpdateLast
+    // the next climb would bring the dropped one back. A change made on a fix that was not to
+    // be saved (the chain saves on a schedule) waits for the next fix that is.
+    if ((circling && m_ring.count > 0) || dropped) {
+        m_unsaved = true;
+    }
+    if (save && m_unsaved) {
+        m_unsaved = !SaveLocked(); // as in UpdateLast
     }
 }
 

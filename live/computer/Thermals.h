@@ -101,7 +101,8 @@ public:
     // plane; nothing otherwise): Update on the fix where circling begins after the previous
     // history sample (previousFlags; none without one), EndClimb where it ends, then
     // UpdateLast (save) while circling. With save the recovery file is also written when the
-    // fix dropped a short climb. Readers see the result of the whole fix at once.
+    // fix dropped a short climb, or when an earlier fix without save changed the climbs. Readers
+    // see the result of the whole fix at once.
     void OnFix(const CPlaneData& plane, std::optional<std::uint16_t> previousFlags, bool save);
 
     // The recovery file. Load replaces the climbs with those of the file, or, when there is no
@@ -143,5 +144,6 @@ private:
     std::mutex m_writeLock;
     ThermalRing m_ring;                     // the writer's own, under m_writeLock
     std::unique_ptr<CBinArchive> m_archive; // made on first use, under m_writeLock
+    bool m_unsaved = false; // OnFix changed the ring since the last save, under m_writeLock
     SeqLock<ThermalRing> m_published;
 };

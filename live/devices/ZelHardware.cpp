@@ -1,6 +1,7 @@
 #include "live/devices/ZelHardware.h"
 
 #include "config/settings/Settings.h"
+#include "core/base/ZelTime.h"
 #include "live/devices/Borgelt50Device.h"
 #include "live/devices/CAI302Device.h"
 #include "live/devices/GenericDevice.h"
@@ -48,6 +49,10 @@ CZelHardware::~CZelHardware() = default;
 
 void CZelHardware::AttachReaderThread(CReaderThread* thread) {
     m_thread.store(thread, std::memory_order_release);
+    // What waited for the old port is not for a new one.
+    const std::lock_guard lock(m_outMx);
+    m_pending.clear();
+    m_pausing = false;
 }
 
 std::function<void(const CNMEAString&)> CZelHardware::SentenceSink() {
@@ -93,11 +98,47 @@ void CZelHardware::Deliver(const Outgoing& out) {
         }
         thread->UnlockReader();
     }
-    for (const CDeviceLink::Step& step : out.steps) {
-        thread->QueueOutput(step.bytes.data(), static_cast<int>(step.bytes.size()));
-        if (step.pauseMs != 0) {
-            plat::SleepMs(step.pauseMs);
+    if (!out.steps.empty()) {
+        const std::lock_guard lock(m_outMx);
+        m_pending.insert(m_pending.end(), out.steps.begin(), out.steps.end());
+    }
+    SendPending(*thread);
+}
+
+void CZelHardware::SendPending(CReaderThread& thread) {
+    for (;;) {
+        std::vector<std::string> due;
+        {
+            const std::lock_guard lock(m_outMx);
+            if (m_sending) {
+                return; // the thread sending now takes these too
+            }
+            const std::uint32_t now = plat::TickCount();
+            if (m_pausing && TickDiff(m_pauseStart, now) < m_pauseMs) {
+                return;
+            }
+            m_pausing = false;
+            while (!m_pending.empty()) {
+                CDeviceLink::Step step = std::move(m_pending.front());
+                m_pending.pop_front();
+                due.push_back(std::move(step.bytes));
+                if (step.pauseMs != 0) {
+                    m_pausing = true;
+                    m_pauseStart = now;
+                    m_pauseMs = step.pauseMs;
+                    break;
+                }
+            }
+            if (due.empty()) {
+                return;
+            }
+            m_sending = true;
         }
+        for (const std::string& bytes : due) {
+            thread.QueueOutput(bytes.data(), static_cast<int>(bytes.size()));
+        }
+        const std::lock_guard lock(m_outMx);
+        m_sending = false;
     }
 }
 

@@ -10,8 +10,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -139,8 +141,13 @@ private:
     // sent; nothing in automatic mode.
     void CallSelected(const std::function<void(CGpsDevice&, int)>& call);
     Outgoing TakeOutgoing();
-    // Hands the output to the reader thread; no lock of ours may be held.
+    // Hands the output to the reader thread; no lock of ours may be held. A pause a device
+    // asked for between two commands is not slept here (this runs on the user-interface
+    // thread, for every 100 ms tick): what follows it waits in m_pending and goes with a later
+    // call (a tick, a sentence, navigation data) once the pause has passed.
     void Deliver(const Outgoing& out);
+    // Sends what is due of m_pending, in order.
+    void SendPending(CReaderThread& thread);
     bool IsSerial() const;
 
     std::array<std::unique_ptr<CGpsDevice>, kDeviceCount> m_devices;
@@ -152,4 +159,13 @@ private:
     std::shared_ptr<CNotifyPoster> m_windows;
     CDeviceLink m_link;
     std::atomic<CReaderThread*> m_thread{nullptr};
+    // Output waiting for a pause to pass, under m_outMx (never held while the reader thread's
+    // lock is taken: the reader thread delivers while it holds that one). One thread at a time
+    // sends (m_sending); one that finds it busy leaves its steps to it.
+    std::mutex m_outMx;
+    std::deque<CDeviceLink::Step> m_pending;
+    bool m_sending = false;
+    bool m_pausing = false;
+    std::uint32_t m_pauseStart = 0;
+    std::uint32_t m_pauseMs = 0;
 };

@@ -150,7 +150,10 @@ bool CDevDriver::Load(const std::wstring& path) {
     if (!IsDriverFileName(name) || folder.empty() || trusted.empty() || folder != trusted) {
         return Refuse();
     }
-    if (!m_module.Load(folder, WidePath(name))) {
+    // The descriptor comes from Version: a library without it is no driver, and is refused
+    // before any of its code runs.
+    static constexpr const char* kRequired[] = {drv::kExportNames[drv::kVersion]};
+    if (!m_module.Load(folder, WidePath(name), kRequired)) {
         return Refuse();
     }
     for (int i = 0; i < drv::kExportCount; ++i) {

@@ -18,7 +18,9 @@
 // Trust: a plug-in runs with the program's rights, so only files named like a driver
 // ("<name>Link.so") load, and only from the driver folder: the program folder, or the folder
 // the driver scan was given. The module loader refuses a file or folder that group or others
-// may write. Language libraries and other shared libraries in the folder are never loaded.
+// may write, a file of another user, a link out of the folder, and a file that is no sound
+// shared library or does not export Version (all before any of its code runs). Language
+// libraries and other shared libraries in the folder are never loaded.
 //
 // Text results: the host calls with its buffer and the buffer's size; on -6 the plug-in has
 // said how much it needs, and the host grows the buffer (to at most kMaxTextBytes, whatever

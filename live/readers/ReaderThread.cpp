@@ -357,15 +357,40 @@ bool CReaderThread::CheckSilence(std::uint32_t now) {
     if (!m_noData || TickDiff(m_lastPublishTick, now) < kSubstituteMs) {
         return false;
     }
+    // The glider stays where it was last seen: a record at the simulator's start would move
+    // the map to a place never flown.
+    const auto seenOr = [](double seen, double start) { return IsUnknown(seen) ? start : seen; };
     m_working.Reset();
     m_working.fixStatus = kFixNoData;
     m_working.time = NowUtc();
-    m_working.latitude = m_substitute.simLat;
-    m_working.longitude = m_substitute.simLon;
-    m_working.baroAltitude = m_substitute.simAlt;
-    m_working.track = m_substitute.simTrk;
-    m_working.groundSpeed = m_substitute.simSpeed;
+    const bool placeSeen = !IsUnknown(m_lastSeen.latitude) && !IsUnknown(m_lastSeen.longitude);
+    m_working.latitude = placeSeen ? m_lastSeen.latitude : m_substitute.simLat;
+    m_working.longitude = placeSeen ? m_lastSeen.longitude : m_substitute.simLon;
+    m_working.baroAltitude = seenOr(m_lastSeen.altitude, m_substitute.simAlt);
+    m_working.track = seenOr(m_lastSeen.track, m_substitute.simTrk);
+    m_working.groundSpeed = seenOr(m_lastSeen.groundSpeed, m_substitute.simSpeed);
     return true;
+}
+
+void CReaderThread::NoteLastSeen(const CPlaneData& fix) {
+    // A receiver without a valid fix may still send an old or made-up position; a barometer's
+    // altitude holds without one.
+    const bool valid = fix.fixStatus > kFixBad;
+    if (valid && !IsUnknown(fix.latitude) && !IsUnknown(fix.longitude)) {
+        m_lastSeen.latitude = fix.latitude;
+        m_lastSeen.longitude = fix.longitude;
+    }
+    if (!IsUnknown(fix.baroAltitude)) {
+        m_lastSeen.altitude = fix.baroAltitude;
+    } else if (valid && !IsUnknown(fix.gpsAltitude)) {
+        m_lastSeen.altitude = fix.gpsAltitude; // what the update takes without a barometer
+    }
+    if (valid && !IsUnknown(fix.track)) {
+        m_lastSeen.track = fix.track;
+    }
+    if (valid && !IsUnknown(fix.groundSpeed)) {
+        m_lastSeen.groundSpeed = fix.groundSpeed;
+    }
 }
 
 void CReaderThread::Run() {
@@ -401,6 +426,7 @@ void CReaderThread::Run() {
         m_noData = false;
         m_working.CopyFrom(m_reader->GetPlaneData());
         m_reader->ResetPlaneData();
+        NoteLastSeen(m_working);
     } else if (!CheckSilence(now)) {
         // Nothing to publish: wait for the port's next bytes (a sentence that arrives is read
         // at once) or, without a port, sleep.

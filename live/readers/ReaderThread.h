@@ -20,8 +20,12 @@ class CReaderConsumer;
 // polls it, turns each complete fix into the published aircraft state (running the per-fix
 // update on the way), tells the newest registered window that new data are there (WM_USER+113)
 // and wakes the consumer threads. When the serial source falls silent for 5000 ms it tells the
-// map window once (WM_USER+112, 2, 6) and then publishes a substitute no-data record (status 1
-// at the simulator's start values) every 1000 ms. A port that cannot be opened or was lost
+// map window once (WM_USER+112, 2, 6) and then publishes a substitute no-data record every
+// 1000 ms: status 1, the computer's time, and where the last valid fix left the aircraft (its
+// position, altitude, track and ground speed; the simulator's start values for what no fix has
+// shown yet), so that the map stays where the glider was last seen. The per-fix update keeps
+// these records out of the log, the history and the statistics (status 1 tells them apart:
+// no source delivers it). A port that cannot be opened or was lost
 // falls silent the same way; the window learns why from GetPortError (the serial reader keeps
 // trying the port meanwhile). Bytes queued by the instrument devices go out through the
 // reader's port on the next pass.
@@ -142,6 +146,8 @@ private:
     // Step of a pass without a fix: the silence notice and the substitute record. True when
     // the working state now holds a substitute to publish. Under the reader lock.
     bool CheckSilence(std::uint32_t now);
+    // Keeps what a fix from the source shows of the aircraft's place and motion.
+    void NoteLastSeen(const CPlaneData& fix);
     // The flight-state reset and the logger stop, each when asked for.
     void RunResets(bool resetFlight, bool stopLogger);
     // Runs the resets SetMode left for this thread until none is left. Called with the reader
@@ -171,5 +177,14 @@ private:
     bool m_resetPending = false;      // under the reader lock: flight state to be cleared
     bool m_stopLoggerPending = false; // under the reader lock: logger to be stopped
     ReaderSettings m_substitute;      // under the reader lock: the settings of the current reader
+    // Under the reader lock: the last known values of the source's fixes, for the substitute.
+    struct LastSeen {
+        double latitude = UnknownValue;
+        double longitude = UnknownValue;
+        double altitude = UnknownValue;
+        double track = UnknownValue;
+        double groundSpeed = UnknownValue;
+    };
+    LastSeen m_lastSeen;
     std::atomic<std::uint64_t> m_passes{0};
 };

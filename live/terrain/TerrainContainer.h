@@ -49,7 +49,7 @@ public:
     ~CTerrainContainer() override;
 
     // Closes the open file, then maps and checks the new one. False with errorId 45301 (the
-    // file cannot be opened), 45300 (it cannot be mapped) or 0 (a view that cannot be used:
+    // file cannot be opened), 45300 (it cannot be mapped) or 45298 (a view that cannot be used:
     // wrong magic, too short, inconsistent); GetOpenError then gives the system error of the
     // failed step (0 for a refused file). The store is closed after a failure.
     bool Open(const std::filesystem::path& path, int& errorId);

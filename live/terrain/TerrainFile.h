@@ -77,7 +77,10 @@ public:
     // Error ids of Open (the texts are the program's string table's).
     static constexpr int kErrorOpen = 45301; // "Failed to open file "%s" (%d)!"
     static constexpr int kErrorMap = 45300;  // "Failed to create memory map of file "%s" (%d)!"
-    static constexpr int kErrorContent = 0;  // wrong magic, too short or inconsistent
+    // Wrong magic, too short (a file cut short) or inconsistent. The error id of the airspace
+    // file's wrong format, so that the pilot's message carries a text and a code rather than
+    // the 0 that would say nothing.
+    static constexpr int kErrorContent = 45298; // "Invalid format in file "%s" (%d)!"
 
     // A glide-path check looks at no more than this many grid lines; a longer path is walked
     // in coarser steps (whole multiples of the grid step).

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <numbers>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +88,35 @@ bool IsLogChar(wchar_t c) {
     return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || c == L'_';
 }
 
+// The digest of the file's first `size` bytes, read from its start. False when they cannot
+// all be read: error is then the errno, or 0 when the file ended before them.
+bool DigestOf(plat::File& file, std::int64_t size, codec::Md5& md5, int& error) {
+    md5 = codec::Md5();
+    error = 0;
+    if (!file.Seek(0)) {
+        error = file.LastError();
+        return false;
+    }
+    std::vector<std::uint8_t> piece(kReadPiece);
+    std::int64_t total = 0;
+    while (total < size) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(size - total, static_cast<std::int64_t>(piece.size())));
+        const std::int64_t n = file.Read(piece.data(), want);
+        if (n <= 0) {
+            error = n < 0 ? file.LastError() : 0;
+            return false;
+        }
+        md5.Update(std::span<const std::uint8_t>(piece.data(), static_cast<std::size_t>(n)));
+        total += n;
+    }
+    return true;
+}
+
+// A retry of a log that failed comes at most this often (seconds of the fixes' time), however
+// short the logging interval.
+constexpr double kMinRetrySeconds = 1.0;
+
 } // namespace
 
 CLoger::CLoger(std::wstring name) : CZelBase(std::move(name)) {
@@ -110,6 +140,14 @@ void CLoger::Notify(int id, const wchar_t* format, std::wstring_view subject,
     m_notice.id = id;
     m_notice.text = std::move(text);
     ++m_notice.serial;
+}
+
+void CLoger::TellFailure(int id, const wchar_t* format, std::wstring_view subject,
+                         std::wstring_view reason) {
+    if (!m_failing) {
+        m_failing = true;
+        Notify(id, format, subject, reason);
+    }
 }
 
 LogerNotice CLoger::GetNotice() const {
@@ -230,19 +268,11 @@ void CLoger::Resume() {
         return;
     }
     codec::Md5 md5;
-    std::vector<std::uint8_t> piece(kReadPiece);
-    std::int64_t total = 0;
-    while (total < record.size) {
-        const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(record.size - total, static_cast<std::int64_t>(piece.size())));
-        const std::int64_t n = file.Read(piece.data(), want);
-        if (n <= 0) {
-            const std::wstring reason = SystemReason(n < 0 ? file.LastError() : EIO);
-            RefuseResume(logText, 0, reason.c_str());
-            return;
-        }
-        md5.Update(std::span<const std::uint8_t>(piece.data(), static_cast<std::size_t>(n)));
-        total += n;
+    int readError = 0;
+    if (!DigestOf(file, record.size, md5, readError)) {
+        const std::wstring reason = SystemReason(readError != 0 ? readError : EIO);
+        RefuseResume(logText, 0, reason.c_str());
+        return;
     }
     if (md5.Value() != record.digest) {
         RefuseResume(logText, kReasonChanged, kTextChanged);
@@ -316,7 +346,7 @@ std::wstring CLoger::MakeFileName(double time) {
 bool CLoger::OpenNewFile(CSettings& settings, double startTime) {
     const std::wstring& folderText = settings.system.folderFlights;
     if (folderText.empty()) {
-        Notify(kNoticeCreate, kTextCreate, L"", LoadStr(kReasonNoFolder, kTextNoFolder));
+        TellFailure(kNoticeCreate, kTextCreate, L"", LoadStr(kReasonNoFolder, kTextNoFolder));
         return false;
     }
     const std::filesystem::path folder = WidePath(folderText);
@@ -334,7 +364,8 @@ bool CLoger::OpenNewFile(CSettings& settings, double startTime) {
             return true;
         }
         if (m_file.LastError() != EEXIST || name[7] == L'_') {
-            Notify(kNoticeCreate, kTextCreate, prefix + name, SystemReason(m_file.LastError()));
+            TellFailure(kNoticeCreate, kTextCreate, prefix + name,
+                        SystemReason(m_file.LastError()));
             return false;
         }
     }
@@ -342,6 +373,12 @@ bool CLoger::OpenNewFile(CSettings& settings, double startTime) {
 
 bool CLoger::Start(const LogerTakeoff& takeoff) {
     Stop();
+    m_failing = false; // a new flight: a failure is told again
+    return Begin(takeoff);
+}
+
+bool CLoger::Begin(const LogerTakeoff& takeoff) {
+    m_startWhenFlying = false;
     CSettings* settings = GetAppSettings();
     if (!settings || !settings->loger.enable) {
         return false;
@@ -369,22 +406,34 @@ bool CLoger::Start(const LogerTakeoff& takeoff) {
         startTime = NowUtc(); // a log needs a date for its name and header
     }
 
-    if (!OpenNewFile(*settings, startTime)) {
+    // A log that does not come about uses no flight of the day: the count goes back, and the
+    // next fix in flight tries again (the disk may have room by then).
+    const std::int32_t lastFlight = settings->loger.lastFlight;
+    const std::int32_t flightCount = settings->loger.flightCount;
+    const auto tryLater = [&] {
+        settings->loger.lastFlight = lastFlight;
+        settings->loger.flightCount = flightCount;
+        m_startWhenFlying = true;
         return false;
+    };
+    if (!OpenNewFile(*settings, startTime)) {
+        return tryLater();
     }
     m_size = 0;
     m_md5 = codec::Md5();
     m_lastBTime = 0.0;
-    m_writeFailing = false;
+    m_reopen = false;
+    m_failedSinceCheckpoint = false;
+    m_lastTry = std::numeric_limits<double>::quiet_NaN();
     SetOpen(true);
     // A record of the empty log first: a restart before the header is whole is told so and
     // begins a new log rather than finding no trace of this one.
-    SaveRecord();
+    (void)SaveRecord();
 
     if (!WriteHeader(*settings, takeoff, startTime)) {
         // A log without its header is no log: it goes, and the pilot has been told why.
         Abandon(true);
-        return false;
+        return tryLater();
     }
     const double qnh = settings->qnhCorrection;
     for (std::size_t i = first; i < history.size(); ++i) {
@@ -444,15 +493,42 @@ bool CLoger::WriteHeader(CSettings& settings, const LogerTakeoff& takeoff, doubl
     return true;
 }
 
+bool CLoger::RetryDue(double time) const {
+    if (!std::isfinite(time) || !std::isfinite(m_lastTry)) {
+        return true;
+    }
+    const double every = std::max(Interval(), kMinRetrySeconds / kSecondsPerDay);
+    return std::fabs(time - m_lastTry) >= every - kEarlySeconds / kSecondsPerDay;
+}
+
 void CLoger::LogFix(const LogerFix& fix) {
     if (!m_file.IsOpen()) {
-        if (m_startWhenFlying && (fix.flags & kFlagFlying) != 0) {
-            m_startWhenFlying = false;
+        if ((!m_reopen && !m_startWhenFlying) || (fix.flags & kFlagFlying) == 0 ||
+            !RetryDue(fix.time)) {
+            return;
+        }
+        m_lastTry = fix.time;
+        if (m_reopen) {
+            switch (Reopen()) {
+            case Reopened::Continued:
+                break;
+            case Reopened::Unavailable:
+                return;
+            case Reopened::Unsound:
+                // Not the log as written: the flight goes on in a new one, and the old one
+                // stays as it is.
+                m_reopen = false;
+                m_startWhenFlying = true;
+                break;
+            }
+        }
+        if (!m_file.IsOpen()) {
             LogerTakeoff takeoff;
             takeoff.aircraft = fix;
-            Start(takeoff);
+            if (!Begin(takeoff)) {
+                return;
+            }
         }
-        return;
     }
     const CSettings* settings = GetAppSettings();
     const double qnh = settings ? settings->qnhCorrection : 0.0;
@@ -464,8 +540,11 @@ void CLoger::LogFix(const LogerFix& fix) {
 
 bool CLoger::WriteFix(std::uint16_t flags, double time, double longitude, double latitude,
                       double pressAlt, double gpsAlt) {
+    // Within the interval of the last record either way: the same fix again, or too soon.
+    // A clock that went back further is followed: a log that waited for it to catch up would
+    // lose everything meanwhile.
     if (!m_file.IsOpen() || !std::isfinite(time) ||
-        !(time - m_lastBTime >= Interval() - kEarlySeconds / kSecondsPerDay)) {
+        !(std::fabs(time - m_lastBTime) >= Interval() - kEarlySeconds / kSecondsPerDay)) {
         return false;
     }
     bool invalid = false;
@@ -519,18 +598,15 @@ bool CLoger::WriteBytes(const std::string& bytes, bool toDigest) {
             m_md5.Update(bytes);
         }
         m_size += static_cast<std::int64_t>(bytes.size());
-        m_writeFailing = false;
         return true;
     }
     const int error = m_file.LastError();
-    if (!m_writeFailing) {
-        Notify(kNoticeWrite, kTextWrite, m_pathText, SystemReason(error));
-    }
-    m_writeFailing = true;
+    m_failedSinceCheckpoint = true;
+    TellFailure(kNoticeWrite, kTextWrite, m_pathText, SystemReason(error));
     // Part of the line may have reached the file: it goes again, so that the file stays what
-    // the digest covers. A file that cannot even be cut back is given up (left unsigned).
+    // the digest covers. A file that cannot even be cut back is closed and tried again later.
     if (!m_file.Truncate(m_size) || !m_file.Seek(m_size)) {
-        Abandon(false);
+        Suspend();
     }
     return false;
 }
@@ -551,16 +627,21 @@ void CLoger::Checkpoint() {
     if (!m_file.IsOpen()) {
         return;
     }
+    bool whole = !std::exchange(m_failedSinceCheckpoint, false);
     if (!m_file.Sync()) {
-        Notify(kNoticeWrite, kTextWrite, m_pathText, SystemReason(m_file.LastError()));
+        whole = false;
+        TellFailure(kNoticeWrite, kTextWrite, m_pathText, SystemReason(m_file.LastError()));
     }
-    SaveRecord();
+    whole = SaveRecord() && whole;
+    if (whole) {
+        m_failing = false; // written and saved: the next failure is news again
+    }
 }
 
-void CLoger::SaveRecord() {
+bool CLoger::SaveRecord() {
     const std::filesystem::path recordPath = ResumePath(GetAppSettings());
     if (recordPath.empty()) {
-        return; // no recovery folder: the log cannot be continued after a restart
+        return true; // no recovery folder: the log cannot be continued after a restart
     }
     LogerResume record;
     record.path = m_pathText;
@@ -571,11 +652,54 @@ void CLoger::SaveRecord() {
     record.lastPressAlt = m_lastPressAlt;
     record.lastGpsAlt = m_lastGpsAlt;
     if (!record.Save(recordPath)) {
-        Notify(kNoticeWrite, kTextWrite, m_pathText, LoadStr(kReasonRecord, kTextRecord));
+        TellFailure(kNoticeWrite, kTextWrite, m_pathText, LoadStr(kReasonRecord, kTextRecord));
+        return false;
     }
+    return true;
+}
+
+void CLoger::Suspend() {
+    m_file.Close();
+    m_reopen = true;
+    SetOpen(false);
+}
+
+CLoger::Reopened CLoger::Reopen() {
+    plat::File file;
+    if (!file.Open(m_path, plat::File::Mode::ReadWriteRegular)) {
+        const int error = file.LastError();
+        // Gone, or something else in its place now; any other failure may pass.
+        return error == ENOENT || error == ELOOP || error == EINVAL ? Reopened::Unsound
+                                                                    : Reopened::Unavailable;
+    }
+    const std::int64_t size = file.Size();
+    if (size < 0) {
+        return Reopened::Unavailable;
+    }
+    // What the digest covers must be there, and after it at most the torn line of the failed
+    // write; anything more is another hand's.
+    if (size < m_size || size - m_size > kMaxUnflushedTail) {
+        return Reopened::Unsound;
+    }
+    codec::Md5 md5;
+    int error = 0;
+    if (!DigestOf(file, m_size, md5, error)) {
+        return error != 0 ? Reopened::Unavailable : Reopened::Unsound;
+    }
+    if (md5.Value() != m_md5.Value()) {
+        return Reopened::Unsound;
+    }
+    if ((size > m_size && !file.Truncate(m_size)) || !file.Seek(m_size)) {
+        return Reopened::Unavailable;
+    }
+    m_file = std::move(file);
+    m_reopen = false;
+    SetOpen(true);
+    return Reopened::Continued;
 }
 
 void CLoger::Abandon(bool removeFile) {
+    m_reopen = false;
     m_file.Close();
     std::error_code ec;
     if (removeFile) {
@@ -587,13 +711,19 @@ void CLoger::Abandon(bool removeFile) {
 
 void CLoger::Stop() {
     m_startWhenFlying = false;
+    m_lastTry = std::numeric_limits<double>::quiet_NaN();
+    if (!m_file.IsOpen() && m_reopen && Reopen() != Reopened::Continued) {
+        // A log closed by a failure that still cannot be had stays unsigned; the flight is over.
+        Abandon(false);
+        return;
+    }
     if (!m_file.IsOpen()) {
         return;
     }
     m_digest = m_md5.Value();
     const bool signedOk = WriteSignature();
     if (m_file.IsOpen() && !m_file.Sync() && signedOk) {
-        Notify(kNoticeWrite, kTextWrite, m_pathText, SystemReason(m_file.LastError()));
+        TellFailure(kNoticeWrite, kTextWrite, m_pathText, SystemReason(m_file.LastError()));
     }
     Abandon(false);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <string>
@@ -67,8 +68,16 @@ struct LogerNotice {
 // bytes up to the record's size have the record's digest; what a crash left after them (at
 // most the line written after the last flush) is cut off, so the log goes on from the state
 // of its last flush. Otherwise the pilot is told and a new log begins at the next fix in
-// flight. The logger never replaces an existing file; a log it cannot create
-// or write tells the pilot through its notice.
+// flight. The logger never replaces an existing file.
+//
+// A log it cannot create or write (a full disk, a card that went away) tells the pilot
+// through its notice, once until a record has been written and saved again; the flight is not
+// given up. A failed write is cut back to the last whole line and the next record tries again
+// in the same file. A log that cannot even be cut back is closed and, at the next fix in
+// flight, opened again and continued when its bytes are still those written (a torn line
+// after them is cut off), else a new log begins; so does a log whose header could not be
+// written or that could not be created. Those tries come at most once per logging interval
+// of the fixes' time.
 //
 // Settings (the live settings "Settings"): Loger Enable, Interval, LastFlight, FlightCount,
 // Pilot, RegNum, Cid, Ccl and the security record's secrets; System FolderFlights,
@@ -109,7 +118,8 @@ public:
     // True when a log is open afterwards.
     bool Start(const LogerTakeoff& takeoff);
     // A B record when a log is open and the interval has passed. With no log open, after a
-    // log that could not be continued, the first fix in flight begins a new one.
+    // log that could not be continued, created or written, a fix in flight continues it or
+    // begins a new one.
     void LogFix(const LogerFix& fix);
     // Landing: writes the security record and closes the log.
     void Stop();
@@ -123,9 +133,12 @@ public:
     // The short name for a log begun at `time` (OLE date, UTC), e.g. 535XZMM1.igc; counts the
     // log in the settings' LastFlight and FlightCount.
     std::wstring MakeFileName(double time);
-    // The B-record writer: one record unless the interval has not passed since the last one.
-    // An invalid position repeats the last valid one marked "V", an unknown altitude the last
-    // known one. True when a record was written.
+    // The B-record writer: one record unless it comes within the interval of the last one
+    // (the same time again, or too soon). A time before the last record's by more than the
+    // interval (the receiver's clock set back, a day wrapped without its date) is written: the
+    // log follows the clock it gets rather than waiting for it to catch up. An invalid
+    // position repeats the last valid one marked "V", an unknown altitude the last known one.
+    // True when a record was written.
     bool WriteFix(std::uint16_t flags, double time, double longitude, double latitude,
                   double pressAlt, double gpsAlt);
     // One line: control characters made blanks, CR LF added, converted to the system code
@@ -149,20 +162,39 @@ public:
     static std::filesystem::path ResumePath(const CSettings* settings);
 
 private:
+    // What became of a try to open again a log closed after a failure.
+    enum class Reopened {
+        Continued,   // open again at its last good record
+        Unsound,     // gone or no longer as written: a new log is due
+        Unavailable, // cannot be read now: tried again later
+    };
+
     void Resume();
     void RefuseResume(std::wstring_view subject, int reasonId, const wchar_t* reason);
+    // Start without closing an open log first and without a new count of failures.
+    bool Begin(const LogerTakeoff& takeoff);
+    Reopened Reopen();
+    // Closes a log that could not be cut back after a failed write; its continuation record
+    // stays, so that it is continued by a later try or by the next run.
+    void Suspend();
+    bool RetryDue(double time) const;
     bool OpenNewFile(CSettings& settings, double startTime);
     bool WriteHeader(CSettings& settings, const LogerTakeoff& takeoff, double startTime);
     void Abandon(bool removeFile);
     // Flushes the log to the disk and saves the continuation record.
     void Checkpoint();
-    void SaveRecord();
+    // False when the record could not be saved (the pilot told).
+    bool SaveRecord();
     bool WriteBytes(const std::string& bytes, bool toDigest);
     void TakeFrom(const LogerResume& record);
     // The log is open (or not) at the path: the flag, the shared path and the settings'.
     void SetOpen(bool open);
     double Interval() const;
     void Notify(int id, const wchar_t* format, std::wstring_view subject, std::wstring_view reason);
+    // A failure to create or write: told unless one has been told since the last record that
+    // was written and saved whole.
+    void TellFailure(int id, const wchar_t* format, std::wstring_view subject,
+                     std::wstring_view reason);
 
     codec::Md5 m_md5;
     codec::Md5::Digest m_digest{};
@@ -174,7 +206,10 @@ private:
     double m_lastBTime = 0.0; // OLE time of the last B record; 0 after Start
     std::string m_textBuffer; // the line being written, reused
     bool m_startWhenFlying = false;
-    bool m_writeFailing = false; // the last write failed (the pilot was told once)
+    bool m_reopen = false;  // the log at m_path was closed after a failure, to be continued
+    bool m_failing = false; // a failure was told and nothing has been saved whole since
+    bool m_failedSinceCheckpoint = false;
+    double m_lastTry = std::numeric_limits<double>::quiet_NaN(); // fix time of the last retry
 
     // The B-record writer's last good values.
     double m_lastLatitude = 0.0;

@@ -9,7 +9,9 @@
 #include "navdata/task/TaskPoint.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,7 +143,8 @@ public:
     // One navigation step for a fix; with save the task recovery file is written afterwards
     // (SaveRecovery). A fix without time or position changes nothing. The figures become
     // unknown first; a task of fewer than 2 points, or one finished, changes nothing more.
-    void Navigate(const TaskFix& fix, bool save);
+    // True when the step changed the flown state (the recovery file has something new).
+    bool Navigate(const TaskFix& fix, bool save);
     // Makes the pending leg active (clearing the notice) and, when it is a task point, posts
     // the leg change. Called by navigation with automatic advance, by the map's next-point
     // command and by the task dialog after it set pendingLeg.
@@ -180,13 +183,15 @@ public:
 
     // ---- task recovery file (TaskRecovery.cpp) ----
     //
-    // Navigation writes the whole task with its flown state after every fix to "mzm_task.rcv"
+    // Navigation writes the whole task with its flown state every few seconds to "mzm_task.rcv"
     // in the settings' RecoverFolder, so that a restart in the air continues the task; the
     // start-up recovery loads it and an orderly stop deletes it. Each takes "TaskCS".
     static constexpr wchar_t kRecoveryFile[] = L"mzm_task.rcv";
 
     // Writes the recovery file anew (replacing the last one whole); false without settings
-    // or a recovery folder, or when it could not be written (the old file then stays).
+    // or a recovery folder, or when it could not be written (the old file then stays). The
+    // file is written after "TaskCS" is let go, so a caller that does not hold it keeps the
+    // lock free of the disk's wait.
     bool SaveRecovery();
     // Replaces the task by that of the recovery file; false, with the task as it was, when
     // there are no settings or the file is missing, of another version, short or damaged.
@@ -288,7 +293,13 @@ private:
     std::unique_ptr<CTaskPoint[]> m_points;
     std::int32_t m_capacity = 0;
     std::int32_t m_count = 0;
-    // The archive the recovery file is written with, kept from the first save or load until
+    // The archive the recovery file is read with, kept from the first load until
     // DeleteRecovery; guarded by "TaskCS".
     std::unique_ptr<CBinArchive> m_archive;
+    // Saves are numbered under "TaskCS" and written under m_fileMx (taken after "TaskCS",
+    // never before it): the newest state reaches the file, and none after a deletion.
+    std::uint64_t m_saveSequence = 0;
+    std::mutex m_fileMx;
+    std::uint64_t m_fileSequence = 0;    // under m_fileMx
+    std::filesystem::path m_writtenPath; // the file the last save wrote, under m_fileMx
 };

@@ -99,15 +99,15 @@ void CTask::ResetNavigation() {
     }
 }
 
-void CTask::Navigate(const TaskFix& fix, bool save) {
+bool CTask::Navigate(const TaskFix& fix, bool save) {
     CTaskLock lock;
     if (!IsKnown(fix.time) || !IsKnown(fix.lat) || !IsKnown(fix.lon)) {
-        return;
+        return false;
     }
     remainingDist = glideMargin = reachDist = ete = UnknownValue;
     ldText = NotAvailableText;
     if (m_count < 2 || active < 0 || active >= m_count) {
-        return; // no task, or finished: the previous fix and the file stay as they are
+        return false; // no task, or finished: the previous fix and the file stay as they are
     }
     if (!fix.flying) {
         active = 0;
@@ -124,6 +124,7 @@ void CTask::Navigate(const TaskFix& fix, bool save) {
         // A file that cannot be written now is written again after the next fix.
         (void)SaveRecovery();
     }
+    return true;
 }
 
 double CTask::GlideLeg(CTaskPoint& point, double dist, double bearing, const GlidePolar& polar,

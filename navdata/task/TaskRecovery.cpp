@@ -193,15 +193,34 @@ CBinArchive* CTask::OpenRecovery(bool write) {
 }
 
 bool CTask::SaveRecovery() {
-    CTaskLock lock;
-    CBinArchive* archive = OpenRecovery(true);
-    if (archive == nullptr) {
+    // The task goes into memory under "TaskCS" and to the file after that was let go (unless
+    // the caller holds it): the write syncs the disk, which can take a good part of a second,
+    // and the map's user-interface thread takes "TaskCS" for every fix.
+    const std::filesystem::path path = RecoveryFilePath(kRecoveryFile);
+    if (path.empty()) {
         return false;
     }
-    const bool written = WriteBinary(*archive);
+    CBinArchive archive;
+    std::uint64_t sequence = 0;
+    bool written = false;
+    {
+        CTaskLock lock;
+        archive.Open(path, true);
+        written = WriteBinary(archive);
+        sequence = ++m_saveSequence;
+    }
+    const std::lock_guard fileLock(m_fileMx);
+    // A newer save or a deletion came first: this state is no longer the one to keep.
+    if (sequence <= m_fileSequence) {
+        return written;
+    }
+    m_fileSequence = sequence;
     // Close writes nothing after a failed value, and says whether the file was replaced: a
     // file that could not be written is not reported as saved.
-    const bool closed = archive->Close(false);
+    const bool closed = archive.Close(false);
+    if (closed) {
+        m_writtenPath = path;
+    }
     return written && closed;
 }
 
@@ -213,11 +232,17 @@ bool CTask::LoadRecovery() {
 
 bool CTask::DeleteRecovery() {
     CTaskLock lock;
-    // The file the archive wrote (even when the settings are gone by now, as at the stop of a
+    const std::lock_guard fileLock(m_fileMx);
+    // A save still on its way to the file must not bring it back.
+    m_fileSequence = m_saveSequence;
+    // The file the task wrote (even when the settings are gone by now, as at the stop of a
     // program whose settings could not be kept), and the one the settings name now (the
     // folder may have changed since), with what a save cut short left beside them.
-    const std::filesystem::path written =
-        m_archive ? m_archive->GetPath() : std::filesystem::path{};
+    std::filesystem::path written = std::move(m_writtenPath);
+    m_writtenPath.clear();
+    if (written.empty() && m_archive) {
+        written = m_archive->GetPath();
+    }
     m_archive.reset();
     RemoveRecoveryFiles(written, kRecoveryFile);
     return GetAppSettings() != nullptr;

@@ -6,7 +6,7 @@
 //   name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc
 //   "Buochs",LSZC,CH,4658.450N,00823.950E,450.0m,5,60,2000.0m,"119.625","Airfield"
 //   -----Related Tasks-----
-//   "Triangle","???","Buochs","Brienz","Buochs","???"
+//   "Triangle","","Buochs","Brienz","Buochs","",
 //   Options,TaskTime=5400s
 //   ObsZone=0,Style=2,R1=1.000km,...
 //
@@ -20,6 +20,7 @@
 #include "core/geo/Units.h"
 #include "core/io/FileHelpers.h"
 #include "core/io/FileParser.h"
+#include "core/io/WidePath.h"
 #include "core/io/WriteBuffer.h"
 #include "core/text/Format.h"
 #include "core/text/LoadStr.h"
@@ -31,14 +32,17 @@
 #include "navdata/task/TextFields.h"
 #include "navdata/waypoints/WpContainer.h"
 #include "navdata/waypoints/WpMessages.h"
+#include "platform/os/File.h"
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -49,7 +53,10 @@ constexpr wchar_t kMarkerLine[] = L"-----Related Tasks-----";
 // What a line must contain (ignoring case) to be the marker.
 constexpr wchar_t kMarker[] = L"-RELATED TASKS-";
 constexpr wchar_t kHeaderLine[] = L"name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc";
-constexpr wchar_t kMissingPoint[] = L"???";
+// How earlier files (and other programs) name a route point that is not known, mostly the
+// takeoff and the landing. This program writes such a point as an empty field, which cannot be
+// mistaken for a waypoint's name.
+constexpr wchar_t kOldMissingPoint[] = L"???";
 constexpr wchar_t kOptionsPrefix[] = L"Options";
 constexpr wchar_t kZonePrefix[] = L"ObsZone";
 // The most zones one file gives its routes (each with its kept track is a few KiB); the zone
@@ -147,6 +154,13 @@ bool IsBlankRecord(const CFileParser& parser) {
         }
     }
     return true;
+}
+
+// A line of the related tasks with nothing in it. A line of empty fields is not one: it is a
+// route without a name whose points are missing or known by their point lines alone, and the
+// writer gives such a route so.
+bool IsEmptySectionLine(const CFileParser& parser) {
+    return parser.GetFieldCount() <= 1 && IsBlankRecord(parser);
 }
 
 // The marker line holds the marker in its first field and nothing else: a waypoint whose name
@@ -345,6 +359,13 @@ bool CWpContainer::LoadZmpFromBuffer(const void* data, int length, int& error) {
 
 namespace {
 
+// A name field as the writer would give it back: without blanks at either end.
+std::u16string_view TrimmedName(const CFileParser& parser, int index) {
+    const std::u16string_view field(parser.GetField(index),
+                                    static_cast<std::size_t>(parser.GetFieldLength(index)));
+    return codec::Trim(field, codec::Blanks::CSpace);
+}
+
 // One waypoint line into a fresh record; false when a number did not parse (the line is
 // dropped).
 bool ReadWaypointLine(const CFileParser& parser, const ColumnMap& columns, CStrBuffer& strings,
@@ -356,7 +377,13 @@ bool ReadWaypointLine(const CFileParser& parser, const ColumnMap& columns, CStrB
             field.Share(strings.AddString(parser.GetField(i), parser.GetFieldLength(i)));
         }
     };
-    text(kName, wp.name);
+    // The writer gives a name without blanks at either end (the display name): the reader takes
+    // it so too, whether its blanks stood inside quotes or followed a control byte that split
+    // the field, so that a name read, written and read again stays the same.
+    if (const int i = columns[kName]; i >= 0) {
+        const std::u16string_view name = TrimmedName(parser, i);
+        wp.name.Share(strings.AddString(name.data(), static_cast<int>(name.size())));
+    }
     text(kCode, wp.code);
     text(kCountry, wp.country);
     text(kFreq, wp.freq);
@@ -406,6 +433,64 @@ bool ReadWaypointLine(const CFileParser& parser, const ColumnMap& columns, CStrB
 
 } // namespace
 
+namespace {
+
+// The last line of a waypoint file as its bytes show it. The program ends every line it
+// writes, so a last line without its line end that stops inside quotes, after a comma or (a
+// waypoint line) short of the header's fields is a file cut short: a full card, a copy broken
+// off. A last line that only lacks its line end but is whole reads as it stands.
+struct LastLine {
+    bool open = false;       // no line end after it
+    bool inQuotes = false;   // it ends inside a quoted field
+    bool afterComma = false; // its last byte is a comma
+    int fields = 0;          // its fields, commas inside quotes not counted
+
+    // The end of the file, read on its own: the parser keeps its bytes to itself.
+    static LastLine Of(const std::wstring& path) {
+        constexpr std::int64_t kTail = 64 * 1024; // far more than any waypoint line
+        LastLine line;
+        plat::File file;
+        const std::int64_t size =
+            file.Open(WidePath(path), plat::File::Mode::Read) ? file.Size() : -1;
+        if (size <= 0) {
+            return line;
+        }
+        const std::int64_t from = std::max<std::int64_t>(0, size - kTail);
+        std::string tail(static_cast<std::size_t>(size - from), '\0');
+        if (!file.Seek(from) ||
+            file.Read(tail.data(), tail.size()) != static_cast<std::int64_t>(tail.size())) {
+            return line;
+        }
+        const std::size_t lineEnd = tail.find_last_of("\r\n");
+        if (lineEnd == tail.size() - 1 || (lineEnd == std::string::npos && from > 0)) {
+            return line; // ended, or a line too long to judge
+        }
+        const std::string_view last =
+            std::string_view(tail).substr(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+        // Blanks and an old end-of-file mark after the last line end are no line.
+        if (last.find_first_not_of(" \t\x1a") == std::string_view::npos) {
+            return line;
+        }
+        line.open = true;
+        line.afterComma = last.back() == ',';
+        line.fields = 1;
+        for (const char c : last) {
+            if (c == '"') {
+                line.inQuotes = !line.inQuotes; // a doubled quote turns it back at once
+            } else if (c == ',' && !line.inQuotes) {
+                ++line.fields;
+            }
+        }
+        return line;
+    }
+
+    bool CutShort(int headerFields, bool waypointLine) const {
+        return open && (inQuotes || afterComma || (waypointLine && fields < headerFields));
+    }
+};
+
+} // namespace
+
 bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* data, int length) {
     error = 0;
     StartRead();
@@ -417,6 +502,16 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
     if (parser.GetDataSize() <= 0) {
         return true; // nothing in it: no waypoints
     }
+    // What was read of a file cut short stays, and the load says it failed.
+    const LastLine last = data != nullptr ? LastLine() : LastLine::Of(path);
+    int headerFields = 0;
+    const auto cutShort = [&](bool waypointLine) {
+        if (!last.CutShort(headerFields, waypointLine)) {
+            return false;
+        }
+        error = kErrorParse;
+        return true;
+    };
 
     // The first pass splits every line; the header is the first of them.
     if (!parser.Rewind(0)) {
@@ -430,6 +525,7 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
         return false;
     }
     const ColumnMap columns = MapHeader(parser);
+    headerFields = parser.GetFieldCount();
     const int body = parser.GetItemPos();
 
     // Counting: the waypoint lines up to the marker and the room their texts need.
@@ -453,7 +549,9 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
         chars += 5;
     }
     parser.RestoreEndMark();
-    if (lines < 1) {
+    // Routes alone (every point one of the route's own) are what the writer gives for a list
+    // without waypoints: such a file is not empty. Without a route it is.
+    if (lines < 1 && section < 0) {
         error = kErrorEmpty;
         return false;
     }
@@ -486,7 +584,11 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
     m_modified = false;
 
     if (m_routes == nullptr || section < 0) {
-        return true;
+        if (lines < 1) {
+            error = kErrorEmpty;
+            return false;
+        }
+        return !cutShort(section < 0);
     }
 
     // The related tasks: count the routes, then read them with what belongs to each.
@@ -498,7 +600,7 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
         return false;
     }
     while (parser.NextRecord()) {
-        if (!IsBlankRecord(parser) && Classify(parser, 0, unused) == SectionLine::Route) {
+        if (!IsEmptySectionLine(parser) && Classify(parser, 0, unused) == SectionLine::Route) {
             ++routeLines;
         }
     }
@@ -513,29 +615,35 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
     long long read = 0;
     int zonesLeft = kMaxFileZones;
     while (parser.NextRecord()) {
-        if (IsBlankRecord(parser)) {
+        if (IsEmptySectionLine(parser)) {
             continue;
         }
         int number = 0;
         switch (Classify(parser, -2, number)) {
         case SectionLine::Route: {
-            route = read < routeLines && routes.HasFreeSlot() ? routes.AddNew() : nullptr;
-            if (route == nullptr) {
-                break;
-            }
-            ++read;
             int count = parser.GetFieldCount() - 1;
             if (count > 0 && parser.GetFieldLength(count) == 0) {
                 --count; // a comma at the end of the line
             }
+            // A route without points is never written: read, it would be gone after the next
+            // write. The lines after it have no route to belong to.
+            route =
+                count > 0 && read < routeLines && routes.HasFreeSlot() ? routes.AddNew() : nullptr;
+            if (route == nullptr) {
+                break;
+            }
+            ++read;
             route->SetCount(count);
             route->name = parser.GetFieldText(0);
             route->options.Clear();
             for (int i = 0; i < route->GetCount(); ++i) {
-                const std::wstring name = parser.GetFieldText(i + 1);
-                if (CWp* wp = names.Find(name)) {
+                // Trimmed as a waypoint's name is: the route finds the waypoint it names.
+                const std::wstring name(codec::Trim(std::wstring_view(parser.GetFieldText(i + 1)),
+                                                    codec::Blanks::CSpace));
+                // An empty field is a missing point, even where a waypoint has no name.
+                if (CWp* wp = name.empty() ? nullptr : names.Find(name)) {
                     route->SetWaypoint(i, wp);
-                } else if (!name.empty()) {
+                } else if (!name.empty() && name != kOldMissingPoint) {
                     if (CWp* own = route->NewOwnPoint(i)) {
                         own->name.Assign(name);
                     }
@@ -573,11 +681,24 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
             if (route == nullptr || number < 0 || number >= route->GetCount()) {
                 break;
             }
-            CWp* point = route->GetPoint(number);
-            if (point == nullptr) {
+            // The writer gives a point line only with a whole position (a point without one is
+            // its name alone): a line without a latitude and a longitude that read would make a
+            // point the next write drops or turns back into the listed waypoint, so it is left
+            // out as the writer leaves it out.
+            CWp given;
+            given.ParsePointLine(parser);
+            if (!IsKnown(given.lat) || !IsKnown(given.lon)) {
                 break;
             }
-            if (!route->IsOwnPoint(number)) {
+            CWp* point = route->GetPoint(number);
+            if (point == nullptr) {
+                // A point without a name (the route line has an empty field there) is known
+                // by its point line alone.
+                point = route->NewOwnPoint(number);
+                if (point == nullptr) {
+                    break;
+                }
+            } else if (!route->IsOwnPoint(number)) {
                 const std::wstring name(point->name.View());
                 point = route->NewOwnPoint(number);
                 if (point == nullptr) {
@@ -592,7 +713,11 @@ bool CWpContainer::ReadZmp(const std::wstring& path, int& error, const void* dat
     }
     parser.RestoreEndMark();
     routes.SetModified(false);
-    return true;
+    if (lines < 1 && routes.GetCount() == 0) {
+        error = kErrorEmpty;
+        return false;
+    }
+    return !cutShort(false);
 }
 
 // ---- writing ----------------------------------------------------------------------------------
@@ -644,11 +769,18 @@ void CWpContainer::WriteZmpText(CWriteBuffer& out) const {
             continue;
         }
         line = TextField(route->name, true);
+        bool lastMissing = false;
         for (int i = 0; i < route->GetCount(); ++i) {
             const CWp* point = route->GetPoint(i);
-            std::wstring name = point != nullptr ? point->GetDisplayName(&m_nameRules) : L"";
+            const std::wstring name = point != nullptr ? point->GetDisplayName(&m_nameRules) : L"";
             line += L',';
-            line += QuotedField(name.empty() ? kMissingPoint : name);
+            line += QuotedField(name);
+            lastMissing = name.empty();
+        }
+        // An empty last field reads as a comma at the end of the line, which counts no point:
+        // the comma after it keeps a missing landing in its place.
+        if (lastMissing) {
+            line += L',';
         }
         line += L"\r\n";
         if (!route->options.IsEqual(defaults)) {
@@ -744,7 +876,12 @@ bool CWpContainer::Load(const std::wstring& path, int& error) {
         return false;
     }
     if (!FileExists(path)) {
-        error = kErrorMissing;
+        // Something there that does not open as a file (a link that loops, a FIFO, a device)
+        // is a file that cannot be read, not a missing one.
+        std::error_code ec;
+        const bool there =
+            std::filesystem::exists(std::filesystem::symlink_status(WidePath(path), ec));
+        error = there ? kErrorOpen : kErrorMissing;
         return false;
     }
     bool ok = false;

@@ -44,10 +44,17 @@ int OpenFlags(File::Mode mode) {
     case File::Mode::CreateNew:
         return O_RDWR | O_CREAT | O_EXCL;
     case File::Mode::ReadWriteRegular:
-        // Non-blocking, so that a FIFO put in the file's place cannot hold the open.
-        return O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        return O_RDWR | O_NOFOLLOW;
     }
     return -1;
+}
+
+// What a mode accepts besides a regular file: the writing modes take a character device.
+bool Accepts(File::Mode mode, mode_t type) {
+    if (S_ISREG(type)) {
+        return true;
+    }
+    return S_ISCHR(type) && mode != File::Mode::Read && mode != File::Mode::ReadWriteRegular;
 }
 
 // The file mode a new file gets: 0666 less the process umask. umask() itself cannot be read
@@ -239,28 +246,38 @@ bool File::Open(const std::filesystem::path& path, Mode mode) {
         m_error = EINVAL;
         return false;
     }
+    // Non-blocking, so that a FIFO or a device in the file's place cannot hold the open.
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         m_error = errno;
+        // A FIFO opened for writing without a reader, or a socket, answers ENXIO.
+        struct stat st {};
+        if (m_error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            m_error = kNotRegular;
+        }
         return false;
     }
-    // A folder opens read-only without complaint, but no caller wants one.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        m_error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (error == 0 && S_ISDIR(st.st_mode)) {
+        error = EISDIR; // a folder opens read-only without complaint, but no caller wants one
+    } else if (error == 0 && !Accepts(mode, st.st_mode)) {
+        error = kNotRegular;
+    }
+    // What was opened is used with blocking reads and writes.
+    if (error == 0) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            error = errno;
+        }
+    }
+    if (error != 0) {
+        m_error = error;
         ::close(fd);
         return false;
-    }
-    if (mode == Mode::ReadWriteRegular) {
-        const int status = S_ISREG(st.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
-        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-            m_error = S_ISREG(st.st_mode) ? errno : EINVAL;
-            ::close(fd);
-            return false;
-        }
     }
     m_fd = fd;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,8 +10,20 @@
 namespace plat {
 
 // An open file descriptor, closed with the object.
+//
+// Open never waits: a FIFO, a socket or a device put where a data file should be would hold
+// the caller until some other program answered (a FIFO opened for reading waits for a writer).
+// Every name is opened without blocking and judged by what was opened: a folder is refused with
+// EISDIR, and anything but a regular file with kNotRegular, except that the writing modes
+// (all but Read and ReadWriteRegular) still take a character device (/dev/full, /dev/null). A
+// regular file is then used with blocking reads and writes as usual.
 class File {
 public:
+    // LastError of an Open refused because the name is no regular file (see above). Distinct
+    // from what a missing, unreadable or looping name gives (ENOENT, EACCES, ELOOP) and from a
+    // folder (EISDIR).
+    static constexpr int kNotRegular = EINVAL;
+
     enum class Mode {
         Read,      // existing file, read only
         ReadWrite, // existing file, read and write
@@ -19,7 +32,7 @@ public:
         Append,    // create when missing, every write goes to the end
         CreateNew, // create, read and write; fails (EEXIST) when the name is taken by anything
         // An existing regular file, read and write; a symbolic link as the last part of the
-        // path (ELOOP) or anything but a regular file (EINVAL) is refused.
+        // path (ELOOP) or anything but a regular file (kNotRegular) is refused.
         ReadWriteRegular,
     };
 

@@ -1,11 +1,15 @@
 #include "platform/os/Module.h"
 
+#include "platform/os/ElfCheck.h"
+#include "platform/os/File.h"
 #include "platform/os/Folders.h"
 
 #include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace plat {
@@ -16,12 +20,15 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kForeignWrite = S_IWGRP | S_IWOTH;
 
+std::string SystemText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
 // Empty when the folder is fit to load from, else the reason.
 std::string CheckFolder(const fs::path& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
-        return "Cannot examine folder " + folder.string() + ": " +
-               std::error_code(errno, std::generic_category()).message();
+        return "Cannot examine folder " + folder.string() + ": " + SystemText(errno);
     }
     if (!S_ISDIR(st.st_mode)) {
         return folder.string() + " is not a folder";
@@ -68,14 +75,14 @@ void Module::Unload() {
     m_path.clear();
 }
 
-bool Module::Load(const std::filesystem::path& fileName) {
+bool Module::Load(const std::filesystem::path& fileName, std::span<const char* const> exports) {
     Unload();
     const fs::path program = ProgramFolder();
     if (program.empty()) {
         return Fail("The program folder is not known");
     }
     if (!fileName.has_parent_path()) {
-        return Load(program, fileName);
+        return Load(program, fileName, exports);
     }
     // A path with a folder is accepted only when it names the program folder itself.
     std::error_code ec;
@@ -84,10 +91,11 @@ bool Module::Load(const std::filesystem::path& fileName) {
     if (folder.empty() || realProgram.empty() || folder != realProgram) {
         return Fail(fileName.string() + " is not in the program folder " + program.string());
     }
-    return Load(program, fileName.filename());
+    return Load(program, fileName.filename(), exports);
 }
 
-bool Module::Load(const std::filesystem::path& folder, const std::filesystem::path& fileName) {
+bool Module::Load(const std::filesystem::path& folder, const std::filesystem::path& fileName,
+                  std::span<const char* const> exports) {
     Unload();
     m_error.clear();
 
@@ -111,28 +119,49 @@ bool Module::Load(const std::filesystem::path& folder, const std::filesystem::pa
         if (error == ENOENT) {
             return Fail(named.string() + " does not exist");
         }
-        return Fail("Cannot examine " + named.string() + ": " +
-                    std::error_code(error, std::generic_category()).message());
+        return Fail("Cannot examine " + named.string() + ": " + SystemText(error));
     }
-    // Follow a link to the file it stands for and judge that file and its folder.
+    // A link is judged by the file it stands for, which must be in the same folder: whatever
+    // lies elsewhere is outside the folder the user chose to trust.
     const fs::path real = fs::canonical(named, ec);
     if (ec) {
         return Fail("Cannot resolve " + named.string() + ": " + ec.message());
     }
-    if (::stat(real.c_str(), &st) != 0) {
-        return Fail("Cannot examine " + real.string() + ": " +
-                    std::error_code(errno, std::generic_category()).message());
+    if (real.parent_path() != realFolder) {
+        return Fail(named.string() + " leads to " + real.string() + ", outside the folder " +
+                    realFolder.string());
+    }
+    // Opened without waiting (a FIFO in its place must not hold the load) and judged by what
+    // was opened, so that the checks and the reading concern the same file.
+    int fd;
+    do {
+        fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return Fail("Cannot open " + real.string() + ": " + SystemText(errno));
+    }
+    File file;
+    file.Adopt(fd);
+    if (::fstat(fd, &st) != 0) {
+        return Fail("Cannot examine " + real.string() + ": " + SystemText(errno));
     }
     if (!S_ISREG(st.st_mode)) {
         return Fail(real.string() + " is not a regular file");
     }
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        return Fail(real.string() + " is owned by another user");
+    }
     if (st.st_mode & kForeignWrite) {
         return Fail(real.string() + " is writable by group or others");
     }
-    if (real.parent_path() != realFolder) {
-        if (std::string why = CheckFolder(real.parent_path()); !why.empty()) {
-            return Fail(why);
-        }
+    if (std::string why = ElfCheck::ExamineFile(fd, exports); !why.empty()) {
+        return Fail("Cannot load " + real.string() + ": " + why);
+    }
+    // dlopen opens the file by its name: it must still be the file that was checked.
+    struct stat now {};
+    if (::lstat(real.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev ||
+        now.st_size != st.st_size) {
+        return Fail(real.string() + " changed while it was checked");
     }
 
     dlerror();

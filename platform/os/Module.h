@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace plat {
@@ -9,9 +10,15 @@ namespace plat {
 //
 // Plug-ins run with the program's rights, so only trusted files load: the file must be a
 // regular file in the program folder (or, for the driver scan of a chosen folder and for
-// tests, a named folder), and neither the file nor its folder may be writable by group or
-// others. The checks look at the real file behind any symbolic link and at its real folder,
-// as well as at the folder it was named in. Folders further up are not checked.
+// tests, a named folder), owned by the user or by root, and neither the file nor its folder
+// may be writable by group or others. A symbolic link is judged by the real file behind it,
+// which must lie in the same real folder: a link out to another folder is refused. Folders
+// further up are not checked.
+//
+// dlopen maps the file and runs its constructors, so the file is first read as the loader
+// would read it (ElfCheck): a shared library for this machine whose segments all lie inside
+// the file (a cut file would fault inside dlopen), which exports every name the caller
+// requires. A file that fails any check is never handed to dlopen.
 class Module {
 public:
     Module() = default;
@@ -23,9 +30,11 @@ public:
 
     // Loads `fileName` from the program folder. A plain file name is looked up there; a path
     // with a folder loads only when that folder is the program folder.
-    bool Load(const std::filesystem::path& fileName);
+    // `exports`: names the library must export; one that lacks any is not loaded.
+    bool Load(const std::filesystem::path& fileName, std::span<const char* const> exports = {});
     // Loads the plain file name `fileName` from `folder`.
-    bool Load(const std::filesystem::path& folder, const std::filesystem::path& fileName);
+    bool Load(const std::filesystem::path& folder, const std::filesystem::path& fileName,
+              std::span<const char* const> exports = {});
     void Unload();
     bool IsLoaded() const { return m_handle != nullptr; }
 

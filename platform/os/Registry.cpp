@@ -5,16 +5,19 @@
 #include "core/codec/Unicode.h"
 #include "platform/os/File.h"
 #include "platform/os/Folders.h"
+#include "platform/os/KeptCopies.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace plat {
@@ -488,26 +491,16 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::s
     return p;
 }
 
-// Name of the kept damaged copy number n: ".bad" for the newest, then ".bad.1" and on.
-std::filesystem::path BadCopy(const std::filesystem::path& file, int n) {
-    return WithSuffix(file, n == 0 ? std::string(".bad") : ".bad." + std::to_string(n));
-}
-
 // Moves the damaged store aside to ".bad", the copies kept before it one number on; the one
 // beyond the bound is dropped. 0 or the errno of the failure, with nothing overwritten that
 // was to be kept. Caller holds the exclusive lock.
 int MoveAside(const std::filesystem::path& file) {
-    for (int n = Registry::kMaxBadCopies - 1; n > 0; --n) {
-        const std::filesystem::path from = BadCopy(file, n - 1);
-        if (::rename(from.c_str(), BadCopy(file, n).c_str()) != 0 && errno != ENOENT) {
-            return errno;
-        }
+    const KeptCopies copies(file, ".bad", Registry::kMaxBadCopies);
+    if (const int error = copies.MoveAside(); error != 0) {
+        return error;
     }
-    const std::filesystem::path bad = BadCopy(file, 0);
-    if (::rename(file.c_str(), bad.c_str()) != 0) {
-        return errno;
-    }
-    std::fprintf(stderr, "registry file %s moved aside to %s\n", file.c_str(), bad.c_str());
+    std::fprintf(stderr, "registry file %s moved aside to %s\n", file.c_str(),
+                 copies.Path(0).c_str());
     return 0;
 }
 
@@ -546,7 +539,16 @@ struct Registry::Impl {
     bool reportedOther = false; // a store that is not a regular file was reported
     std::string reportedWrite;  // the write failure reported last, to report it once
     int writeError = 0;         // of the last write, 0 when it succeeded
+    bool movedAside = false;    // a damaged file was kept aside since the store was made
     bool swept = false;         // temporary files of dead writers removed at the first access
+    // An open batch: the thread that opened it, the working tree its calls see, and their
+    // changes, to be made again on what the file holds at the commit.
+    bool batchOpen = false;
+    std::thread::id batchOwner;
+    Key batchTree;
+    std::vector<std::function<Change(Key&)>> batchChanges;
+
+    bool InOwnBatch() const { return batchOpen && batchOwner == std::this_thread::get_id(); }
 
     // Removes what writers killed before their rename left, once per store object; later
     // writes do it as they start (AtomicFile::Open).
@@ -646,25 +648,43 @@ struct Registry::Impl {
         treeValid = true;
     }
 
-    // Runs reader on the current tree under a shared lock; false when the file cannot be read.
-    template <class Reader> bool ReadTree(const std::filesystem::path& file, Reader&& reader) {
-        std::lock_guard lock(mutex);
-        FileLock fileLock;
-        // A read proceeds without the lock when the lock file cannot be made (a read-only folder):
-        // writers replace the file atomically, so an unlocked read still sees a whole file.
+    // Takes the shared file lock into fileLock (held for the caller's read) and brings tree and
+    // state up to date with the file; false when it cannot be read. A read proceeds without the
+    // lock when the lock file cannot be made (a read-only folder): writers replace the file
+    // atomically, so an unlocked read still sees a whole file.
+    bool RefreshShared(const std::filesystem::path& file, FileLock& fileLock) {
         (void)fileLock.Acquire(WithSuffix(file, ".lock"), false);
         SweepOnce(file);
         Refresh(file);
-        if (state == FileState::Unreadable) {
+        return state != FileState::Unreadable;
+    }
+
+    // Runs reader on the current tree under a shared lock; false when the file cannot be read.
+    template <class Reader> bool ReadTree(const std::filesystem::path& file, Reader&& reader) {
+        std::lock_guard lock(mutex);
+        if (InOwnBatch()) {
+            return reader(batchTree);
+        }
+        FileLock fileLock;
+        if (!RefreshShared(file, fileLock)) {
             return false;
         }
         return reader(tree);
     }
 
     // Applies modify to the current tree under an exclusive lock and writes the result.
+    // In a batch of this thread the change goes to the working tree and is kept for the commit
+    // (so modify must own what it uses).
     template <class Modifier>
     bool ModifyTree(const std::filesystem::path& file, Modifier&& modify) {
         std::lock_guard lock(mutex);
+        if (InOwnBatch()) {
+            const Change change = modify(batchTree);
+            if (change == Change::Changed) {
+                batchChanges.emplace_back(std::forward<Modifier>(modify));
+            }
+            return change != Change::Failed;
+        }
         FileLock fileLock;
         if (const int error = fileLock.Acquire(WithSuffix(file, ".lock"), true); error != 0) {
             return WriteFailed(file, error, false);
@@ -678,6 +698,61 @@ struct Registry::Impl {
         if (change != Change::Changed) {
             return change == Change::Unchanged;
         }
+        return WriteTree(file);
+    }
+
+    // Opens a batch for this thread on what the file holds now; false when it cannot be read
+    // or a batch is open already (whose commit then takes this thread's changes too).
+    bool BeginBatch(const std::filesystem::path& file) {
+        std::lock_guard lock(mutex);
+        if (batchOpen) {
+            return false;
+        }
+        FileLock fileLock;
+        if (!RefreshShared(file, fileLock)) {
+            return false;
+        }
+        // The parse of bytes read and checked before cannot fail; anything else starts empty,
+        // as the tree did.
+        batchTree = Key();
+        const char* why = nullptr;
+        if (state == FileState::Ok && !Parse(treeBytes, batchTree, why)) {
+            batchTree = Key();
+        }
+        batchChanges.clear();
+        batchOwner = std::this_thread::get_id();
+        batchOpen = true;
+        return true;
+    }
+
+    // Makes the batch's changes on what the file holds now and writes it once.
+    bool CommitBatch(const std::filesystem::path& file) {
+        std::lock_guard lock(mutex);
+        std::vector<std::function<Change(Key&)>> changes = std::move(batchChanges);
+        batchChanges.clear();
+        batchTree = Key();
+        batchOpen = false;
+        if (changes.empty()) {
+            return true;
+        }
+        FileLock fileLock;
+        if (const int error = fileLock.Acquire(WithSuffix(file, ".lock"), true); error != 0) {
+            return WriteFailed(file, error, false);
+        }
+        Refresh(file);
+        if (state == FileState::Unreadable) {
+            return false;
+        }
+        bool changed = false;
+        for (auto& change : changes) {
+            changed = change(tree) == Change::Changed || changed;
+        }
+        return !changed || WriteTree(file);
+    }
+
+    // Writes the tree, changed from what the file holds, over the file. Caller holds mutex and
+    // the exclusive file lock.
+    bool WriteTree(const std::filesystem::path& file) {
         // From here the tree differs from the file until the write succeeds.
         treeValid = false;
         // The user made the file read-only to keep it as it is: neither replaced nor moved
@@ -694,6 +769,7 @@ struct Registry::Impl {
             if (const int error = MoveAside(file); error != 0) {
                 return WriteFailed(file, error, false);
             }
+            movedAside = true;
         }
         AtomicFile out;
         if (!out.Open(file) || !out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
@@ -736,9 +812,29 @@ Registry::FileState Registry::LastFileState() const {
     return m_impl->state;
 }
 
+bool Registry::MovedDamagedAside() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->movedAside;
+}
+
 int Registry::LastWriteError() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->writeError;
+}
+
+Registry::Batch::Batch(Registry& registry)
+    : m_registry(registry), m_open(registry.m_impl->BeginBatch(registry.m_file)) {}
+
+Registry::Batch::~Batch() {
+    (void)Commit();
+}
+
+bool Registry::Batch::Commit() {
+    if (!m_open) {
+        return true;
+    }
+    m_open = false;
+    return m_registry.m_impl->CommitBatch(m_registry.m_file);
 }
 
 std::string Registry::SettingsFolderProblem() {
@@ -837,7 +933,9 @@ bool Registry::SetDword(std::wstring_view key, std::wstring_view name, std::uint
     Value v;
     v.kind = RegKind::Dword;
     v.dword = value;
-    return m_impl->ModifyTree(m_file, [&](Key& root) { return Store(root, key, name, v); });
+    return m_impl->ModifyTree(m_file,
+                              [key = std::wstring(key), name = std::wstring(name),
+                               v = std::move(v)](Key& root) { return Store(root, key, name, v); });
 }
 
 bool Registry::SetString(std::wstring_view key, std::wstring_view name, std::wstring_view value) {
@@ -848,7 +946,8 @@ bool Registry::SetString(std::wstring_view key, std::wstring_view name, std::wst
     v.kind = RegKind::String;
     v.text = std::wstring(value);
     return m_impl->ModifyTree(m_file,
-                              [&](Key& root) { return Store(root, key, name, std::move(v)); });
+                              [key = std::wstring(key), name = std::wstring(name),
+                               v = std::move(v)](Key& root) { return Store(root, key, name, v); });
 }
 
 bool Registry::SetBinary(std::wstring_view key, std::wstring_view name, const void* data,
@@ -861,11 +960,12 @@ bool Registry::SetBinary(std::wstring_view key, std::wstring_view name, const vo
     const auto* p = static_cast<const std::uint8_t*>(data);
     v.bytes.assign(p, p + n);
     return m_impl->ModifyTree(m_file,
-                              [&](Key& root) { return Store(root, key, name, std::move(v)); });
+                              [key = std::wstring(key), name = std::wstring(name),
+                               v = std::move(v)](Key& root) { return Store(root, key, name, v); });
 }
 
 bool Registry::CreateKey(std::wstring_view key) {
-    return m_impl->ModifyTree(m_file, [&](Key& root) {
+    return m_impl->ModifyTree(m_file, [key = std::wstring(key)](Key& root) {
         std::vector<std::wstring_view> parts;
         if (!SplitPath(key, parts, false)) {
             return Change::Failed;
@@ -886,24 +986,25 @@ bool Registry::KeyExists(std::wstring_view key) {
 }
 
 bool Registry::DeleteValue(std::wstring_view key, std::wstring_view name) {
-    return m_impl->ModifyTree(m_file, [&](Key& root) {
-        std::vector<std::wstring_view> parts;
-        Key* k = SplitPath(key, parts, false) ? FindKey(root, parts) : nullptr;
-        if (!k) {
-            return Change::Failed;
-        }
-        for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-            if (codec::EqualsNoCaseFixed(it->name, name)) {
-                k->values.erase(it);
-                return Change::Changed;
+    return m_impl->ModifyTree(
+        m_file, [key = std::wstring(key), name = std::wstring(name)](Key& root) {
+            std::vector<std::wstring_view> parts;
+            Key* k = SplitPath(key, parts, false) ? FindKey(root, parts) : nullptr;
+            if (!k) {
+                return Change::Failed;
             }
-        }
-        return Change::Failed;
-    });
+            for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+                if (codec::EqualsNoCaseFixed(it->name, name)) {
+                    k->values.erase(it);
+                    return Change::Changed;
+                }
+            }
+            return Change::Failed;
+        });
 }
 
 bool Registry::DeleteKey(std::wstring_view key) {
-    return m_impl->ModifyTree(m_file, [&](Key& root) {
+    return m_impl->ModifyTree(m_file, [key = std::wstring(key)](Key& root) {
         std::vector<std::wstring_view> parts;
         if (!SplitPath(key, parts, false) || parts.empty()) {
             return Change::Failed; // the root cannot go

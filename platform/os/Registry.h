@@ -103,9 +103,38 @@ public:
 
     const std::filesystem::path& FilePath() const { return m_file; }
     FileState LastFileState() const;
+    // True once a write of this store moved a damaged file aside as "<file>.bad": whichever
+    // object or thread came first, the user must hear that the settings went back to their
+    // defaults.
+    bool MovedDamagedAside() const;
     // errno of the last write that failed (EACCES, EPERM or EROFS for a read-only store file,
     // ENOSPC for a full disk), 0 once one succeeds.
     int LastWriteError() const;
+
+    // Gathers the changes of many calls into one write of the file. While a batch is open, the
+    // calls of the thread that opened it change a working copy of the tree and return as if
+    // written; Commit (or the destructor) takes the file lock once, applies the same changes to
+    // what the file holds then (so a write made meanwhile by another process, thread or store
+    // object is kept) and replaces the file once, when anything changed. A save of hundreds of
+    // values costs one replace and sync instead of one each. The calls of other threads go
+    // straight to the file as always. When the store cannot be read at the start, the batch
+    // does not open (Open() false) and every call goes to the file as without it.
+    class Batch {
+    public:
+        explicit Batch(Registry& registry);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        bool Open() const { return m_open; }
+        // Ends the batch: true when nothing changed or the file was written; a failure is
+        // recorded as any write's (LastWriteError) and said once on stderr.
+        [[nodiscard]] bool Commit();
+
+    private:
+        Registry& m_registry;
+        bool m_open = false;
+    };
 
     // For start-up: empty when the folder of the process-wide stores (ConfigFolder()) takes
     // new files, else "Settings folder <folder> cannot be written: <reason>" to show the user,

@@ -28,7 +28,6 @@
 #include "config/store/ZelXmlConfig.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
-#include "core/codec/Calendar.h"
 #include "live/computer/FlightStat.h"
 #include "live/computer/Thermals.h"
 #include "live/readers/ReaderThread.h"
@@ -45,6 +44,7 @@
 #include "support/ChildProcess.h"
 #include "support/DialogDriving.h"
 #include "support/EnvVar.h"
+#include "support/FlightFeed.h"
 #include "support/IgcNmea.h"
 #include "support/IgcReaders.h"
 #include "support/ProgramRun.h"
@@ -97,15 +97,6 @@ constexpr int kEvery = 2;
 // recognised (30 calm fixes) and the log signed.
 constexpr int kGroundFixes = 60;
 constexpr int kGroundStep = 2;
-// Generous limits of the bounded waits, so that a loaded machine under the sanitizers slows
-// the test down rather than failing it.
-constexpr auto kFixLimit = std::chrono::seconds(60);
-constexpr auto kStartLimit = std::chrono::seconds(120);
-// A receiver never falls silent: while the test waits, the last fix goes out again this
-// often, for after 5 s without a fix the reader would publish its no-data record (at the
-// time of the computer's clock) into the middle of the flight. The same fix again changes
-// nothing.
-constexpr auto kKeepAlive = std::chrono::seconds(3);
 constexpr int kRunLimitMs = 280000;
 
 std::wstring W(const fs::path& p) {
@@ -115,20 +106,6 @@ std::wstring W(const fs::path& p) {
 
 std::string Narrow(const std::wstring& w) {
     return std::string(w.begin(), w.end());
-}
-
-// Polls until `done` holds; false when it still does not after `limit`.
-template <class F>
-bool WaitFor(F done, Clock::duration limit,
-             std::chrono::milliseconds poll = std::chrono::milliseconds(1)) {
-    const Clock::time_point end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) {
-            return done();
-        }
-        std::this_thread::sleep_for(poll);
-    }
-    return true;
 }
 
 // ---- the flight ---------------------------------------------------------------------------
@@ -218,17 +195,6 @@ std::vector<test::IgcFix> FedFixes(const test::IgcTrack& flight,
         fixes.push_back(ground);
     }
     return fixes;
-}
-
-// The fix's time as the program keeps it (OLE date, UTC).
-double OleTime(const test::IgcTrack& flight, const test::IgcFix& fix) {
-    const auto day = codec::OleDayFromCivil(codec::CivilDay{
-        flight.year, static_cast<unsigned>(flight.month), static_cast<unsigned>(flight.day)});
-    return static_cast<double>(day) + fix.seconds * kSecond;
-}
-
-bool SameTime(double a, double b) {
-    return std::fabs(a - b) < 0.5 * kSecond;
 }
 
 // ---- the pilot's home ---------------------------------------------------------------------
@@ -405,23 +371,11 @@ public:
                    : nullptr;
     }
     double TimeOf(int fix) const {
-        return OleTime(m_flight, m_fixes[static_cast<std::size_t>(fix)]);
+        return test::OleTime(m_flight, m_fixes[static_cast<std::size_t>(fix)]);
     }
 
 private:
-    // The target thread has handled the fix: it counted an event since the last look, and its
-    // state carries the fix's time. (Its state is copied only when the count moved: a copy
-    // every millisecond would cost the program more time than the fix.)
-    bool Taken(int fix) {
-        const std::uint64_t events = m_target->GetEventCount();
-        if (events == m_seenEvents) {
-            return false;
-        }
-        m_seenEvents = events;
-        CPlaneData plane;
-        m_target->GetPlaneData(plane);
-        return SameTime(plane.time, TimeOf(fix));
-    }
+    bool Taken(int fix) { return test::TakenBy(*m_target, m_seenEvents, TimeOf(fix)); }
     std::string Block(int fix) const {
         const auto i = static_cast<std::size_t>(fix);
         return test::NmeaBlock(m_flight, m_fixes[i], i > 0 ? &m_fixes[i - 1] : nullptr);
@@ -432,7 +386,7 @@ private:
     bool WaitSending(int fix, F done, Clock::duration limit, Clock::duration every) {
         const Clock::time_point end = Clock::now() + limit;
         while (!m_stop) {
-            if (WaitFor([&] { return m_stop || done(); }, every)) {
+            if (test::WaitFor([&] { return m_stop || done(); }, every)) {
                 return !m_stop;
             }
             if (Clock::now() > end) {
@@ -453,7 +407,8 @@ private:
         m_current = m_first;
         m_pty.Send(Block(m_first));
         if (!WaitSending(
-                m_first, [&] { return Taken(m_first); }, kStartLimit, std::chrono::seconds(1))) {
+                m_first, [&] { return Taken(m_first); }, test::kStartLimit,
+                std::chrono::seconds(1))) {
             Finish("the program never took the first fix " + m_fixes[m_first].hhmmss);
             return;
         }
@@ -465,7 +420,7 @@ private:
                 return;
             }
             if (!WaitSending(
-                    fix, [&] { return Taken(fix); }, kFixLimit, kKeepAlive)) {
+                    fix, [&] { return Taken(fix); }, test::kFixLimit, test::kKeepAlive)) {
                 Finish("the program did not take the fix " +
                        m_fixes[static_cast<std::size_t>(fix)].hhmmss);
                 return;
@@ -474,7 +429,8 @@ private:
             if (fix == m_pause) {
                 m_paused = fix;
                 if (!WaitSending(
-                        fix, [&] { return m_paused.load() < 0; }, kFixLimit, kKeepAlive)) {
+                        fix, [&] { return m_paused.load() < 0; }, test::kFixLimit,
+                        test::kKeepAlive)) {
                     Finish("the picture of the trail was not taken");
                     return;
                 }
@@ -524,12 +480,6 @@ private:
 
 // ---- the log ------------------------------------------------------------------------------
 
-// A B record's coordinate in thousandths of a minute, for comparing with the fed one.
-long Thousandths(const std::string& text, int degreeDigits) {
-    const auto d = static_cast<std::size_t>(degreeDigits);
-    return std::atol(text.substr(0, d).c_str()) * 60000L + std::atol(text.substr(d, 5).c_str());
-}
-
 // Where the log's B records do not follow the fed fixes, one text each: every record is a fed
 // fix (its time, its position to the last digit, its altitudes; the takeoff's replay of the
 // first minutes gives every record the GPS altitude of the takeoff fix), the records are a
@@ -569,8 +519,8 @@ std::vector<std::string> LogDepartures(const test::IgcTrack& log,
         if (b.validity != 'A') {
             problem("not valid");
         }
-        if (std::labs(Thousandths(b.lat, 2) - Thousandths(f.lat, 2)) > 1 ||
-            std::labs(Thousandths(b.lon, 3) - Thousandths(f.lon, 3)) > 1 ||
+        if (std::labs(test::Thousandths(b.lat, 2) - test::Thousandths(f.lat, 2)) > 1 ||
+            std::labs(test::Thousandths(b.lon, 3) - test::Thousandths(f.lon, 3)) > 1 ||
             b.lat.back() != f.lat.back() || b.lon.back() != f.lon.back()) {
             problem("position " + b.lat + b.lon + " for " + f.lat + f.lon);
         }
@@ -697,6 +647,35 @@ protected:
         m_soundWarning = settings->system.soundAsWarning;
         m_flightsFolder = settings->system.folderFlights;
         m_interval = static_cast<int>(std::lround(settings->loger.interval / kSecond));
+    }
+
+    // Fixes 0 to end - 1 fed; once the program has taken them all, `meanwhile` runs in the
+    // message loop, a setting is changed and the signal raised: the system's end as the program
+    // meets it. The program must have ended soundly and saved the changed setting.
+    void FeedThenEnd(int end, int signo, const std::function<void()>& meanwhile = {}) {
+        m_feeder = std::make_unique<Feeder>(m_pty, m_flight, m_fixes, 0, end, m_soundFix);
+        const bool started = RunProgram(
+            [&](CZelmarApp& app) {
+                NoteSettings();
+                m_feeder->Start(app);
+            },
+            [&](CZelmarApp&, CMainFrame& frame) {
+                test::When([this] { return m_feeder->Done(); },
+                           [&, signo] {
+                               if (meanwhile) {
+                                   meanwhile();
+                               }
+                               FindGlobal<CSettings>(L"Settings")->flightProps.mc = 2.5;
+                               ::raise(signo);
+                           },
+                           frame.Widget(), 5);
+            });
+        ASSERT_TRUE(started) << m_exitCode;
+        EXPECT_EQ(m_loopCode, 0);
+        EXPECT_EQ(m_exitCode, 0);
+        ASSERT_TRUE(m_feeder->Done());
+        ASSERT_EQ(m_feeder->Failure(), "");
+        EXPECT_EQ(ProfileMc(Documents() / "Default.xml"), 2.5) << "the settings were not saved";
     }
 
     // Fed fix indices at which each file was asked for.
@@ -830,8 +809,9 @@ TEST_F(AcceptanceFlight, TheTriangleFromTheSerialPortIsShownNavigatedWarnedAndLo
                     CPlaneData drawn;
                     draw->GetPlaneData(drawn);
                     const double time = m_feeder->TimeOf(trailFix);
-                    return SameTime(map->ViewData().time, time) && SameTime(drawn.time, time) &&
-                           !draw->HasNewData() && !draw->IsWorking();
+                    return test::SameTime(map->ViewData().time, time) &&
+                           test::SameTime(drawn.time, time) && !draw->HasNewData() &&
+                           !draw->IsWorking();
                 },
                 [&, map] {
                     if (m_feeder->Paused() == trailFix) {
@@ -1139,7 +1119,7 @@ TEST_F(AcceptanceFlight, AProgramKilledInTheAirGoesOnWithTheSameLogAfterItsResta
     ASSERT_GT(child, 0);
     ChildGuard guard(child);
     const bool opened =
-        WaitFor([&] { return PortOpened(m_pty) || !guard.Running(); }, kStartLimit) &&
+        test::WaitFor([&] { return PortOpened(m_pty) || !guard.Running(); }, test::kStartLimit) &&
         guard.Running();
     ASSERT_TRUE(opened) << "the program did not open its port: " << test::ReadFileBytes(errors);
     for (int i = 0; i <= split; ++i) {
@@ -1150,36 +1130,38 @@ TEST_F(AcceptanceFlight, AProgramKilledInTheAirGoesOnWithTheSameLogAfterItsResta
         const std::string rmc = "$GPRMC," + m_fixes[k].hhmmss + ".00,";
         const bool first = i == 0;
         Clock::time_point sent = Clock::now();
-        const bool taken = WaitFor(
+        const bool taken = test::WaitFor(
             [&] {
                 if (!guard.Running()) {
                     return true;
                 }
-                if (Clock::now() - sent > (first ? std::chrono::seconds(1) : kKeepAlive)) {
+                if (Clock::now() - sent > (first ? std::chrono::seconds(1) : test::kKeepAlive)) {
                     m_pty.Send(block);
                     sent = Clock::now();
                 }
                 return first ? !FindFile(m_sandbox.Dir().path(), "mzm_task.rcv").empty()
                              : FileTail(nmeaLog, 512).find(rmc) != std::string::npos;
             },
-            first ? kStartLimit : kFixLimit, std::chrono::milliseconds(2));
+            first ? test::kStartLimit : test::kFixLimit, std::chrono::milliseconds(2));
         ASSERT_TRUE(taken && guard.Running())
             << "the program did not take the fix " << m_fixes[k].hhmmss << "; "
             << test::ReadFileBytes(errors);
     }
     // Logged and safe: the B record of the last fed fix is in the log, and the log's
-    // continuation record covers it.
+    // continuation record covers it; the flight's recovery files, written every few seconds,
+    // were written again since the program took it.
+    const fs::file_time_type takenAt = fs::file_time_type::clock::now();
     fs::path logFile;
     const std::string wanted = "\r\nB" + last.hhmmss;
     const std::string lastBlock =
         test::NmeaBlock(m_flight, last, &m_fixes[static_cast<std::size_t>(split) - 1]);
     Clock::time_point sent = Clock::now();
-    const bool logged = WaitFor(
+    const bool logged = test::WaitFor(
         [&] {
             if (!guard.Running()) {
                 return true;
             }
-            if (Clock::now() - sent > kKeepAlive) {
+            if (Clock::now() - sent > test::kKeepAlive) {
                 m_pty.Send(lastBlock);
                 sent = Clock::now();
             }
@@ -1195,7 +1177,11 @@ TEST_F(AcceptanceFlight, AProgramKilledInTheAirGoesOnWithTheSameLogAfterItsResta
                 return false;
             }
             logFile = logs.front();
-            return resume.size == static_cast<std::int64_t>(bytes.size());
+            const fs::path taskFile = FindFile(m_sandbox.Dir().path(), "mzm_task.rcv");
+            std::error_code ec;
+            const bool taskSaved =
+                !taskFile.empty() && fs::last_write_time(taskFile, ec) > takenAt && !ec;
+            return resume.size == static_cast<std::int64_t>(bytes.size()) && taskSaved;
         },
         std::chrono::seconds(240), std::chrono::milliseconds(10));
     const bool stillRunning = guard.Running();
@@ -1249,5 +1235,67 @@ TEST_F(AcceptanceFlight, AProgramKilledInTheAirGoesOnWithTheSameLogAfterItsResta
         << "the log ends before the landing";
     ExpectLogFollowsFixes(log, m_fixes, m_interval);
 }
+
+// ---- the system ends the program in the air -------------------------------------------------
+
+// A shutdown (SIGTERM) or the end of the desktop session (SIGHUP) in the air ends the program
+// as the frame's close does: the settings saved, and the log closed in order, whole records
+// only and covered by its continuation record, so that the next run goes on with it and signs
+// it at the landing.
+class AcceptanceFlightEnded : public AcceptanceFlight, public testing::WithParamInterface<int> {};
+
+TEST_P(AcceptanceFlightEnded, InTheAirSavesTheSettingsAndClosesTheLogInOrder) {
+    const int signo = GetParam();
+    // The feed ends a few minutes after the takeoff: the first fix at more than 15 m/s.
+    int takeoff = 1;
+    while (takeoff + 1 < static_cast<int>(m_fixes.size())) {
+        const test::IgcFix& a = m_fixes[static_cast<std::size_t>(takeoff) - 1];
+        const test::IgcFix& b = m_fixes[static_cast<std::size_t>(takeoff)];
+        double metres = 0.0;
+        double bearing = 0.0;
+        test::DistanceBearing(a, b, metres, bearing);
+        if (b.seconds > a.seconds && metres / (b.seconds - a.seconds) > 15.0) {
+            break;
+        }
+        ++takeoff;
+    }
+    const int end = takeoff + 20;
+    ASSERT_LT(end, static_cast<int>(m_fixes.size()));
+    std::wstring openLog;
+    ASSERT_NO_FATAL_FAILURE(FeedThenEnd(end, signo, [&] {
+        if (auto* loger = FindGlobal<CLoger>(L"Loger")) {
+            openLog = loger->GetPath();
+        }
+    }));
+    EXPECT_FALSE(openLog.empty()) << "no log was open in the air";
+
+    const std::vector<fs::path> logs = IgcLogs(fs::path(Narrow(m_flightsFolder)));
+    ASSERT_EQ(logs.size(), 1U);
+    const std::string bytes = test::ReadFileBytes(logs.front());
+    ASSERT_GE(bytes.size(), 2U);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << "a record cut short";
+    EXPECT_EQ(bytes.find("\r\nG"), std::string::npos) << "signed in the air";
+    const fs::path resumeFile = FindFile(m_sandbox.Dir().path(), "mzm_loger.rcv");
+    LogerResume resume;
+    ASSERT_TRUE(!resumeFile.empty() && resume.Load(resumeFile)) << "nothing to go on with";
+    EXPECT_EQ(resume.size, static_cast<std::int64_t>(bytes.size()));
+}
+
+// After the landing the log is signed; the system's end then finds it whole and keeps the
+// settings.
+TEST_F(AcceptanceFlight, AShutdownAfterTheLandingKeepsTheSignedLogAndSavesTheSettings) {
+    ASSERT_NO_FATAL_FAILURE(FeedThenEnd(static_cast<int>(m_fixes.size()), SIGTERM));
+    const std::vector<fs::path> logs = IgcLogs(fs::path(Narrow(m_flightsFolder)));
+    ASSERT_EQ(logs.size(), 1U);
+    const test::IgcTrack log = test::ReadIgcTrack(logs.front());
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back().substr(0, 1), "G") << "the log does not end with its G record";
+    ASSERT_NO_FATAL_FAILURE(ExpectReadableSignedLog(logs.front(), log));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AcceptanceFlightEnded, testing::Values(SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Term" : "Hup");
+                         });
 
 } // namespace

@@ -560,7 +560,10 @@ public:
     explicit RenameWatch(const std::vector<std::filesystem::path>& folders)
         : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
         for (const auto& folder : folders) {
-            ::inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO);
+            // The creations of the temporary files come between the renames: the kernel
+            // merges identical events that follow each other unread, which would count many
+            // replaces of a file as one.
+            ::inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO | IN_CREATE);
         }
     }
     ~RenameWatch() { ::close(m_fd); }
@@ -577,7 +580,7 @@ public:
             }
             for (ssize_t at = 0; at < n;) {
                 const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
-                if (ev->len > 0) {
+                if (ev->len > 0 && (ev->mask & IN_MOVED_TO) != 0) {
                     names.emplace_back(ev->name);
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
@@ -621,6 +624,29 @@ protected:
         }
         mc = next.GetDouble(L"FlightProps", L"Mc", -1.0);
         return true;
+    }
+
+    // The profile the program started with as Club.xml in a folder of its own, the frame's
+    // profile from now on.
+    std::filesystem::path ProfileInFolderOfItsOwn() {
+        const std::filesystem::path folder = m_sandbox.Dir() / "profiles";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path path = folder / "Club.xml";
+        test::WriteFileBytes(path, m_oldProfile);
+        m_links.profilePath = W(path);
+        return path;
+    }
+
+    // The frame closed by a user who cannot write into the folder.
+    void CloseWithFolderReadOnly(const std::filesystem::path& folder) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+        {
+            NoFileRights asUser;
+            ASSERT_TRUE(asUser.Ok());
+            m_frame.Send(plat::WM_CLOSE, 0, 0);
+        }
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     }
 
     bool RegistryHolds(std::wstring_view section) {
@@ -685,19 +711,9 @@ TEST_F(MainFrameCloseTest, ClosingSavesTheWaypointsThenTheSettingsIntoTheProfile
 TEST_F(MainFrameCloseTest, AProfileThatCannotBeWrittenStaysAsItWasAndThePilotIsTold) {
     MakeReadyFrame();
     // The profile's folder cannot be written: no temporary file can be made beside it.
-    const std::filesystem::path folder = m_sandbox.Dir() / "profiles";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "Club.xml";
-    test::WriteFileBytes(path, m_oldProfile);
-    m_links.profilePath = W(path);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
-    {
-        NoFileRights asUser;
-        ASSERT_TRUE(asUser.Ok());
-        m_frame.Send(plat::WM_CLOSE, 0, 0);
-    }
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const std::filesystem::path path = ProfileInFolderOfItsOwn();
+    const std::filesystem::path folder = path.parent_path();
+    ASSERT_NO_FATAL_FAILURE(CloseWithFolderReadOnly(folder));
 
     EXPECT_EQ(test::ReadFileBytes(path), m_oldProfile);
     EXPECT_TRUE(test::TempNames(folder).empty());
@@ -714,6 +730,36 @@ TEST_F(MainFrameCloseTest, AProfileThatCannotBeWrittenStaysAsItWasAndThePilotIsT
     EXPECT_EQ(m_registry.GetDouble(L"FlightProps", L"Mc", 0.0), 1.5);
     // The waypoints were saved before.
     EXPECT_TRUE(std::filesystem::exists(m_waypointFile));
+}
+
+TEST_F(MainFrameCloseTest, SettingsFallingBackToTheRegistryReplaceItsFileOnce) {
+    MakeReadyFrame();
+    const std::filesystem::path path = ProfileInFolderOfItsOwn();
+    const std::filesystem::path folder = path.parent_path();
+    // The version stamp from an earlier exit: the close has nothing but the settings to write.
+    ASSERT_TRUE(CSettings::SaveVersionStamp());
+    const std::filesystem::path registryFile = m_sandbox.UserRegistryFile();
+    RenameWatch watch({registryFile.parent_path()});
+    ASSERT_NO_FATAL_FAILURE(CloseWithFolderReadOnly(folder));
+
+    // Every setting, in one replace of the registry file (not one per setting, which held the
+    // close for many seconds).
+    const std::vector<std::string> names = watch.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), registryFile.filename().string()), 1)
+        << names.size() << " renames";
+    EXPECT_EQ(m_registry.GetDouble(L"FlightProps", L"Mc", 0.0), 1.5);
+    std::vector<plat::RegValueInfo> values;
+    std::size_t stored = 0;
+    std::vector<std::wstring> sections;
+    ASSERT_TRUE(m_registry.GetRegistry().EnumKeys(CZelRegConfig::kProgramKey, sections));
+    for (const std::wstring& section : sections) {
+        if (m_registry.GetRegistry().EnumValues(CZelRegConfig::SectionKey(section), values)) {
+            stored += values.size();
+        }
+    }
+    EXPECT_GT(stored, 100u) << "the settings as a whole";
+    EXPECT_TRUE(test::TempNames(registryFile.parent_path()).empty());
+    EXPECT_EQ(test::ReadFileBytes(path), m_oldProfile);
 }
 
 TEST_F(MainFrameCloseTest, WithoutSaveProfileNeitherProfileNorRegistrySettingsAreTouched) {

@@ -1,5 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include "platform/gui/dialog/DialogIds.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
+#include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/os/Folders.h"
 #include "support/ChildProcess.h"
 #include "support/RegSandbox.h"
@@ -10,6 +13,7 @@
 
 #include <csignal>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // One running program per user, with real processes: the test program started again in a role.
@@ -88,6 +92,41 @@ TEST(SingleInstance, ACrashedFirstLeavesNoStaleLock) {
     ASSERT_GT(second, 0);
     EXPECT_EQ(test::WaitChild(second), 0);
     EXPECT_EQ(test::WaitChild(first), 0);
+}
+
+TEST(SingleInstance, AFrozenFirstIsNotTakenForAnAnswer) {
+    test::RegSandbox sandbox;
+    const pid_t first = StartFirst();
+    ASSERT_GT(first, 0);
+    // Stopped as by SIGSTOP (a debugger, a hang): it holds the lock, and the kernel still
+    // accepts connections to its socket, but nothing answers.
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    {
+        // The wait for the answer is the test's own: the first is stopped for as long as the
+        // test likes, so a short one decides the same as the program's.
+        CSingleInstance second(plat::ConfigFolder(), CSingleInstance::kConnectWaitMs, 100);
+        EXPECT_EQ(second.Claim({}), CSingleInstance::Role::Unanswered);
+    }
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(test::WaitChild(first), 128 + SIGKILL);
+}
+
+TEST(SingleInstance, StartingBesideASilentFirstIsTheUsersChoiceWithNoAsTheDefault) {
+    plat::ScriptedMessageBoxService boxes;
+    plat::ScopedMessageBoxService install(boxes);
+    // Enter (the default button) keeps the second from starting over the same files.
+    EXPECT_FALSE(CSingleInstance::AskStartAnyway());
+    boxes.QueueAnswer(plat::IDYES);
+    EXPECT_TRUE(CSingleInstance::AskStartAnyway());
+    ASSERT_EQ(boxes.ShownBoxes().size(), 2u);
+    const auto& box = boxes.ShownBoxes()[0];
+    EXPECT_EQ(box.type & 0x000F, plat::MB_YESNO);
+    EXPECT_EQ(box.type & 0x0F00, plat::MB_DEFBUTTON2) << "No is the default";
+    EXPECT_NE(box.text.find(L"does not answer"), std::wstring::npos);
+    EXPECT_EQ(box.answer, plat::IDNO);
 }
 
 TEST(SingleInstance, OtherSettingsFoldersDoNotMeet) {

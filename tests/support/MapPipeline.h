@@ -61,6 +61,15 @@ public:
     // woken for it, the map window's update of it ended, the window's paint of it ended.
     enum Stage { kWoken, kUpdated, kPainted, kStages };
 
+    // The room for the delays is taken at once: a soak that measures the program's memory
+    // must not see its own measurements grow.
+    FixLatencies() {
+        for (std::vector<double>& delays : m_delaysMs) {
+            delays.resize(kMaxDelays);
+            delays.clear();
+        }
+    }
+
     void Published(double fixTime) {
         const std::lock_guard lock(m_mx);
         m_fixes[Key(fixTime)] = Fix{PipelineClock::now(), {}};
@@ -166,10 +175,15 @@ private:
 // Durations in milliseconds, the newest 65536 kept. Any thread.
 class Durations {
 public:
+    // The room is taken at once, as for FixLatencies.
+    Durations() {
+        m_ms.resize(kMax);
+        m_ms.clear();
+    }
     void Add(PipelineClock::time_point from, PipelineClock::time_point to) {
         const std::lock_guard lock(m_mx);
-        if (m_ms.size() >= 65536) {
-            m_ms.erase(m_ms.begin(), m_ms.begin() + 32768);
+        if (m_ms.size() >= kMax) {
+            m_ms.erase(m_ms.begin(), m_ms.begin() + kMax / 2);
         }
         m_ms.push_back(std::chrono::duration<double, std::milli>(to - from).count());
     }
@@ -183,6 +197,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMax = 65536;
     mutable std::mutex m_mx;
     std::vector<double> m_ms;
 };

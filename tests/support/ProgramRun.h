@@ -4,6 +4,7 @@
 #include "app/ProgramParts.h"
 #include "app/ProgramServices.h"
 #include "app/SplashWnd.h"
+#include "app/TermSignals.h"
 #include "app/ZelmarApp.h"
 #include "config/store/ZelXmlConfig.h"
 #include "core/codec/Unicode.h"
@@ -94,6 +95,7 @@ bool RunProgramAsMain(While&& whileRunning, ProgramRunCodes& codes,
     if (options.afterStart) {
         options.afterStart(app);
     }
+    CTermSignals termSignals([&app](int) { CTermSignals::CloseProgram(app); });
     QTimer ready;
     QObject::connect(&ready, &QTimer::timeout, [&] {
         if (frame->CommandBar().ButtonCount() > 0 && GetAppSplash() == nullptr) {

@@ -346,9 +346,32 @@ TEST_F(ProfileDialogTest, DeleteAsksRemovesTheFileAndSelectsTheFirst) {
     EXPECT_EQ(selected, (QStringList{"A", "C"}));
     ASSERT_EQ(boxes.ShownBoxes().size(), 3u);
     EXPECT_EQ(boxes.ShownBoxes()[0].text, L"Are you sure?");
-    EXPECT_EQ(boxes.ShownBoxes()[0].type, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    EXPECT_EQ(boxes.ShownBoxes()[0].type,
+              plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);
     EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"C.xml"});
     EXPECT_EQ(file, L"C.xml");
+}
+
+TEST_F(ProfileDialogTest, EnterOnTheDeleteQuestionKeepsTheProfile) {
+    Profile("A.xml");
+    Profile("B.xml");
+    registry.PutString(L"Config", L"ConfigFile", L"B.xml");
+    // No answer queued: the box gives its default button's answer, as Enter does.
+    CDlgSelectProfile dialog(nullptr);
+    int count = 0;
+    Later([&] {
+        dialog.GetItem<QPushButton>(CDlgSelectProfile::kDeleteId)->click();
+        count = dialog.GetItem<QListWidget>(CDlgSelectProfile::kListId)->count();
+        dialog.GetItem<QPushButton>(plat::IDOK)->click();
+    });
+    std::wstring folder;
+    std::wstring file;
+    EXPECT_EQ(dialog.LocateProfile(folder, file), 1);
+    ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes.ShownBoxes()[0].answer, plat::IDNO);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{"A.xml", "B.xml"}));
+    EXPECT_EQ(file, L"B.xml");
 }
 
 // ---- the add-profile dialog -------------------------------------------------------------

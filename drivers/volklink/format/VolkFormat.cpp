@@ -28,8 +28,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
-#include <set>
 
 namespace volk {
 
@@ -38,14 +38,23 @@ namespace {
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kWaypointHeader[] = "name,lat,lon,style";
 constexpr char kRoutesMarker[] = "-------Related Tasks------";
-constexpr char kUnknownEnd[] = "\"???\"";
+// The takeoff and landing, which the logger does not keep: an empty field, which no waypoint's
+// name can be taken for (a logger's memory may hold any name, "???" too).
+constexpr char kUnknownEnd[] = "\"\"";
 constexpr double kUnitsPerDegree = 60000.0;
 // A zone's half-angle of a full circle, within this much (radians), makes a cylinder.
 constexpr double kCylinderTolerance = 1e-5;
-constexpr int kMaxCylinderMetres = 1500;
-constexpr int kMaxSectorMetres = 15000;
+// The zone sizes the logger's nibbles hold: 1-15 units of 100 m (cylinder) and 1000 m
+// (sector); a line is i x j km with i and j from 1 to 15.
+constexpr double kCylinderUnit = 100.0;
+constexpr double kSectorUnit = 1000.0;
+constexpr double kLineUnit = 500.0; // R1 is half the line: 500 m per km of line
+constexpr long kMaxNibble = 15;
+constexpr long kMaxLineKm = kMaxNibble * kMaxNibble;
 constexpr int kNoDirection = 360;
-constexpr std::size_t kRouteNameLength = 15;
+// The route record's name field: a longer name is cut there, so a name is judged blank or
+// not by what the logger keeps of it.
+constexpr std::size_t kRouteNameLength = 14;
 constexpr std::size_t kPilotLength = 64;
 constexpr std::size_t kGliderTypeLength = 12;
 constexpr std::size_t kGliderIdLength = 7;
@@ -123,6 +132,33 @@ std::string WaypointLine(const CVolkWaypoint& wp) {
     return line;
 }
 
+// A name the zmp reader takes for none: blanks and control characters only.
+bool ReadsAsNoName(const std::string& name) {
+    const std::wstring wide = codec::BlankControls(plat::AnsiToWide(name));
+    return codec::Trim(std::wstring_view(wide), codec::Blanks::CSpace).empty();
+}
+
+// The point line of a route's own point: its position, which the route line cannot name, and
+// its name when the listed waypoint the route line finds is spelt otherwise.
+std::string PointLine(int index, const CVolkWaypoint& wp, bool withName) {
+    std::string line = "Point=" + std::to_string(index);
+    if (withName) {
+        line += ',' + ZmpField("Name=" + wp.name);
+    }
+    return line + ",Lat=" + plat::WideToAnsi(FormatLatitudeFile(Radians(wp.lat), true, false)) +
+           ",Lon=" + plat::WideToAnsi(FormatLongitudeFileReadable(Radians(wp.lon))) + kLineEnd;
+}
+
+// A name as the zmp reader looks a route point up in the waypoint list: trimmed, ignoring case.
+std::wstring ListKey(const std::string& name) {
+    const std::wstring wide = codec::BlankControls(plat::AnsiToWide(name));
+    std::wstring key(codec::Trim(std::wstring_view(wide), codec::Blanks::CSpace));
+    for (wchar_t& c : key) {
+        c = codec::UnicodeLower(c);
+    }
+    return key;
+}
+
 std::int64_t Units(float degrees) {
     return std::llround(static_cast<double>(degrees) * kUnitsPerDegree);
 }
@@ -131,10 +167,6 @@ std::int64_t Units(float degrees) {
 std::string CLine(const CVolkWaypoint& wp) {
     return "C" + CVolkPointRecord::IgcLatitude(Units(wp.lat)) +
            CVolkPointRecord::IgcLongitude(Units(wp.lon)) + LineSafe(wp.name);
-}
-
-bool HasZoneSize(const CVolkDeclaredPoint& p) {
-    return p.line ? p.lineLength > 0 : p.cylinderRadius > 0 || p.sectorRadius > 0;
 }
 
 // The zone of a declared point in the text of an "OZ=" line.
@@ -163,9 +195,10 @@ bool Unpacked(std::span<const std::uint8_t> image, CVolkDatabase& db) {
 // ---- from the texts to the image
 // ------------------------------------------------------------------
 
-// The first characters of a text, in the system code page.
+// The first characters of a text, in the system code page, with its control characters blanked
+// as every text read from the logger blanks them: what the logger stores reads back as sent.
 std::string Cut(std::wstring_view text, std::size_t length) {
-    return plat::WideToAnsi(text.substr(0, std::min(text.size(), length)));
+    return plat::WideToAnsi(codec::BlankControls(text.substr(0, std::min(text.size(), length))));
 }
 
 // A waypoint of the container as the logger stores it; false for one without a position,
@@ -175,7 +208,10 @@ bool ToLogger(const CWp& wp, CVolkWaypoint& out) {
         std::fabs(wp.lon) > std::numbers::pi) {
         return false;
     }
-    out.name = Cut(wp.name.View(), CVolkPointRecord::kNameLength);
+    // The zmp reader takes a name without blanks at either end, those of blanked controls too.
+    const std::wstring name = codec::BlankControls(wp.name.View());
+    out.name = Cut(codec::Trim(std::wstring_view(name), codec::Blanks::CSpace),
+                   CVolkPointRecord::kNameLength);
     out.lat = static_cast<float>(wp.lat * kDegreesPerRadian);
     out.lon = static_cast<float>(wp.lon * kDegreesPerRadian);
     out.type = TypeOfStyle(wp.style);
@@ -201,6 +237,42 @@ void DefaultZone(CObsZone& zone, std::int32_t style) {
     zone.r1 = 3000;
 }
 
+// The number of units nearest to a size, within what the logger holds. A size of 0 stays 0 (the
+// declaration read back says R1=0m, which comes back as 0); any other size is at least one unit,
+// so that a small zone never turns into none.
+unsigned ZoneUnits(int metres, double unit, long most) {
+    if (metres <= 0) {
+        return 0;
+    }
+    return static_cast<unsigned>(std::clamp(std::lround(metres / unit), 1L, most));
+}
+
+bool LineLengthFits(long km) {
+    for (long i = 1; i <= kMaxNibble; ++i) {
+        if (km % i == 0 && km / i <= kMaxNibble) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The line length nearest to R1 that the logger holds (a product of two nibbles); between two
+// as near, the longer. A length of 0 stays 0, as a zone size does.
+unsigned LineKm(int r1) {
+    if (r1 <= 0) {
+        return 0;
+    }
+    const long wanted = std::clamp(std::lround(r1 / kLineUnit), 1L, kMaxLineKm);
+    for (long step = 0;; ++step) {
+        if (wanted + step <= kMaxLineKm && LineLengthFits(wanted + step)) {
+            return static_cast<unsigned>(wanted + step);
+        }
+        if (wanted - step >= 1 && LineLengthFits(wanted - step)) {
+            return static_cast<unsigned>(wanted - step);
+        }
+    }
+}
+
 CVolkDeclaredPoint DeclaredPoint(const CTaskPoint& point) {
     CVolkDeclaredPoint p;
     p.point.name = Cut(point.name, CVolkPointRecord::kNameLength);
@@ -215,21 +287,27 @@ CVolkDeclaredPoint DeclaredPoint(const CTaskPoint& point) {
         const double degrees = std::fmod(std::round(zone.a12 * kDegreesPerRadian), 360.0);
         p.direction = static_cast<int>(degrees < 0 ? degrees + 360.0 : degrees);
     }
+    // The logger keeps the nearest size it can hold; the declaration read back shows that size.
     const int r1 = std::max(zone.r1, 0);
     if (zone.line) {
         p.line = true;
-        p.lineLength = static_cast<unsigned>(r1 / 500);
+        p.lineLength = LineKm(r1);
     } else if (std::fabs(zone.a1 - std::numbers::pi) < kCylinderTolerance) {
-        p.cylinderRadius = static_cast<unsigned>(std::min(r1, kMaxCylinderMetres) / 100);
+        p.cylinderRadius = ZoneUnits(r1, kCylinderUnit, kMaxNibble);
     } else {
-        p.sectorRadius = static_cast<unsigned>(std::min(r1, kMaxSectorMetres) / 1000);
+        p.sectorRadius = ZoneUnits(r1, kSectorUnit, kMaxNibble);
     }
     return p;
 }
 
+// A declaration field the text gives, as its H line will read back (controls blanked, no blanks
+// at either end, also after the cut); an empty one keeps the logger's.
 void TakeField(const std::wstring& text, std::size_t length, std::string& field) {
-    if (!text.empty()) {
-        field = Cut(text, length);
+    const std::wstring blanked = codec::BlankControls(text);
+    std::wstring_view value = codec::Trim(std::wstring_view(blanked), codec::Blanks::CSpace);
+    value = codec::Trim(value.substr(0, std::min(value.size(), length)), codec::Blanks::CSpace);
+    if (!value.empty()) {
+        field = Cut(value, length);
     }
 }
 
@@ -276,10 +354,12 @@ bool RouteTextFromImage(std::span<const std::uint8_t> image, std::string& text) 
         return false;
     }
     text = std::string(kWaypointHeader) + kLineEnd;
-    std::set<std::string> listed;
+    // The list holds the first point of each name; the reader gives every route point of that
+    // name this waypoint.
+    std::map<std::wstring, CVolkWaypoint> listed;
     for (const CVolkRoute& route : db.routes) {
         for (const CVolkWaypoint& wp : route.points) {
-            if (OnGlobe(wp) && listed.insert(wp.name).second) {
+            if (OnGlobe(wp) && listed.emplace(ListKey(wp.name), wp).second) {
                 text += WaypointLine(wp);
             }
         }
@@ -288,12 +368,28 @@ bool RouteTextFromImage(std::span<const std::uint8_t> image, std::string& text) 
     for (const CVolkRoute& route : db.routes) {
         // Takeoff and landing are not known to the logger.
         text += ZmpField(route.name) + ',' + kUnknownEnd + ',';
+        // A point without a name reads as a missing one from its empty field, and a point that
+        // differs from the listed waypoint of its name (its position, its spelling or its type:
+        // two waypoints of one name in the logger) would read as that waypoint: a point line
+        // keeps it, at its index in the route read (the takeoff is 0).
+        std::string pointLines;
+        int index = 1;
         for (const CVolkWaypoint& wp : route.points) {
             if (OnGlobe(wp)) {
                 text += ZmpField(wp.name) + ',';
+                if (ReadsAsNoName(wp.name)) {
+                    pointLines += PointLine(index, wp, false);
+                } else if (const auto first = listed.find(ListKey(wp.name));
+                           first != listed.end() &&
+                           WaypointLine(first->second) != WaypointLine(wp)) {
+                    pointLines += PointLine(index, wp, first->second.name != wp.name);
+                }
+                ++index;
             }
         }
-        text += std::string(kUnknownEnd) + kLineEnd;
+        // An empty last field alone would read as a comma at the end of the line: the comma
+        // after it keeps the landing's place.
+        text += std::string(kUnknownEnd) + ',' + kLineEnd + pointLines;
     }
     return true;
 }
@@ -327,10 +423,10 @@ bool DeclarationTextFromImage(std::span<const std::uint8_t> image, std::string& 
     text += CLine(d.finish.point) + kLineEnd;
     text += "C0000000N00000000E";
     text += std::string(kLineEnd) + "OZ=-1," + ZoneText(d.start);
+    // Every turnpoint gets its zone line, one of size 0 too: a turnpoint without one would go up
+    // again with the default zone, and a download followed by an upload would change the logger.
     for (std::size_t i = 0; i < count; ++i) {
-        if (HasZoneSize(d.turnpoints[i])) {
-            text += kLineEnd + ("OZ=" + std::to_string(i)) + ',' + ZoneText(d.turnpoints[i]);
-        }
+        text += kLineEnd + ("OZ=" + std::to_string(i)) + ',' + ZoneText(d.turnpoints[i]);
     }
     text += kLineEnd + ("OZ=" + std::to_string(count)) + ',' + ZoneText(d.finish);
     return true;
@@ -382,12 +478,15 @@ ImageEdit ImageWithRoutes(std::span<const std::uint8_t> image, std::string_view 
         }
         CVolkRoute route;
         route.name = Cut(source->name, kRouteNameLength);
-        if (route.name.empty()) {
+        // The logger gives a name back without its blanks at the end: one of blanks only
+        // (blanked control characters too) would come back as none, and a route without a name
+        // or points would be a blank line in the text, which reads as no route at all.
+        if (route.name.find_first_not_of(' ') == std::string::npos) {
             char name[24];
             std::snprintf(name, sizeof name, "ROUTE #%03d", r);
             route.name = name;
         }
-        // The takeoff and landing of a route read from the logger are "???": no position.
+        // The takeoff and landing of a route read from the logger are missing: nothing to keep.
         for (int i = 0; i < source->GetCount(); ++i) {
             CVolkWaypoint wp;
             const CWp* point = source->GetPoint(i);

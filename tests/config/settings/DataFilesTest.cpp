@@ -55,6 +55,12 @@ TEST_F(DataFiles, NamesOfPathsFromAnyPlatform) {
 
 TEST_F(DataFiles, OnlyAnAbsentDemoFileGoesUnreported) {
     Touch(m_dir / "here" / "demo.zmp");
+    // Links in the demo file's place that loop or lead nowhere: something is there, damaged.
+    fs::create_directories(m_dir / "loop");
+    fs::create_symlink(m_dir / "loop" / "other", m_dir / "loop" / "demo.zmt");
+    fs::create_symlink(m_dir / "loop" / "demo.zmt", m_dir / "loop" / "other");
+    fs::create_directories(m_dir / "dangling");
+    fs::create_symlink(m_dir / "nowhere", m_dir / "dangling" / "demo.zmb");
     const struct {
         std::wstring path;
         const wchar_t* demo;
@@ -64,8 +70,10 @@ TEST_F(DataFiles, OnlyAnAbsentDemoFileGoesUnreported) {
         {W(m_dir / "DEMO.ZMB"), kDemoAirspaceFile, true},           // any case
         {L"\\Storage Card\\demo.zmp", kDemoWaypointFile, true},     // a handheld's path
         {W(m_dir / "here" / "demo.zmp"), kDemoWaypointFile, false}, // there: a failure is real
-        {W(m_dir / "Alps.zmt"), kDemoTerrainFile, false},           // the pilot's own file
-        {W(m_dir / "demo.zmt"), kDemoAirspaceFile, false},          // not the demo of this kind
+        {W(m_dir / "loop" / "demo.zmt"), kDemoTerrainFile, false},
+        {W(m_dir / "dangling" / "demo.zmb"), kDemoAirspaceFile, false},
+        {W(m_dir / "Alps.zmt"), kDemoTerrainFile, false},  // the pilot's own file
+        {W(m_dir / "demo.zmt"), kDemoAirspaceFile, false}, // not the demo of this kind
         {W(m_dir / "demo.zmt.old"), kDemoTerrainFile, false},
         {L"", kDemoTerrainFile, false},
     };

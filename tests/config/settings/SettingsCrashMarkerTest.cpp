@@ -126,6 +126,7 @@ TEST_F(SettingsCrashMarker, LoadKilledHalfWayIsFoundAtTheNextStart) {
                      << "next "
                      << std::string(c.nextProfile, c.nextProfile + std::wcslen(c.nextProfile)));
         m_services.asked.clear();
+        m_services.defaults.clear();
         m_services.profileName = L"Default.xml";
         StallingConfig stalling;
         FillProfile(stalling);
@@ -152,6 +153,9 @@ TEST_F(SettingsCrashMarker, LoadKilledHalfWayIsFoundAtTheNextStart) {
             EXPECT_EQ(m_services.asked[0].first, kAskResetSettingsId);
             EXPECT_EQ(m_services.asked[0].second,
                       L"Previous start failed. Do you want to reset all settings to defaults?");
+            // Enter keeps the settings: the reset is never the default.
+            ASSERT_EQ(m_services.defaults.size(), 1u);
+            EXPECT_EQ(m_services.defaults[0], SettingsServices::DefaultAnswer::No);
         } else {
             EXPECT_TRUE(m_services.asked.empty());
         }

@@ -19,8 +19,8 @@ namespace test {
 
 // The settings' services for the tests: a locale (metric unless the test sets another), a fixed
 // screen font, an owner name and folders the test chooses; the profile's file name; the
-// pilot's answer to every question, with the questions asked recorded; and the calls the map
-// side receives, recorded as texts.
+// pilot's answer to every question, with the questions asked and their default answers
+// recorded; and the calls the map side receives, recorded as texts.
 class SettingsTestServices : public SettingsServices {
 public:
     static constexpr int kScreenFontHeight = -13;
@@ -33,6 +33,7 @@ public:
     std::wstring profileName = L"Default.xml";
     bool answer = false;
     std::vector<std::pair<unsigned int, std::wstring>> asked;
+    std::vector<DefaultAnswer> defaults; // the default answer each question offered
     bool mapWindow = false;
     bool drawThread = false;
     std::vector<std::wstring> mapCalls;
@@ -61,8 +62,9 @@ public:
     std::filesystem::path ProgramFolder() override { return program; }
     std::wstring DeviceOwner() override { return owner; }
     std::wstring ProfileFileName() override { return profileName; }
-    bool AskYesNo(unsigned int id, std::wstring_view text) override {
+    bool AskYesNo(unsigned int id, std::wstring_view text, DefaultAnswer offered) override {
         asked.emplace_back(id, std::wstring(text));
+        defaults.push_back(offered);
         return answer;
     }
 

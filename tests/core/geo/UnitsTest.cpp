@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -583,3 +584,33 @@ TEST_F(UnitsAndParsers, LoadedTablesOwnTheirLabelsAndFreeingIsSafe) {
 }
 
 } // namespace
+
+// A unit name is written right behind its number: one that would read as more of the number
+// would change the value at every save and load, so it gives way to the metric name.
+TEST(UnitConfig, NamesThatCannotFollowANumberGiveWayToTheMetricOnes) {
+    struct Case {
+        UnitQuantity quantity;
+        std::wstring name;
+        std::wstring kept;
+    };
+    const std::vector<Case> cases = {
+        {UnitQuantity::Distance, L"303EA", L"km"},     {UnitQuantity::Distance, L".5km", L"km"},
+        {UnitQuantity::Altitude, L"e3ft", L"m"},       {UnitQuantity::Speed, L"-kts", L"km/h"},
+        {UnitQuantity::Vario, L"m/s,x", L"m/s"},       {UnitQuantity::Pressure, L"hPa=1", L"mbar"},
+        {UnitQuantity::WingLoad, L"kg\nm2", L"kg/m2"}, {UnitQuantity::Distance, L"nm", L"nm"},
+        {UnitQuantity::Altitude, L"ft", L"ft"},        {UnitQuantity::Speed, L"kts", L"kts"},
+    };
+    for (const Case& c : cases) {
+        UnitConfig units = UnitConfig::UsCustomary();
+        units.Get(c.quantity).name = c.name;
+        units.Update();
+        EXPECT_EQ(units.Get(c.quantity).name, c.kept) << std::string(c.name.begin(), c.name.end());
+        const UnitConfig expected = [&] {
+            UnitConfig u = UnitConfig::UsCustomary();
+            u.Get(c.quantity).name = c.kept;
+            u.Update();
+            return u;
+        }();
+        EXPECT_EQ(units.Get(c.quantity).factor, expected.Get(c.quantity).factor);
+    }
+}

@@ -97,12 +97,12 @@ TEST(FileParser, RecordsAndFieldsOfTypicalTexts) {
         {"quoted field followed directly by text", "\"ab\"cd\r\n", false, {2}, {{"ab", "cd"}}},
         {"empty quotes", "\"\",x\r\n", false, {2}, {{"", "x"}}},
         {"blank line and empty line", "   \r\n\r\nz\r\n", false, {0, 0, 1}, {{""}, {""}, {"z"}}},
-        {"byte-order mark and high bytes before a field are dropped",
+        {"byte-order mark at the start and blanks before a field are dropped",
          "\xEF\xBB\xBF"
-         "abc,d\xE4\xBB \xFC\r\n\t\xA0q\r\n",
+         "abc,d\xE4\xBB \xFC\r\n\t \xA0q\r\n",
          false,
          {2, 1},
-         {{"abc", "d\xE4\xBB \xFC"}, {"q"}}},
+         {{"abc", "d\xE4\xBB \xFC"}, {"\xA0q"}}},
         {"tab after the comma joins the next line",
          "a,\t\r\nb,c\r\n",
          false,
@@ -203,7 +203,6 @@ TEST(FileParser, MixedFixtureFile) {
 TEST(FileParser, RawBytesStayCharactersUntilConverted) {
     CFileParser p(L"x", 100);
     const std::string bytes = "\x80\xE4,\xFC";
-    // A lead byte above 127 is dropped at the start of a record; inside it is kept.
     const std::string line = "a" + bytes + "\r\n";
     ASSERT_TRUE(p.SetData(line.data(), static_cast<int>(line.size())));
     ASSERT_TRUE(p.Rewind(0));
@@ -459,6 +458,114 @@ TEST(FileParser, BinaryAndHugeLinesNeverLeaveTheBuffers) {
     const Parsed open = ParseFileBytes(unclosed);
     ASSERT_EQ(open.records.size(), 1u);
     EXPECT_EQ(open.records[0][0], std::string(99999, 'q'));
+}
+
+// Letters beyond ASCII are text wherever they stand, also as the first letters of a line: only
+// the UTF-8 byte-order mark at the very start of the data is no text. Each text encoding the
+// program may read its files in, from a file and from a memory block.
+TEST(FileParser, LettersBeyondAsciiStartALineOnlyTheLeadingMarkIsDropped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct TextCase {
+        const char* name;
+        std::string prefix; // raw bytes before the encoded text
+        std::wstring text;  // encoded in the code page
+        std::string infix;  // raw bytes after it
+        std::wstring rest;  // encoded in the code page
+        std::vector<std::vector<std::wstring>> records;
+    };
+    // The mark's bytes as text of the code page: what a mark in the middle reads as.
+    const auto markText = [&](const std::string& codePage) {
+        std::wstring out;
+        plat::ToWide(mark, codePage, out);
+        return out;
+    };
+    const std::string saved = plat::SystemCodePage();
+    for (const char* name : {"WINDOWS-1252", "UTF-8", "CP437"}) {
+        const std::string codePage = name;
+        SCOPED_TRACE(codePage);
+        plat::SetSystemCodePage(codePage);
+        const std::vector<TextCase> cases = {
+            {"letters beyond ASCII start lines of the middle and the first line",
+             "",
+             L"\u00e9t\u00e9,1\r\nname,x\r\n\u00e9t\u00e9,2\r\nzone,\u00e9t\u00e9\r\n",
+             "",
+             L"",
+             {{L"\u00e9t\u00e9", L"1"},
+              {L"name", L"x"},
+              {L"\u00e9t\u00e9", L"2"},
+              {L"zone", L"\u00e9t\u00e9"}}},
+            {"a name of only letters beyond ASCII",
+             "",
+             L"a,1\r\n\u00c4\u00d6\u00dc\r\n\u00c4\u00d6\u00dc,2\r\n",
+             "",
+             L"",
+             {{L"a", L"1"}, {L"\u00c4\u00d6\u00dc"}, {L"\u00c4\u00d6\u00dc", L"2"}}},
+            {"blanks and tabs before such a name are still dropped",
+             "",
+             L" \t \u00e9t\u00e9,1\r\n",
+             "",
+             L"",
+             {{L"\u00e9t\u00e9", L"1"}}},
+            {"the byte-order mark at the start of the data",
+             mark,
+             L"\u00e9t\u00e9,1\r\n",
+             "",
+             L"",
+             {{L"\u00e9t\u00e9", L"1"}}},
+            {"the same bytes at the start of a later line are text",
+             mark,
+             L"a,1\r\n",
+             mark,
+             L"b,2\r\n",
+             {{L"a", L"1"}, {markText(codePage) + L"b", L"2"}}},
+            {"only the whole mark is dropped", "\xEF\xBB", L"x,1\r\n", "", L"", {{L"", L"1"}}},
+        };
+        for (const TextCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string text;
+            std::string rest;
+            ASSERT_TRUE(plat::FromWide(c.text, codePage, text));
+            ASSERT_TRUE(plat::FromWide(c.rest, codePage, rest));
+            const std::string bytes = c.prefix + text + c.infix + rest;
+            std::vector<std::vector<std::wstring>> expected = c.records;
+            if (c.prefix == "\xEF\xBB") {
+                // The two bytes stay and read as whatever the code page makes of them.
+                std::wstring kept;
+                plat::ToWide(c.prefix + "x", codePage, kept);
+                expected[0][0] = kept;
+            }
+            for (const bool asFile : {true, false}) {
+                SCOPED_TRACE(asFile ? "file" : "memory block");
+                test::TempDir dir;
+                const auto path = dir / "f.zmp";
+                test::WriteFileBytes(path, bytes);
+                CFileParser p(asFile ? path.wstring() : std::wstring(L"block"), 100);
+                ASSERT_TRUE(asFile ? p.LoadFile()
+                                   : p.SetData(bytes.data(), static_cast<int>(bytes.size())));
+                ASSERT_TRUE(p.Rewind(0));
+                while (p.ReadRecord()) {
+                }
+                ASSERT_TRUE(p.SeekItem(0));
+                std::vector<std::vector<std::wstring>> got;
+                while (p.NextRecord()) {
+                    std::vector<std::wstring> record;
+                    for (int i = 0; i < p.GetFieldCount(); ++i) {
+                        record.push_back(p.GetFieldText(i));
+                    }
+                    got.push_back(record);
+                }
+                p.RestoreEndMark();
+                EXPECT_EQ(got, expected);
+            }
+        }
+        // A one-line text, as the zone and task point texts are read.
+        CFileParser line(L"\u00e9t\u00e9, \u00c4\u00d6\u00dc", 100);
+        ASSERT_TRUE(line.ParseLine());
+        ASSERT_EQ(line.GetFieldCount(), 2);
+        EXPECT_EQ(line.GetFieldText(0), L"\u00e9t\u00e9");
+        EXPECT_EQ(line.GetFieldText(1), L"\u00c4\u00d6\u00dc");
+    }
+    plat::SetSystemCodePage(saved);
 }
 
 TEST(FileParser, RepeatedFirstPassAfterRewind) {

@@ -97,6 +97,24 @@ TEST(PortSettings, DevicePathWithColons) {
     }
 }
 
+// A field with a comma, a quote or a control character (a device path may hold them) is
+// quoted, so that it reads back whole instead of spilling into the next fields.
+TEST(PortSettings, FieldsWithDelimitersRoundTrip) {
+    const std::vector<Settings> cases = {
+        {L"/dev/serial/by-id/usb-GPS,_Inc-if00", L"9600", L"N", L"8", L"1", 1},
+        {L"/dev/my \"gps\"", L"4800", L"E", L"7", L"2", 0},
+        {L"/dev/tab\there", L"", L"O", L"8", L"1", 3},
+        {L"COM1", L"19200", L"E,7", L"", L"1", 2},
+    };
+    for (const Settings& s : cases) {
+        const std::wstring text =
+            FormatPortSettings(s.port, s.baud, s.parity, s.data, s.stop, s.flags);
+        EXPECT_EQ(Parse(text), s) << std::string(text.begin(), text.end());
+    }
+    EXPECT_EQ(FormatPortSettings(L"/dev/a,b", L"9600", L"N", L"8", L"1", 0),
+              L"\"/dev/a,b:9600\",N,8,1,--");
+}
+
 TEST(PortSettings, DecimalValues) {
     EXPECT_EQ(PortDecimalValue(L"19200"), 19200u);
     EXPECT_EQ(PortDecimalValue(L" 9600x"), 9600u);

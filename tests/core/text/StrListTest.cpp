@@ -91,6 +91,35 @@ TEST(StrList, DelimitedTextWriting) {
     EXPECT_EQ(ItemsOf(one), (Items{L""}));
 }
 
+// Empty items read back where they were: the last one, and every one where the delimiter is a
+// blank (the blanks around items are skipped), are written quoted.
+TEST(StrList, DelimitedTextKeepsEmptyItems) {
+    struct Case {
+        wchar_t delimiter;
+        bool strict;
+        Items items;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {L',', true, {L"a", L""}, L"a,\"\""},
+        {L',', false, {L"", L"a", L""}, L",a,\"\""},
+        {L';', true, {L"", L""}, L";\"\""},
+        {L' ', false, {L"", L"a", L"", L"b"}, L"\"\" a \"\" b"},
+        {L'\t', true, {L"x", L"", L"y", L""}, L"x\t\"\"\ty\t\"\""},
+    };
+    for (const Case& c : cases) {
+        CStrList l(true, CStrList::DupAccept, L'"', c.delimiter, true);
+        for (const std::wstring& item : c.items) {
+            l.Add(item);
+        }
+        const std::wstring text = l.GetDelimitedText(c.strict);
+        EXPECT_EQ(text, c.text);
+        CStrList back(true, CStrList::DupAccept, L'"', c.delimiter, true);
+        back.SetDelimitedText(text, c.strict, 0);
+        EXPECT_EQ(ItemsOf(back), c.items) << std::string(text.begin(), text.end());
+    }
+}
+
 TEST(StrList, Lines) {
     struct Case {
         std::wstring text;

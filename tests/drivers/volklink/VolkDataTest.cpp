@@ -156,8 +156,8 @@ const std::string kRoutes = "name,lat,lon,style\r\n"
                             "HOME,4730.000N,01130.000E,4\r\n"
                             "TURN,4650.125N,01010.875E,1\r\n"
                             "-------Related Tasks------\r\n"
-                            "OUT AND RETURN,\"???\",HOME,TURN,HOME,\"???\"\r\n"
-                            "TURN ONLY,\"???\",TURN,\"???\"\r\n";
+                            "OUT AND RETURN,\"\",HOME,TURN,HOME,\"\",\r\n"
+                            "TURN ONLY,\"\",TURN,\"\",\r\n";
 const std::string kDeclaration = "HFPLTPILOT:JANE DOE\r\n"
                                  "HFGTYGLIDERTYPE:ASW 24\r\n"
                                  "HFGIDGLIDERID:D-1234\r\n"

@@ -5,11 +5,13 @@
 #include "ComputerTestSupport.h"
 #include "FlightReplay.h"
 #include "StoreCompare.h"
+#include "core/io/RecoverySchedule.h"
 #include "live/computer/FlightState.h"
 #include "navdata/igc/Flight.h"
 #include "navdata/task/Task.h"
 #include "support/ChildProcess.h"
 #include "support/EnvVar.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,9 @@ int RunRole(const std::string& role) {
     }
     test::LiveSettings settings{fs::path(folder)};
     WindOn(settings);
+    // A fix every interval of the recovery files: each fix writes them, so the files hold the
+    // state of the last fix told.
+    test::FakeClock clock;
     test::FlightReplay replay;
     if (!FlyTask(replay.task)) {
         return 4;
@@ -92,7 +97,10 @@ int RunRole(const std::string& role) {
     }
     const int fixes = std::atoi(role.c_str() + 4);
     bool told = true;
-    Replay(replay, 0, fixes, [&](int) { told = told && ::write(3, "f", 1) == 1; });
+    Replay(replay, 0, fixes, [&](int) {
+        told = told && ::write(3, "f", 1) == 1;
+        clock.Advance(CRecoverySchedule::kIntervalMs);
+    });
     if (!told) {
         return 2;
     }
@@ -154,8 +162,7 @@ TEST(FlightRecovery, AKilledFlightIsRecoveredByTheNextRun) {
     EXPECT_EQ(next.task.active, 1);
     EXPECT_EQ(next.task.achievedDist, 2500.0);
     const double startTime = flown.stat.GetStartTime();
-    // The history up to its last append to the file (every 30 samples).
-    test::ExpectSameHistory(next.history, flown.history, CHistBuf::kAppendEvery);
+    test::ExpectSameHistory(next.history, flown.history, 0);
 
     // The flight goes on from the recovered state (keeping no more files, to be quick): no
     // second takeoff, the same start, and the optimisation rebuilt from the recovered history.
@@ -172,6 +179,66 @@ TEST(FlightRecovery, AKilledFlightIsRecoveredByTheNextRun) {
     ASSERT_FALSE(test::RecoveryNames(folder.path()).empty());
     DeleteRecoveryFiles();
     EXPECT_TRUE(test::RecoveryNames(folder.path()).empty());
+}
+
+// Fixes 50 times a second: the files that follow the flight are written once per interval, not
+// with every fix (each write syncs the disk), and a restart after the interval finds the state
+// of the fix that wrote them.
+TEST(FlightRecovery, FixesWithinTheIntervalAreWrittenOnceAndTheNextRunFindsThem) {
+    constexpr std::uint32_t kFixMs = 20;
+    const std::uint32_t interval = CRecoverySchedule::kIntervalMs;
+    ASSERT_GT(interval / kFixMs, 10U);
+    test::FakeClock clock;
+    test::TempDir folder;
+    test::LiveSettings settings(folder.path());
+    WindOn(settings);
+    CFlight flight;
+    int error = 0;
+    ASSERT_TRUE(flight.Load(test::Fixture(kFlight), 0, error));
+    CPlaneData state(L"ReaderThreadState");
+    test::FlightReplay flown;
+    int next = 0;
+    const auto fly = [&](int fixes) {
+        for (int i = 0; i < fixes && next < flight.GetCount(); ++i, ++next) {
+            test::StateFromFix(flight.GetAt(next), state);
+            flown.Fix(state);
+            clock.Advance(kFixMs);
+        }
+    };
+    // Into the started flight, with a known wind.
+    fly(400);
+    ASSERT_TRUE(flown.stat.HasStarted());
+    ASSERT_TRUE(flown.wind.GetLastWind().IsKnown());
+    const std::vector<std::string> files = {"mzm_wind.rcv", "mzm_fltstat.rcv", "mzm_histbuf.rcv"};
+    for (const std::string& name : files) {
+        ASSERT_TRUE(fs::exists(settings.File(name))) << name;
+    }
+
+    // Right after a write, a whole interval of fixes less one writes nothing: the files taken
+    // away stay away.
+    clock.Advance(interval);
+    fly(1);
+    for (const std::string& name : files) {
+        ASSERT_TRUE(fs::remove(settings.File(name))) << name;
+    }
+    fly(static_cast<int>(interval / kFixMs) - 2);
+    for (const std::string& name : files) {
+        EXPECT_FALSE(fs::exists(settings.File(name))) << name;
+    }
+
+    // The first fix after the interval writes them again, with the state it left.
+    clock.Advance(2 * kFixMs);
+    fly(1);
+    for (const std::string& name : files) {
+        EXPECT_TRUE(fs::exists(settings.File(name))) << name;
+    }
+
+    // The next run after a crash here: fresh stores, the files of this one.
+    test::FlightReplay restarted;
+    RecoverFlightState();
+    test::ExpectSameWind(restarted.wind, flown.wind);
+    test::ExpectSameStatistics(restarted.stat, flown.stat);
+    test::ExpectSameHistory(restarted.history, flown.history, 0);
 }
 
 TEST(FlightRecovery, AnOrderlyStopLeavesNoRecoveryFile) {

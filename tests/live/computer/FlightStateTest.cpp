@@ -9,6 +9,7 @@
 #include "StoreCompare.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
+#include "core/io/RecoverySchedule.h"
 #include "live/airspace/AirspaceContainer.h"
 #include "live/airspace/AirspaceSamples.h"
 #include "live/computer/FlightStat.h"
@@ -57,9 +58,13 @@ public:
         int error = 0;
         EXPECT_TRUE(flight.Load(test::Fixture("fltopt_local_45km.igc"), 0, error)) << error;
         CPlaneData state(L"ReaderThreadState");
+        // A fix every interval of the recovery files: each fix writes them, so the files hold
+        // the state of the last one.
+        test::FakeClock clock;
         for (int i = 0; i < 400 && i < flight.GetCount(); ++i) {
             test::StateFromFix(flight.GetAt(i), state);
             replay.Fix(state);
+            clock.Advance(CRecoverySchedule::kIntervalMs);
         }
         // The task as navigation leaves it: three points, the second leg flown.
         CTask& task = replay.task;
@@ -159,8 +164,7 @@ TEST(RecoverFlightState, EachStoreFromItsOwnFileAndTheOthersStartFresh) {
         }
         if (has("mzm_histbuf.rcv")) {
             EXPECT_EQ(s.history.GetCapacity(), f.history.GetCapacity());
-            // The samples since the last append to the file are lost.
-            test::ExpectSameHistory(s.history, f.history, CHistBuf::kAppendEvery);
+            test::ExpectSameHistory(s.history, f.history, 0);
         } else {
             EXPECT_EQ(s.history.GetCapacity(), GetHistSize());
             EXPECT_EQ(s.history.GetCount(), 0);
@@ -195,7 +199,7 @@ TEST(RecoverFlightState, ADamagedFileResetsOnlyItsStore) {
     EXPECT_EQ(s.thermals.GetCount(), 0);
     test::ExpectSameWind(s.wind, flown.replay.wind);
     EXPECT_EQ(s.stat.GetStartTime(), flown.replay.stat.GetStartTime());
-    test::ExpectSameHistory(s.history, flown.replay.history, CHistBuf::kAppendEvery);
+    test::ExpectSameHistory(s.history, flown.replay.history, 0);
 }
 
 // ---- ResetFlightState ------------------------------------------------------------------------

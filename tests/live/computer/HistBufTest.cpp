@@ -2,7 +2,9 @@
 
 #include "ComputerTestSupport.h"
 #include "core/base/Globals.h"
+#include "core/io/RecoverySchedule.h"
 #include "live/computer/WindContainer.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
 
@@ -495,10 +497,38 @@ TEST_F(HistBufTest, CopyTimeRange) {
     EXPECT_TRUE(copies.empty());
 }
 
+// The trail's copy takes its room once, on the first copy: as the flight fills the history
+// (and thins it) the buffer is never grown, so a long flight's memory stays where it was after
+// the first fixes.
+TEST_F(HistBufTest, TheTrailBufferNeverGrowsWithTheFlight) {
+    constexpr int kCapacity = 500;
+    hist.Allocate(kCapacity);
+    hist.AddSample(State(0), false);
+    HistTrackBuffer buffer;
+    ASSERT_TRUE(hist.CopyTimeRange(UnknownValue, UnknownValue, buffer));
+    const HistSample* samples = buffer.samples.data();
+    const ScreenPoint* points = buffer.points.data();
+    EXPECT_GE(buffer.samples.capacity(), static_cast<std::size_t>(kCapacity));
+    EXPECT_GE(buffer.points.capacity(), static_cast<std::size_t>(kCapacity));
+    for (int i = 1; i < 3 * kCapacity; ++i) {
+        hist.AddSample(State(i, 10.0 * i), false);
+        if (i % 50 == 0) {
+            ASSERT_TRUE(hist.CopyTimeRange(UnknownValue, UnknownValue, buffer));
+            buffer.points.assign(buffer.samples.size(), ScreenPoint{});
+            ASSERT_EQ(buffer.samples.size(), static_cast<std::size_t>(hist.GetCount()));
+            ASSERT_EQ(buffer.samples.data(), samples) << i;
+            ASSERT_EQ(buffer.points.data(), points) << i;
+        }
+    }
+}
+
 // ---- recovery file --------------------------------------------------------------------------
 
 class HistRecoveryTest : public HistBufTest {
 protected:
+    static constexpr std::uint32_t kInterval = CRecoverySchedule::kIntervalMs;
+    // The appends go to the file on the program's clock: time passes only when a test says.
+    test::FakeClock clock;
     std::filesystem::path File() const { return settings.File("mzm_histbuf.rcv"); }
     std::uintmax_t FileSize() const {
         std::error_code ec;
@@ -560,22 +590,24 @@ TEST_F(HistRecoveryTest, SampleLayout) {
     ExpectSame(CHistBuf::DecodeSample(bytes), s);
 }
 
-TEST_F(HistRecoveryTest, AppendsEveryThirtySamples) {
-    hist.Allocate(100);
-    for (int i = 0; i < 65; ++i) {
+TEST_F(HistRecoveryTest, AppendsOncePerInterval) {
+    // Fixes 50 times a second: the file takes the samples held once per interval, not with
+    // every sample (each write syncs it).
+    constexpr std::uint32_t kStepMs = 20;
+    constexpr int kPerInterval = static_cast<int>(kInterval / kStepMs);
+    hist.Allocate(1000);
+    for (int i = 0; i < 2 * kPerInterval + 10; ++i) {
         hist.AddSample(State(i, 10.0 * i), true);
-        // The first sample writes the file whole; sample 1, 31, 61 close a chunk of appends,
-        // the others wait in memory.
-        std::size_t onFile = 1;
-        if (i >= 1) {
-            onFile = static_cast<std::size_t>((i - 1) / 30 * 30 + 2);
-        }
+        // The first sample writes the file whole; the first sample after each interval takes
+        // those held in memory with it.
+        const auto onFile = static_cast<std::size_t>(i / kPerInterval * kPerInterval + 1);
         ASSERT_EQ(FileSize(), kHeader + kPerSample * onFile) << i;
+        clock.Advance(kStepMs);
     }
     CHistBuf loaded;
     ASSERT_TRUE(loaded.LoadRecovery());
-    EXPECT_EQ(loaded.GetCapacity(), 100);
-    EXPECT_EQ(loaded.GetCount(), 62);
+    EXPECT_EQ(loaded.GetCapacity(), 1000);
+    EXPECT_EQ(loaded.GetCount(), 2 * kPerInterval + 1);
 }
 
 TEST_F(HistRecoveryTest, RoundTrip) {
@@ -619,6 +651,7 @@ TEST_F(HistRecoveryTest, NewFlightIsNotAppendedToTheOldOne) {
     }
     hist.Clear(0); // a new flight
     hist.AddSample(State(1000), true);
+    clock.Advance(kInterval);
     hist.AddSample(State(1001), true);
     CHistBuf loaded;
     ASSERT_TRUE(loaded.LoadRecovery());
@@ -633,7 +666,8 @@ TEST_F(HistRecoveryTest, AppendNeedsASavedFileAndAnIndexInUse) {
     ASSERT_TRUE(hist.SaveRecovery());
     EXPECT_FALSE(hist.AppendRecovery(2));
     EXPECT_FALSE(hist.AppendRecovery(-1));
-    EXPECT_TRUE(hist.AppendRecovery(1)); // a second copy of sample 1, appended at once
+    clock.Advance(kInterval);
+    EXPECT_TRUE(hist.AppendRecovery(1)); // a second copy of sample 1, due at once
     EXPECT_EQ(FileSize(), kHeader + kPerSample * 3);
 }
 

@@ -65,6 +65,15 @@ protected:
     }
     // Nothing reaches the instrument within a while.
     void ExpectSilence() { EXPECT_EQ(m_rig->Receive(1, 300), ""); }
+    // The timer ticks on through the pauses the instruments asked for between their commands
+    // (never slept on the user-interface thread, where the timer runs): what followed a pause
+    // goes with the first tick after it.
+    void TickThroughPauses() {
+        for (int i = 0; i < 10; ++i) {
+            m_ticks.Advance(50);
+            Hw().OnTimer();
+        }
+    }
 
     readertest::ScopedTestTicks m_ticks{5000000};
     test::LiveSettings m_settings;
@@ -232,6 +241,7 @@ TEST_F(InstrumentPortTest, Cai302IsWokenThenReadAndTold) {
     // Before anything is heard, one timer tick wakes every kind that is woken: the LX1600's
     // configuration, then the GPS-NAV and the 302, each Ctrl-C, "PNP", "LOG 0".
     Hw().OnTimer();
+    TickThroughPauses();
     const SentOutput woken = SplitSent(Receive(5));
     EXPECT_EQ(woken.faults, 0);
     EXPECT_EQ(woken.bodies,
@@ -253,6 +263,7 @@ TEST_F(InstrumentPortTest, Cai302IsWokenThenReadAndTold) {
     EXPECT_NEAR(values.altitudeOffset, -112.625, 1e-9);
 
     Hw().OnSettingsEvent(CGpsDevice::kEventMcChanged, 0);
+    TickThroughPauses();
     // The volume the instrument's "$PCAID" set (10, the settings had none).
     EXPECT_EQ(Receive(3), "!g,m20\r\n\x03VOL 10\r\nPNP\r\n");
     EXPECT_EQ(m_settings->instrumentValue, 10);
@@ -270,6 +281,7 @@ TEST_F(InstrumentPortTest, GpsnavIsAskedForNmeaUntilItTalksIt) {
     EXPECT_EQ(m_rig->BlockEnd(), kSentencePCAIC);
     m_ticks.Advance(5001); // since the last wake-up (never: tick 0 is long ago)
     Hw().OnTimer();
+    TickThroughPauses();
     EXPECT_EQ(Receive(1), "\x03NME\r\n");
     Hw().OnTimer();
     ExpectSilence();

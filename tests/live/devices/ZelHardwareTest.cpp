@@ -176,10 +176,35 @@ TEST_F(HardwareTest, OutsideSerialModeTheTimerDoesNothing) {
     }
     // In serial mode the same timer tick wakes the instruments not yet heard.
     Remake();
-    m_clock.ClearSleeps();
     Hw().OnTimer();
     EXPECT_GT(m_rig->Thread().GetOutputUsed(), 0);
-    EXPECT_EQ(m_clock.Sleeps(), (std::vector<std::uint32_t>{50, 50, 50, 50}));
+}
+
+// The timer ticks on the user-interface thread: the pauses the instruments ask for between
+// their commands (50 ms each while they are looked for) are never slept there. The commands
+// after a pause go with the first tick after it has passed, in order, and all of them go.
+TEST_F(HardwareTest, TheTimerNeverSleepsAndKeepsTheInstrumentsPauses) {
+    m_clock.ClearSleeps();
+    Hw().OnTimer();
+    EXPECT_TRUE(m_clock.Sleeps().empty());
+    std::vector<int> used = {m_rig->Thread().GetOutputUsed()};
+    ASSERT_GT(used.back(), 0);
+    // Within the pause nothing more goes, however often the timer ticks.
+    m_clock.Advance(49);
+    Hw().OnTimer();
+    EXPECT_EQ(m_rig->Thread().GetOutputUsed(), used.back());
+    for (int i = 0; i < 8; ++i) {
+        m_clock.Advance(i == 0 ? 1 : 50);
+        Hw().OnTimer();
+        used.push_back(m_rig->Thread().GetOutputUsed());
+    }
+    EXPECT_TRUE(m_clock.Sleeps().empty());
+    // A step after each pause: four of them, then nothing but what the next round of checks
+    // sends (none within these 400 ms).
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_GT(used[i], used[i - 1]) << i;
+    }
+    EXPECT_EQ(used.back(), used[4]);
 }
 
 TEST_F(HardwareTest, SelectionCallsAndTheirMessages) {

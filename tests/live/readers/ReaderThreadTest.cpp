@@ -514,14 +514,16 @@ TEST_F(ReaderThreadTest, ASilentPortGivesOneNoticeAndThenASubstituteEverySecond)
     EXPECT_EQ(notices[0].lParam, 6);
     EXPECT_TRUE(t.IsNoData());
     EXPECT_EQ(m_poster->Messages(kNew)[1].wParam, 256u);
+    // It shows the glider where the last fix left it (a receiver without a barometer: its
+    // altitude), not at the simulator's start.
     CPlaneData substitute;
     t.GetPlaneData(substitute);
     EXPECT_EQ(substitute.fixStatus, 1);
-    EXPECT_DOUBLE_EQ(substitute.latitude, 47.5 * kDeg);
-    EXPECT_DOUBLE_EQ(substitute.longitude, 11.5 * kDeg);
-    EXPECT_DOUBLE_EQ(substitute.baroAltitude, 1500.0);
-    EXPECT_DOUBLE_EQ(substitute.track, 90.0 * kDeg);
-    EXPECT_DOUBLE_EQ(substitute.groundSpeed, 25.0);
+    EXPECT_DOUBLE_EQ(substitute.latitude, first.latitude);
+    EXPECT_DOUBLE_EQ(substitute.longitude, first.longitude);
+    EXPECT_DOUBLE_EQ(substitute.baroAltitude, first.gpsAltitude);
+    EXPECT_DOUBLE_EQ(substitute.track, first.track);
+    EXPECT_DOUBLE_EQ(substitute.groundSpeed, first.groundSpeed);
     EXPECT_NEAR(substitute.time, NowUtc(), 1.0 / 24);
     EXPECT_EQ(Updates().back().status, 1); // it passes the update chain like any fix
 
@@ -691,6 +693,15 @@ TEST_F(ReaderThreadTest, AReceiverPluggedInAfterTheStartIsOpenedOnTheNextTry) {
     m_ticks.Set(105000);
     ASSERT_TRUE(WaitUntil([&] { return m_poster->Count(kNotice) == 1; }));
     EXPECT_EQ(t.GetPortError(), why);
+    // No fix was ever seen: the substitute stands at the simulator's start.
+    ASSERT_TRUE(WaitUntil([&] { return m_poster->Count(kNew) >= 1; }));
+    CPlaneData substitute;
+    t.GetPlaneData(substitute);
+    EXPECT_EQ(substitute.fixStatus, 1);
+    EXPECT_DOUBLE_EQ(substitute.latitude, 47.5 * kDeg);
+    EXPECT_DOUBLE_EQ(substitute.longitude, 11.5 * kDeg);
+    EXPECT_DOUBLE_EQ(substitute.baroAltitude, 1500.0);
+    EXPECT_DOUBLE_EQ(substitute.groundSpeed, 25.0);
 
     readertest::PointLink(device, m_pty.Slave());
     m_ticks.Set(108000);

@@ -10,9 +10,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -469,6 +475,208 @@ TEST(Loger, FailedWritesAreToldAndLeaveTheLogSound) {
     EXPECT_GT(loger.GetNotice().serial, 1u);
     EXPECT_EQ(s.Logs(), std::vector<fs::path>{path});
     EXPECT_FALSE(fs::exists(s.Record()));
+}
+
+// The times of a log's B records, "hhmmss" each.
+std::vector<std::string> RecordTimes(const fs::path& log) {
+    std::vector<std::string> times;
+    for (const std::string& b : test::LinesStartingWith(ReadLines(log), 'B')) {
+        times.push_back(b.substr(1, 6));
+    }
+    return times;
+}
+
+// The receiver's clock that jumped ahead and came back (a wrong time once, a day that wrapped
+// without its date) stalled the log until the clock reached the wrong time again: a fix
+// within the interval of the last record either way is left out, a step back beyond it is
+// logged.
+TEST(Loger, AClockThatWentBackIsFollowedAndOnlyFixesWithinTheIntervalAreLeftOut) {
+    LogerSandbox s;
+    CLoger loger;
+    ASSERT_TRUE(loger.Start(TakeoffAt(kT0)));
+    for (const double seconds : {0.0, 4.0, 3600.0, 8.0, 8.0, 10.0, 12.0, 16.0}) {
+        loger.LogFix(MakeFix(kT0 + seconds * kSecond, 47.5, 8.5, 500, 520));
+    }
+    // Just before midnight, then the same day's early morning: the date did not move on.
+    loger.LogFix(MakeFix(At(2005, 3, 5, 23, 59, 58), 47.5, 8.5, 500, 520));
+    loger.LogFix(MakeFix(At(2005, 3, 5, 0, 0, 2), 47.5, 8.5, 500, 520));
+    const fs::path log = s.OpenLog();
+    loger.Stop();
+    EXPECT_EQ(RecordTimes(log), (std::vector<std::string>{"100000", "100004", "110000", "100008",
+                                                          "100012", "100016", "235958", "000002"}));
+    EXPECT_EQ(test::CheckSeal(log), IgcSealCheck::Valid);
+}
+
+// The file size limit of the process for a scope, with SIGXFSZ ignored so that a write past
+// it fails as a write: a disk that is full until the object goes.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes) : m_previous(std::signal(SIGXFSZ, SIG_IGN)) {
+        m_ok = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit small = m_old;
+        small.rlim_cur = bytes;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FullDisk() {
+        (void)setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_previous);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_previous)(int);
+    bool m_ok = false;
+};
+
+// A takeoff on a full disk lost the whole flight: the log could not be begun and was never
+// tried again. Now the pilot is told once, and the first fix once there is room begins the
+// log, under the day's next name (the failed tries used none).
+TEST(Loger, ATakeoffOnAFullDiskIsToldOnceAndTheFlightIsLoggedOnceThereIsRoom) {
+    LogerSandbox s;
+    s->loger.interval = 1.0 * kSecond;
+    const std::int32_t lastFlight = s->loger.lastFlight;
+    const std::int32_t flightCount = s->loger.flightCount;
+    CLoger loger;
+    {
+        FullDisk full(0);
+        ASSERT_TRUE(full.Ok());
+        EXPECT_FALSE(loger.Start(TakeoffAt(kT0)));
+        for (int i = 1; i <= 5; ++i) {
+            loger.LogFix(MakeFix(kT0 + i * kSecond, 47.5, 8.5, 500, 520));
+        }
+        EXPECT_FALSE(loger.IsOpen());
+    }
+    LogerNotice notice = loger.GetNotice();
+    EXPECT_EQ(notice.id, CLoger::kNoticeWrite);
+    EXPECT_EQ(notice.serial, 1u); // once for the takeoff and the five tries
+    EXPECT_TRUE(s.Logs().empty());
+    EXPECT_EQ(s->loger.lastFlight, lastFlight);
+    EXPECT_EQ(s->loger.flightCount, flightCount);
+
+    // On the ground nothing begins; in flight the next fix does.
+    loger.LogFix(MakeFix(kT0 + 6 * kSecond, 47.5, 8.5, 500, 520, 0));
+    EXPECT_FALSE(loger.IsOpen());
+    for (int i = 7; i <= 9; ++i) {
+        loger.LogFix(MakeFix(kT0 + i * kSecond, 47.5, 8.5, 500, 520));
+    }
+    ASSERT_TRUE(loger.IsOpen());
+    const fs::path log = s.OpenLog();
+    EXPECT_EQ(log, s.Flights() / "535XZMM1.igc");
+    loger.Stop();
+    EXPECT_EQ(ReadLines(log)[0], "AZMM000FLIGHT:1");
+    EXPECT_EQ(RecordTimes(log), (std::vector<std::string>{"100007", "100008", "100009"}));
+    EXPECT_EQ(test::CheckSeal(log), IgcSealCheck::Valid);
+    EXPECT_EQ(loger.GetNotice().serial, 1u);
+    EXPECT_EQ(s.Logs(), std::vector<fs::path>{log});
+}
+
+// The immutable attribute of a file for a scope: every write to it and every cut of it fails
+// (EPERM) until it goes, as on a card that was pulled and put back. Needs the right to set it
+// (CAP_LINUX_IMMUTABLE) and a file system that has it.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const fs::path& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        long flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ImmutableFile() { Clear(); }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool Set() const { return m_set; }
+    void Clear() {
+        long flags = 0;
+        if (m_set && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~static_cast<long>(FS_IMMUTABLE_FL);
+            m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) != 0;
+        }
+        if (m_fd >= 0 && !m_set) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    int m_fd;
+    bool m_set = false;
+};
+
+// A write that failed and could not even be cut back gave the log up for the rest of the
+// flight. Now the log is closed, the pilot told once, and the first fix once the file can be
+// written again continues it where the last good record ended, when its bytes are still
+// those written (a torn line after them is cut off); otherwise a new log takes the flight.
+TEST(Loger, ALogThatCouldNotBeCutBackGoesOnOnceItCanBeWritten) {
+    struct Case {
+        const char* meanwhile;
+        std::function<void(const fs::path&)> spoil;
+        bool sameFile;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const fs::path&) {}, true},
+        {"a torn line after the last record",
+         [](const fs::path& log) {
+             std::ofstream(log, std::ios::binary | std::ios::app) << "B10000247300";
+         },
+         true},
+        {"a byte changed",
+         [](const fs::path& log) {
+             std::string bytes = test::ReadFileBytes(log);
+             bytes[1] = 'X';
+             test::WriteFileBytes(log, bytes);
+         },
+         false},
+        {"removed", [](const fs::path& log) { fs::remove(log); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        LogerSandbox s;
+        s->loger.interval = 1.0 * kSecond;
+        CLoger loger;
+        ASSERT_TRUE(loger.Start(TakeoffAt(kT0)));
+        loger.LogFix(MakeFix(kT0, 47.5, 8.5, 500, 520));
+        const fs::path log = s.OpenLog();
+        {
+            ImmutableFile locked(log);
+            if (!locked.Set()) {
+                GTEST_SKIP() << "the immutable attribute cannot be set here";
+            }
+            loger.LogFix(MakeFix(kT0 + 1 * kSecond, 47.5, 8.5, 500, 520));
+            EXPECT_FALSE(loger.IsOpen());
+            loger.LogFix(MakeFix(kT0 + 2 * kSecond, 47.5, 8.5, 500, 520));
+            EXPECT_FALSE(loger.IsOpen());
+        }
+        const LogerNotice notice = loger.GetNotice();
+        EXPECT_EQ(notice.serial, 1u);
+        EXPECT_EQ(notice.text,
+                  L"Cannot write flight log " + test::Wide(log) + L": Operation not permitted");
+        c.spoil(log);
+        const std::string spoiled = fs::exists(log) ? test::ReadFileBytes(log) : std::string();
+
+        loger.LogFix(MakeFix(kT0 + 3 * kSecond, 47.5, 8.5, 500, 520));
+        ASSERT_TRUE(loger.IsOpen());
+        loger.LogFix(MakeFix(kT0 + 4 * kSecond, 47.5, 8.5, 500, 520));
+        const fs::path now = s.OpenLog();
+        loger.Stop();
+        EXPECT_EQ(loger.GetNotice().serial, 1u);
+        EXPECT_EQ(test::CheckSeal(now), IgcSealCheck::Valid);
+        if (c.sameFile) {
+            EXPECT_EQ(now, log);
+            EXPECT_EQ(RecordTimes(log), (std::vector<std::string>{"100000", "100003", "100004"}));
+            EXPECT_EQ(s.Logs(), std::vector<fs::path>{log});
+        } else {
+            EXPECT_EQ(now, s.Flights() / "535XZMM2.igc");
+            EXPECT_EQ(RecordTimes(now), (std::vector<std::string>{"100003", "100004"}));
+            if (!spoiled.empty()) {
+                EXPECT_EQ(test::ReadFileBytes(log), spoiled); // left as it was found
+            }
+        }
+    }
 }
 
 // ---- the security record ------------------------------------------------------------------

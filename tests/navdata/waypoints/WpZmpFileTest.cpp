@@ -103,8 +103,8 @@ TEST_F(WpZmpFile, FixtureReadsAndWritesBackTheSame) {
     ASSERT_EQ(triangle->GetCount(), 6);
     EXPECT_EQ(triangle->GetPoint(1), buochs); // a reference, not a copy
     EXPECT_EQ(triangle->GetPoint(4), buochs);
-    EXPECT_TRUE(triangle->IsOwnPoint(0));
-    EXPECT_EQ(triangle->GetPoint(0)->name.View(), L"???");
+    EXPECT_EQ(triangle->GetPoint(0), nullptr); // the takeoff is not known
+    EXPECT_EQ(triangle->GetPoint(5), nullptr);
     EXPECT_EQ(triangle->options.taskTime, 5400);
     EXPECT_TRUE(triangle->options.isAat);
     // Zone 0 is the start, the first position after the takeoff.
@@ -423,7 +423,7 @@ TEST_F(WpZmpFile, RoutesReadBackEqual) {
     // Position by position: the point line of a point of the route's own, then the zone there
     // (zone 0 at position 1, the start).
     const std::size_t routeLine =
-        text.find("\"R\",\"Alpha\",\"Bravo\",\"Free\",\"Alpha\",\"???\"\r\nObsZone=0,");
+        text.find("\"R\",\"Alpha\",\"Bravo\",\"Free\",\"Alpha\",\"\",\r\nObsZone=0,");
     const std::size_t pointLine =
         text.find("\r\nPoint=2,Lat=4630.000N,Lon=00715.000E,Elev=1234.5m\r\nObsZone=1,");
     EXPECT_NE(routeLine, std::string::npos) << text;
@@ -442,9 +442,290 @@ TEST_F(WpZmpFile, RoutesReadBackEqual) {
     EXPECT_DOUBLE_EQ(read->GetPoint(2)->elev, 1234.5);
     EXPECT_TRUE(read->GetZone(2)->aat);
     EXPECT_TRUE(plain->IsEqual(*backRoutes.At(1)));
-    // The missing landing comes back as a point of the route's own without a place.
-    EXPECT_EQ(read->GetPoint(4)->name.View(), L"???");
-    EXPECT_UNKNOWN(read->GetPoint(4)->lat);
+    // The missing landing comes back missing, in its place.
+    ASSERT_EQ(read->GetCount(), 5);
+    EXPECT_EQ(read->GetPoint(4), nullptr);
+}
+
+// A route point that is not known (mostly the takeoff and the landing) is written so that it
+// reads back as not known. Earlier files named it "???", and those read as not known too:
+// once such a point came back as a new point named "???", and each download and upload of a
+// route made it longer. A waypoint of the file's own list that bears the name stays that
+// waypoint.
+TEST_F(WpZmpFile, AMissingPointReadsBackMissing) {
+    const std::string header = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n"
+                               "\"Alpha\",,,4700.000N,00800.000E,,1,,,,\r\n"
+                               "\"Bravo\",,,4712.000N,00818.000E,,1,,,,\r\n";
+    const std::string named = "\"???\",,,4630.000N,00730.000E,,1,,,,\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<const wchar_t*> points; // nullptr: missing
+    } cases[] = {
+        {"an earlier file",
+         header + "-----Related Tasks-----\r\n\"R\",\"???\",\"Alpha\",\"Bravo\",\"???\"\r\n",
+         {nullptr, L"Alpha", L"Bravo", nullptr}},
+        {"an earlier file without quotes",
+         header + "-----Related Tasks-----\r\nR,???,Alpha,???\r\n",
+         {nullptr, L"Alpha", nullptr}},
+        {"as this program writes it",
+         header + "-----Related Tasks-----\r\n\"R\",\"\",\"Alpha\",\"\",\r\n",
+         {nullptr, L"Alpha", nullptr}},
+        {"a route without a name, every point missing",
+         header + "-----Related Tasks-----\r\n,\"\",\"\",\r\n",
+         {nullptr, nullptr}},
+        {"a waypoint of that name in the list",
+         header + named + "-----Related Tasks-----\r\n\"R\",\"\",\"???\",\"Alpha\",\"\",\r\n",
+         {nullptr, L"???", L"Alpha", nullptr}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        // Read, written and read again twice: the route keeps its points and its length.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            CWpContainer list;
+            CRteContainer tasks;
+            Link(list, tasks);
+            int error = 0;
+            ASSERT_TRUE(list.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error))
+                << error;
+            ASSERT_EQ(tasks.GetCount(), 1);
+            const CRte* route = tasks.At(0);
+            ASSERT_EQ(route->GetCount(), static_cast<int>(c.points.size()));
+            for (int i = 0; i < route->GetCount(); ++i) {
+                const wchar_t* expected = c.points[static_cast<std::size_t>(i)];
+                if (expected == nullptr) {
+                    EXPECT_EQ(route->GetPoint(i), nullptr) << i;
+                } else {
+                    ASSERT_NE(route->GetPoint(i), nullptr) << i;
+                    EXPECT_EQ(route->GetPoint(i), list.FindByName(expected)) << i;
+                }
+            }
+            CWriteBuffer buffer;
+            ASSERT_TRUE(buffer.OpenMemory());
+            ASSERT_TRUE(list.WriteZmp(buffer));
+            text = buffer.GetText();
+        }
+    }
+}
+
+// The writer gives names without blanks at either end, so a name the reader took with blanks
+// came back other than it was read (a driver's text once gave "       Brienz" and, uploaded and
+// read again, "Brienz"). Blanks inside quotes, after a control byte that splits a field, or
+// from zero bytes: the name reads as it will read after a write, and the route finds it.
+TEST_F(WpZmpFile, NamesReadAsTheyWillReadBack) {
+    using namespace std::string_literals;
+    const std::string header = "lat,name,lon,style\r\n";
+    const std::string route = "-----Related Tasks-----\r\n\"R\",\"  Brienz \",\"Brienz\"\r\n";
+    const struct {
+        const char* what;
+        std::string line; // the waypoint's line
+    } cases[] = {
+        {"blanks after a control byte", "4644.700N\x01   Brienz,00802.633E,1\r\n"},
+        {"zero bytes after a control byte", "4644.700N\x01\0\0\0\0\0\0\0Brienz,00802.633E,1\r\n"s},
+        {"blanks inside quotes", "4644.700N,\"   Brienz  \",00802.633E,1\r\n"},
+        {"a tab and a line break inside quotes", "4644.700N,\"\tBrienz\r\n\",00802.633E,1\r\n"},
+        {"no blanks", "4644.700N,Brienz,00802.633E,1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = header + c.line + route;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            CWpContainer list;
+            CRteContainer tasks;
+            Link(list, tasks);
+            int error = 0;
+            ASSERT_TRUE(list.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error))
+                << error;
+            ASSERT_EQ(list.GetCount(), 1);
+            EXPECT_EQ(list.At(0)->name.View(), L"Brienz");
+            ASSERT_EQ(tasks.GetCount(), 1);
+            ASSERT_EQ(tasks.At(0)->GetCount(), 2);
+            EXPECT_EQ(tasks.At(0)->GetPoint(0), list.At(0));
+            EXPECT_EQ(tasks.At(0)->GetPoint(1), list.At(0));
+            CWriteBuffer buffer;
+            ASSERT_TRUE(buffer.OpenMemory());
+            ASSERT_TRUE(list.WriteZmp(buffer));
+            text = buffer.GetText();
+        }
+    }
+}
+
+// A route line that gives no point (a name alone, or a last empty field that reads as a comma
+// at the end of the line) is no route: the writer never writes one, so read it would be gone
+// after the next write. The lines after it belong to no route.
+TEST_F(WpZmpFile, ARouteWithoutPointsIsNoRoute) {
+    const std::string text = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n"
+                             "\"Brienz\",,CH,4645.000N,00800.000E,566.0m,1,,,,\r\n"
+                             "-----Related Tasks-----\r\n"
+                             "\"Empty\",\"\"\r\n"
+                             "ObsZone=0,Style=1,R1=500m\r\n"
+                             "\"Alone\"\r\n"
+                             "\"Triangle\",\"\",\"Brienz\",\"\",\r\n";
+    CWpContainer list;
+    CRteContainer tasks;
+    Link(list, tasks);
+    int error = 0;
+    ASSERT_TRUE(list.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error)) << error;
+    ASSERT_EQ(tasks.GetCount(), 1);
+    EXPECT_EQ(tasks.At(0)->name, L"Triangle");
+    ASSERT_EQ(tasks.At(0)->GetCount(), 3);
+    EXPECT_EQ(tasks.At(0)->GetPoint(1), list.FindByName(L"Brienz"));
+}
+
+// A list without waypoints is written as the header and its routes, every point one of the
+// route's own: that file reads back with its routes, where it once was refused as empty and
+// the routes were lost. A file with neither waypoints nor routes is still empty.
+TEST_F(WpZmpFile, RoutesWithoutWaypointsReadBack) {
+    const std::string header = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n";
+    const std::string text = header + "-----Related Tasks-----\r\n"
+                                      "\"Out\",\"\",\"A\",\"B\",\"\",\r\n"
+                                      "Point=1,Lat=4700.000N,Lon=00800.000E\r\n";
+    std::string written;
+    {
+        CWpContainer list;
+        CRteContainer tasks;
+        Link(list, tasks);
+        int error = 0;
+        ASSERT_TRUE(list.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error))
+            << error;
+        EXPECT_EQ(list.GetCount(), 0);
+        ASSERT_EQ(tasks.GetCount(), 1);
+        ASSERT_EQ(tasks.At(0)->GetCount(), 4);
+        CWriteBuffer buffer;
+        ASSERT_TRUE(buffer.OpenMemory());
+        ASSERT_TRUE(list.WriteZmp(buffer));
+        written = buffer.GetText();
+    }
+    CWpContainer list;
+    CRteContainer tasks;
+    Link(list, tasks);
+    int error = 0;
+    ASSERT_TRUE(list.LoadZmpFromBuffer(written.data(), static_cast<int>(written.size()), error))
+        << error << "\n"
+        << written;
+    ASSERT_EQ(tasks.GetCount(), 1);
+    ASSERT_EQ(tasks.At(0)->GetCount(), 4);
+    ASSERT_NE(tasks.At(0)->GetPoint(1), nullptr);
+    EXPECT_EQ(tasks.At(0)->GetPoint(1)->name.View(), L"A");
+    EXPECT_NEAR(tasks.At(0)->GetPoint(1)->lat, Deg(47.0), 1e-7);
+
+    for (const std::string& empty : {header, header + "-----Related Tasks-----\r\n"}) {
+        CWpContainer none;
+        CRteContainer noRoutes;
+        Link(none, noRoutes);
+        error = 0;
+        EXPECT_FALSE(none.LoadZmpFromBuffer(empty.data(), static_cast<int>(empty.size()), error));
+        EXPECT_NE(error, 0);
+    }
+}
+
+// A point of the route's own without a name is written as an empty field and its point line:
+// it comes back with its place.
+TEST_F(WpZmpFile, APointWithoutANameKeepsItsPlace) {
+    CWp* a = AddWaypoint(waypoints, L"Alpha", 47.0, 8.0);
+    CRte* route = routes.AddNew();
+    route->SetName(L"R");
+    route->SetCount(3);
+    CWp* own = route->NewOwnPoint(0);
+    own->lat = static_cast<float>(Deg(46.5));
+    own->lon = static_cast<float>(Deg(7.25));
+    route->SetWaypoint(1, a);
+    CWriteBuffer buffer;
+    ASSERT_TRUE(buffer.OpenMemory());
+    ASSERT_TRUE(waypoints.WriteZmp(buffer));
+    const std::string text = buffer.GetText();
+    EXPECT_NE(text.find("\"R\",\"\",\"Alpha\",\"\",\r\nPoint=0,Lat=4630.000N,Lon=00715.000E\r\n"),
+              std::string::npos)
+        << text;
+
+    CWpContainer back;
+    CRteContainer backRoutes;
+    Link(back, backRoutes);
+    int error = 0;
+    ASSERT_TRUE(back.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error));
+    ASSERT_EQ(backRoutes.GetCount(), 1);
+    const CRte* read = backRoutes.At(0);
+    ASSERT_EQ(read->GetCount(), 3);
+    ASSERT_TRUE(read->IsOwnPoint(0));
+    EXPECT_NEAR(read->GetPoint(0)->lat, Deg(46.5), 1e-7);
+    EXPECT_EQ(read->GetPoint(2), nullptr);
+}
+
+// A point line is written only with a whole position. One that gives half of it (or a value
+// that does not read) once made a point of the route's own that the next write dropped: a
+// listed waypoint came back as itself, a missing point as missing. Such a line is left out.
+TEST_F(WpZmpFile, APointLineWithoutAWholePositionIsLeftOut) {
+    const std::string header = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n"
+                               "\"Alpha\",,,4700.000N,00800.000E,,1,,,,\r\n"
+                               "-----Related Tasks-----\r\n";
+    enum class Point { Missing, Listed, Own };
+    const struct {
+        const char* what;
+        const char* field;     // the route's point 1
+        const char* pointLine; // for point 1
+        Point expected;
+        double lat; // degrees of the own point; NaN for none
+    } cases[] = {
+        {"a listed waypoint, a latitude only", "Alpha", "Point=1,Lat=4650.000N", Point::Listed,
+         NAN},
+        {"a listed waypoint, a longitude that does not read", "Alpha",
+         "Point=1,Lat=4640.000N,Lon=8100.0000E", Point::Listed, NAN},
+        {"a missing point, a latitude only", "", "Point=1,Lat=4650.000N", Point::Missing, NAN},
+        {"a point of its own, a longitude only", "Lonely", "Point=1,Lon=00810.000E", Point::Own,
+         NAN},
+        {"a listed waypoint, a whole position", "Alpha", "Point=1,Lat=4650.000N,Lon=00810.000E",
+         Point::Own, 46.0 + 50.0 / 60.0},
+        {"a missing point, a whole position", "", "Point=1,Lat=4650.000N,Lon=00810.000E",
+         Point::Own, 46.0 + 50.0 / 60.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text =
+            header + "\"R\",\"\",\"" + c.field + "\",\"\",\r\n" + c.pointLine + "\r\n";
+        // Read, written and read again: the same point each time.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            CWpContainer list;
+            CRteContainer tasks;
+            Link(list, tasks);
+            int error = 0;
+            ASSERT_TRUE(list.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error))
+                << error;
+            ASSERT_EQ(tasks.GetCount(), 1);
+            const CRte* route = tasks.At(0);
+            ASSERT_EQ(route->GetCount(), 3);
+            const CWp* point = route->GetPoint(1);
+            const CWp* alpha = list.FindByName(L"Alpha");
+            ASSERT_NE(alpha, nullptr);
+            EXPECT_NEAR(alpha->lat, Deg(47.0), 1e-7); // the line never moves the listed one
+            switch (c.expected) {
+            case Point::Missing:
+                EXPECT_EQ(point, nullptr);
+                break;
+            case Point::Listed:
+                EXPECT_EQ(point, alpha);
+                break;
+            case Point::Own:
+                ASSERT_NE(point, nullptr);
+                EXPECT_TRUE(route->IsOwnPoint(1));
+                if (std::isnan(c.lat)) {
+                    EXPECT_UNKNOWN(point->lat);
+                    EXPECT_UNKNOWN(point->lon);
+                } else {
+                    EXPECT_NEAR(point->lat, Deg(c.lat), 1e-7);
+                    EXPECT_NEAR(point->lon, Deg(8.0 + 10.0 / 60.0), 1e-7);
+                }
+                break;
+            }
+            CWriteBuffer buffer;
+            ASSERT_TRUE(buffer.OpenMemory());
+            ASSERT_TRUE(list.WriteZmp(buffer));
+            text = buffer.GetText();
+        }
+    }
 }
 
 // Runs f in a child process and returns its exit status (-1 when it did not exit).

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
@@ -216,6 +219,104 @@ TEST(File, OpenFailuresAndClosedFile) {
     EXPECT_FALSE(f.Sync());
 }
 
+namespace {
+
+// Runs what. Should it wait for the other end of the FIFO fifo, a guard opens that end after a
+// while (and closes it again), so that the failure shows as such instead of holding the test.
+// True when the guard had to.
+bool Waited(const fs::path& fifo, const std::function<void()>& what) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    bool waited = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        while (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+            waited = true;
+            const int other = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (other >= 0) {
+                ::close(other);
+            }
+        }
+    });
+    what();
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    guard.join();
+    return waited;
+}
+
+} // namespace
+
+// Nothing but a regular file is opened, and nothing waits: a FIFO, a device, a folder or a link
+// that loops, put where a data file should be, is refused at once with its own error, in every
+// mode (the writing modes still take a character device such as /dev/full).
+TEST(File, OpenNeverWaitsAndTakesOnlyRegularFiles) {
+    test::TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(dir / "loop.b", dir / "loop.a");
+    fs::create_symlink(dir / "loop.a", dir / "loop.b");
+    const bool haveNull = ::access("/dev/null", R_OK | W_OK) == 0;
+    constexpr int kNotRegular = File::kNotRegular;
+    struct Case {
+        fs::path path;
+        File::Mode mode;
+        int error; // 0: opens
+    };
+    const Case cases[] = {
+        {fifo, File::Mode::Read, kNotRegular},
+        {fifo, File::Mode::ReadWrite, kNotRegular},
+        {fifo, File::Mode::Create, kNotRegular},
+        {fifo, File::Mode::CreateRW, kNotRegular},
+        {fifo, File::Mode::Append, kNotRegular},
+        {fifo, File::Mode::CreateNew, EEXIST},
+        {fifo, File::Mode::ReadWriteRegular, kNotRegular},
+        {dir.path(), File::Mode::Read, EISDIR},
+        {dir.path(), File::Mode::ReadWrite, EISDIR},
+        {dir.path(), File::Mode::Create, EISDIR},
+        {dir / "loop.a", File::Mode::Read, ELOOP},
+        {dir / "loop.a", File::Mode::Create, ELOOP},
+        {dir / "loop.a", File::Mode::ReadWriteRegular, ELOOP},
+        {"/dev/null", File::Mode::Read, kNotRegular},
+        {"/dev/null", File::Mode::ReadWriteRegular, kNotRegular},
+        {"/dev/null", File::Mode::Create, 0},
+        {"/dev/null", File::Mode::Append, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string() + " mode " + std::to_string(static_cast<int>(c.mode)));
+        if (c.path == "/dev/null" && !haveNull) {
+            continue;
+        }
+        File f;
+        bool ok = false;
+        EXPECT_FALSE(Waited(fifo, [&] { ok = f.Open(c.path, c.mode); }));
+        EXPECT_EQ(ok, c.error == 0);
+        EXPECT_EQ(f.LastError(), c.error);
+        if (ok) {
+            EXPECT_EQ((::fcntl(f.Fd(), F_GETFL) & O_NONBLOCK), 0);
+        }
+    }
+
+    // The helpers built on it refuse at once as well.
+    std::string out = "stale";
+    bool read = true;
+    EXPECT_FALSE(Waited(fifo, [&] { read = plat::ReadWholeFile(fifo, out); }));
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(plat::ReadWholeFile(dir / "loop.a", out));
+
+    // A regular file is read with blocking reads as ever.
+    test::WriteFileBytes(dir / "data", "abc");
+    File f;
+    ASSERT_TRUE(f.Open(dir / "data", File::Mode::Read));
+    EXPECT_EQ((::fcntl(f.Fd(), F_GETFL) & O_NONBLOCK), 0);
+    EXPECT_EQ(ReadAll(f), "abc");
+}
+
 TEST(File, MoveHandsOverTheDescriptor) {
     test::TempDir dir;
     test::WriteFileBytes(dir / "a", "first");
@@ -260,9 +361,11 @@ TEST(File, WriteSurvivesPartialWritesAndSignals) {
         sent[i] = static_cast<char>((i * 131) >> 7);
     }
     std::string received;
+    // File opens no FIFO; both ends are opened here and handed to it.
     std::thread reader([&] {
         File in;
-        ASSERT_TRUE(in.Open(fifo, File::Mode::Read));
+        in.Adopt(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(in.IsOpen());
         char buf[4096];
         std::int64_t n;
         int rounds = 0;
@@ -279,7 +382,8 @@ TEST(File, WriteSurvivesPartialWritesAndSignals) {
     });
 
     File out;
-    ASSERT_TRUE(out.Open(fifo, File::Mode::Create)); // waits for the reader
+    out.Adopt(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC)); // waits for the reader
+    ASSERT_TRUE(out.IsOpen());
     std::atomic<bool> done{false};
     const pthread_t writer = ::pthread_self();
     std::thread signaller([&] {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,14 +73,56 @@ TEST_F(ModuleTest, LoadsAndCallsAnExport) {
     EXPECT_EQ(other.Symbol(kAdd), nullptr);
 }
 
-TEST_F(ModuleTest, LoadsThroughALinkToASafeFile) {
-    // A link is judged by the file it stands for: a safe file in a safe folder loads.
+TEST_F(ModuleTest, LoadsThroughALinkOnlyWithinItsFolder) {
+    // A link is judged by the file it stands for: a safe file beside it loads.
+    fs::create_symlink("SamplePlugin.so", good / "Linked.so");
+    Module module;
+    ASSERT_TRUE(module.Load(good, "Linked.so")) << module.ErrorText();
+    EXPECT_EQ(module.Path(), fs::canonical(good / "SamplePlugin.so"));
+    // A link from another folder to the same safe file leads out of the folder it was named
+    // in, which is all the caller chose to trust.
     const fs::path links = dir / "links";
     ASSERT_TRUE(MakeFolder(links, 0755));
     fs::create_symlink(good / "SamplePlugin.so", links / "Linked.so");
+    Module other;
+    EXPECT_FALSE(other.Load(links, "Linked.so"));
+    EXPECT_NE(other.ErrorText().find("outside the folder"), std::string::npos) << other.ErrorText();
+}
+
+TEST_F(ModuleTest, LoadsOnlyWithTheExportsAskedFor) {
+    const char* const present[] = {kAdd};
+    const char* const missing[] = {kAdd, "Version"};
     Module module;
-    ASSERT_TRUE(module.Load(links, "Linked.so")) << module.ErrorText();
-    EXPECT_EQ(module.Path(), fs::canonical(good / "SamplePlugin.so"));
+    ASSERT_TRUE(module.Load(good, "SamplePlugin.so", present)) << module.ErrorText();
+    EXPECT_FALSE(module.Load(good, "SamplePlugin.so", missing));
+    EXPECT_FALSE(module.IsLoaded());
+    EXPECT_NE(module.ErrorText().find("does not export Version"), std::string::npos)
+        << module.ErrorText();
+}
+
+TEST_F(ModuleTest, RefusesACutFileBeforeLoadingIt) {
+    const std::string whole = test::ReadFileBytes(good / "SamplePlugin.so");
+    for (std::size_t length :
+         {std::size_t{0}, std::size_t{64}, whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(length);
+        test::WriteFileBytes(good / "Cut.so", whole.substr(0, length));
+        ASSERT_EQ(chmod((good / "Cut.so").c_str(), 0755), 0);
+        Module module;
+        EXPECT_FALSE(module.Load(good, "Cut.so"));
+        EXPECT_NE(module.ErrorText().find("Cannot load"), std::string::npos) << module.ErrorText();
+    }
+}
+
+TEST_F(ModuleTest, RefusesAFileOfAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    ASSERT_TRUE(CopyPlugin(good / "Foreign.so", 0755));
+    ASSERT_EQ(::chown((good / "Foreign.so").c_str(), 65534, 65534), 0);
+    Module module;
+    EXPECT_FALSE(module.Load(good, "Foreign.so"));
+    EXPECT_NE(module.ErrorText().find("owned by another user"), std::string::npos)
+        << module.ErrorText();
 }
 
 TEST_F(ModuleTest, RefusesUnsafeOrUnfitFiles) {
@@ -113,7 +156,7 @@ TEST_F(ModuleTest, RefusesUnsafeOrUnfitFiles) {
         {good, "OtherWritable.so", "writable by group or others"},
         {groupFolder, "SamplePlugin.so", "writable by group or others"},
         {otherFolder, "SamplePlugin.so", "writable by group or others"},
-        {good, "Escape.so", "writable by group or others"},
+        {good, "Escape.so", "outside the folder"},
         {good, "Missing.so", "does not exist"},
         {good, "Folder.so", "not a regular file"},
         {good, "Fifo.so", "not a regular file"},

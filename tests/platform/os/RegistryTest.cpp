@@ -5,6 +5,7 @@
 #include "support/Capabilities.h"
 #include "support/ChildProcess.h"
 #include "support/EnvVar.h"
+#include "support/KilledSave.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,21 @@ int RunRole(const std::string& role) {
         if (role == "readonly" ? !read || d != 1 || state != Registry::FileState::Ok
                                : read || state != Registry::FileState::Missing) {
             return 5;
+        }
+        return 0;
+    }
+    if (role == "readonly-batch") {
+        if (!test::DropEffectiveCapabilities()) {
+            return 2;
+        }
+        Registry::Batch batch(reg);
+        for (std::uint32_t i = 0; i < 50; ++i) {
+            if (!reg.SetDword(L"K", L"V" + std::to_wstring(i), i)) {
+                return 3; // the batch takes them; only its commit meets the file
+            }
+        }
+        if (batch.Commit() || reg.LastWriteError() != EACCES) {
+            return 4;
         }
         return 0;
     }
@@ -864,4 +880,150 @@ TEST_F(RegistryTest, KilledWriterLeavesOldOrNewContents) {
     ASSERT_TRUE(m_reg.SetDword(L"Stress", L"Done", 1));
     EXPECT_EQ(Names(m_file.parent_path()),
               (std::vector<std::string>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches: many values, one replace of the file
+
+namespace {
+
+// Counts the times a file was replaced by a rename into its folder.
+class ReplaceCounter {
+public:
+    explicit ReplaceCounter(const fs::path& file)
+        : m_name(file.filename().string()), m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        // The creations of the temporary files come between the renames: the kernel merges
+        // identical events that follow each other unread, which would count many as one.
+        m_ok = m_fd >= 0 &&
+               ::inotify_add_watch(m_fd, file.parent_path().c_str(), IN_MOVED_TO | IN_CREATE) >= 0;
+    }
+    ~ReplaceCounter() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ReplaceCounter(const ReplaceCounter&) = delete;
+    ReplaceCounter& operator=(const ReplaceCounter&) = delete;
+
+    bool Ok() const { return m_ok; }
+    // Replaces since the last call; -1 when events were lost (more than the queue holds).
+    int Take() {
+        int count = 0;
+        alignas(inotify_event) char buf[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0) {
+                return count;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+                if ((ev->mask & IN_Q_OVERFLOW) != 0) {
+                    return -1;
+                }
+                if (ev->len > 0 && (ev->mask & IN_MOVED_TO) != 0 && m_name == ev->name) {
+                    ++count;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+            }
+        }
+    }
+
+private:
+    std::string m_name;
+    int m_fd;
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST_F(RegistryTest, ABatchWritesEveryChangeInOneReplaceOfTheFile) {
+    ASSERT_TRUE(m_reg.SetDword(L"Old", L"Gone", 1));
+    ASSERT_TRUE(m_reg.SetString(L"Kept", L"Same", L"x"));
+    ReplaceCounter replaces(m_file);
+    ASSERT_TRUE(replaces.Ok());
+    const std::string before = test::ReadFileBytes(m_file);
+    {
+        Registry::Batch batch(m_reg);
+        ASSERT_TRUE(batch.Open());
+        for (std::uint32_t i = 0; i < 300; ++i) {
+            ASSERT_TRUE(m_reg.SetDword(L"Settings\\Many", L"d" + std::to_wstring(i), i));
+        }
+        ASSERT_TRUE(m_reg.SetString(L"Settings", L"Text", L"t\u00e9xt"));
+        ASSERT_TRUE(m_reg.SetBinary(L"Settings", L"Bin", Bytes{1, 2, 3}));
+        ASSERT_TRUE(m_reg.SetString(L"Kept", L"Same", L"x")); // no change
+        ASSERT_TRUE(m_reg.DeleteKey(L"Old"));
+        EXPECT_FALSE(m_reg.DeleteKey(L"Old")) << "gone in the batch already";
+        // The batch's own calls see its changes; the file does not have them yet.
+        std::uint32_t d = 0;
+        EXPECT_TRUE(m_reg.GetDword(L"Settings\\Many", L"d299", d));
+        EXPECT_EQ(d, 299u);
+        EXPECT_FALSE(m_reg.KeyExists(L"Old"));
+        EXPECT_EQ(test::ReadFileBytes(m_file), before);
+        EXPECT_EQ(replaces.Take(), 0);
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(replaces.Take(), 1);
+    // What another store reads from the file.
+    Registry other(m_file);
+    std::vector<RegValueInfo> values;
+    ASSERT_TRUE(other.EnumValues(L"Settings\\Many", values));
+    EXPECT_EQ(values.size(), 300u);
+    std::wstring text;
+    ASSERT_TRUE(other.GetString(L"Settings", L"Text", text));
+    EXPECT_EQ(text, L"t\u00e9xt");
+    EXPECT_FALSE(other.KeyExists(L"Old"));
+    EXPECT_TRUE(other.KeyExists(L"Kept"));
+    EXPECT_TRUE(test::TempNames(m_file.parent_path()).empty());
+
+    // A batch that changes nothing leaves the file alone.
+    {
+        Registry::Batch batch(m_reg);
+        ASSERT_TRUE(m_reg.SetString(L"Kept", L"Same", L"x"));
+    }
+    EXPECT_EQ(replaces.Take(), 0);
+}
+
+TEST_F(RegistryTest, ABatchKeepsWhatOthersWroteMeanwhile) {
+    ASSERT_TRUE(m_reg.SetDword(L"Shared", L"Base", 1));
+    Registry plugin(m_file); // another store object on the same file, as a plug-in has
+    std::thread otherThread;
+    {
+        Registry::Batch batch(m_reg);
+        ASSERT_TRUE(batch.Open());
+        ASSERT_TRUE(m_reg.SetDword(L"Shared", L"Mine", 2));
+        // Neither waits for the batch: the same thread through another object, and another
+        // thread through this one, both straight to the file.
+        ASSERT_TRUE(plugin.SetDword(L"Shared", L"Plugin", 3));
+        otherThread = std::thread([&] { EXPECT_TRUE(m_reg.SetDword(L"Shared", L"Thread", 4)); });
+        otherThread.join();
+        std::uint32_t d = 0;
+        EXPECT_TRUE(plugin.GetDword(L"Shared", L"Thread", d));
+        EXPECT_FALSE(plugin.GetDword(L"Shared", L"Mine", d)) << "not before the commit";
+        // A batch inside a batch does not open: its calls belong to the outer one.
+        Registry::Batch inner(m_reg);
+        EXPECT_FALSE(inner.Open());
+        ASSERT_TRUE(m_reg.SetDword(L"Shared", L"Inner", 5));
+        EXPECT_TRUE(inner.Commit());
+        EXPECT_FALSE(plugin.GetDword(L"Shared", L"Inner", d));
+    }
+    Registry reader(m_file);
+    for (const auto& [name, value] : std::vector<std::pair<std::wstring, std::uint32_t>>{
+             {L"Base", 1}, {L"Mine", 2}, {L"Plugin", 3}, {L"Thread", 4}, {L"Inner", 5}}) {
+        std::uint32_t d = 0;
+        EXPECT_TRUE(reader.GetDword(L"Shared", name, d)) << std::string(name.begin(), name.end());
+        EXPECT_EQ(d, value);
+    }
+}
+
+TEST_F(RegistryTest, ABatchOnAFileThatCannotBeWrittenFailsAtItsCommitAndKeepsTheFile) {
+    ASSERT_TRUE(m_reg.SetDword(L"K", L"V", 1));
+    const std::string before = test::ReadFileBytes(m_file);
+    fs::permissions(m_file, fs::perms(0444));
+    int status = -1;
+    const std::string said = RunCapturingStderr("readonly-batch", m_dir / "stderr.txt", status);
+    fs::permissions(m_file, fs::perms(0644));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(said, "registry file " + m_file.string() + " is read-only (" + ErrorText(EACCES) +
+                        "); changes are not saved\n");
+    EXPECT_EQ(test::ReadFileBytes(m_file), before);
 }

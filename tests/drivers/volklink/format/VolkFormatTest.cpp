@@ -131,8 +131,8 @@ TEST(VolkFormat, RoutesThroughTheText) {
                     "B,4715.000S,01200.000W,6\r\n"
                     "C,0100.000N,00200.000E,1\r\n"
                     "-------Related Tasks------\r\n"
-                    "TRIANGLE,\"???\",HOME,A,B,HOME,\"???\"\r\n"
-                    "OUT AND RETURN,\"???\",HOME,C,\"???\"\r\n");
+                    "TRIANGLE,\"\",HOME,A,B,HOME,\"\",\r\n"
+                    "OUT AND RETURN,\"\",HOME,C,\"\",\r\n");
     // Uploaded again, the routes are the same; the types follow the style table.
     Image back;
     ASSERT_EQ(volk::ImageWithRoutes(kEmptyImage, text, back), ImageEdit::Done);
@@ -142,6 +142,128 @@ TEST(VolkFormat, RoutesThroughTheText) {
     EXPECT_EQ(read.routes[0].points[2], Wp("B", -47.25f, -12.0f, 7));
     EXPECT_EQ(read.routes[0].points[1], Wp("A", 47.75f, 11.25f, 1));
     EXPECT_TRUE(read.waypoints.empty());
+}
+
+// A route point of the logger without a name (a point of the route's own that had none) was
+// read back as an empty field, which means "missing", beside a waypoint line of no name that
+// the empty takeoff field then found: every download and upload changed the route. Its point
+// line keeps it in its place.
+TEST(VolkFormat, ARoutePointWithoutANameComesBack) {
+    CVolkDatabase db;
+    db.routes = {CVolkRoute{"LOOP", {Wp("", 46.5f, 8.25f), Wp("NOWHER", 46.75f, 8.5f)}}};
+    const Image image = PackVolkDatabase(db);
+    std::string text;
+    ASSERT_TRUE(volk::RouteTextFromImage(image, text));
+    Image again;
+    ASSERT_EQ(volk::ImageWithRoutes(image, text, again), ImageEdit::Done);
+    EXPECT_EQ(Unpack(again).routes, Unpack(image).routes) << text;
+    std::string readAgain;
+    ASSERT_TRUE(volk::RouteTextFromImage(again, readAgain));
+    EXPECT_EQ(readAgain, text);
+}
+
+// The route text lists the first point of each name, and the zmp reader gives every route
+// point of that name (ignoring case) this waypoint: a second point of the name at another
+// place, of another type or spelt otherwise came back as the first. Its point line keeps it.
+TEST(VolkFormat, RoutePointsOfOneNameComeBackEach) {
+    const struct {
+        const char* what;
+        std::vector<CVolkRoute> routes;
+    } cases[] = {
+        {"in two routes, at two places",
+         {CVolkRoute{"ONE", {Wp("HOME", 47.5f, 11.5f, 1)}},
+          CVolkRoute{"TWO", {Wp("A", 47.75f, 11.25f, 1), Wp("HOME", 46.0f, 8.0f)}}}},
+        {"in one route, at two places",
+         {CVolkRoute{"LOOP", {Wp("HOME", 47.5f, 11.5f), Wp("HOME", 47.25f, 11.5f)}}}},
+        {"at one place, of two types",
+         {CVolkRoute{"LOOP", {Wp("HOME", 47.5f, 11.5f, 5), Wp("HOME", 47.5f, 11.5f, 0)}}}},
+        {"spelt otherwise",
+         {CVolkRoute{"LOOP", {Wp("\xC9T\xC9", 47.5f, 11.5f), Wp("\xE9T\xE9", 47.5f, 11.5f)}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVolkDatabase db;
+        db.routes = c.routes;
+        const Image image = PackVolkDatabase(db);
+        std::string text;
+        ASSERT_TRUE(volk::RouteTextFromImage(image, text));
+        Image again;
+        ASSERT_EQ(volk::ImageWithRoutes(image, text, again), ImageEdit::Done);
+        EXPECT_EQ(Unpack(again).routes, Unpack(image).routes) << text;
+        std::string readAgain;
+        ASSERT_TRUE(volk::RouteTextFromImage(again, readAgain));
+        EXPECT_EQ(readAgain, text);
+    }
+}
+
+// The texts read from the logger show a control character of a name as a blank (and the zmp
+// reader drops blanks at either end of a name): a name stored with one changed at the next
+// download and upload. The logger stores names as its texts will show them.
+TEST(VolkFormat, NamesWithControlCharactersComeBackAsStored) {
+    using ToText = bool (*)(std::span<const std::uint8_t>, std::string&);
+    using WithText = ImageEdit (*)(std::span<const std::uint8_t>, std::string_view, Image&);
+    const struct {
+        const char* what;
+        std::string text;
+        ToText toText;
+        WithText withText;
+    } cases[] = {
+        {"a waypoint",
+         "name,lat,lon,style\r\n\"\x01"
+         "A\x02"
+         "B\",4700.000N,00800.000E,1\r\n",
+         volk::WaypointTextFromImage, volk::ImageWithWaypoints},
+        {"a route point",
+         "name,lat,lon,style\r\n\"A\x7f\",4700.000N,00800.000E,1\r\n"
+         "-----Related Tasks-----\r\n\"R\x01\",\"\",\"A\x7f\",\"\",\r\n",
+         volk::RouteTextFromImage, volk::ImageWithRoutes},
+        {"a declared point",
+         "C050704100000050704000000\r\nC4658450N00823950EHOME\r\n"
+         "C4658450N00823950E\x01\x02\x03\r\nC4644700N00802633EX\x01Y\r\n"
+         "C4658450N00823950EHOME\r\n",
+         volk::DeclarationTextFromImage, volk::ImageWithDeclaration},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image stored;
+        ASSERT_EQ(c.withText(kEmptyImage, c.text, stored), ImageEdit::Done);
+        std::string readBack;
+        ASSERT_TRUE(c.toText(stored, readBack));
+        Image again;
+        ASSERT_EQ(c.withText(stored, readBack, again), ImageEdit::Done);
+        EXPECT_EQ(Unpack(again), Unpack(stored)) << readBack;
+    }
+}
+
+// A route name of control characters (the logger's texts show them as blanks), or one whose
+// first 14 characters (all the logger keeps) are blanks, was stored as blanks and came back as
+// no name, so the next upload named the route otherwise; one without a point then read back
+// as a blank line, no route at all, and the next upload lost it. Such a route is named as one
+// without a name is.
+TEST(VolkFormat, RouteNamesTheLoggerKeepsBlankAreNoNames) {
+    const std::string header = "name,lat,lon,style\r\nP0,4700.000N,01100.000E,1\r\n"
+                               "-----Related Tasks-----\r\n";
+    const struct {
+        const char* what;
+        std::string routeLine;
+    } cases[] = {
+        {"control characters, no point", "\"\x01\x02\",\"\",\"\",\r\n"},
+        {"control characters and a point", "\"\x01\",\"\",P0,\"\",\r\n"},
+        {"blanks where the logger cuts the name", "\"\x01             X\",\"\",\"\",\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image stored;
+        ASSERT_EQ(volk::ImageWithRoutes(kEmptyImage, header + c.routeLine + "R1,P0\r\n", stored),
+                  ImageEdit::Done);
+        ASSERT_EQ(Unpack(stored).routes.size(), 2u);
+        EXPECT_EQ(Unpack(stored).routes[0].name, "ROUTE #000");
+        std::string readBack;
+        ASSERT_TRUE(volk::RouteTextFromImage(stored, readBack));
+        Image again;
+        ASSERT_EQ(volk::ImageWithRoutes(stored, readBack, again), ImageEdit::Done);
+        EXPECT_EQ(Unpack(again).routes, Unpack(stored).routes) << readBack;
+    }
 }
 
 TEST(VolkFormat, RouteLimitsAndNames) {
@@ -230,6 +352,103 @@ TEST(VolkFormat, DeclarationZonesByTheLoggersRules) {
     EXPECT_EQ(again, image);
 }
 
+// A zone smaller than the logger's unit once became size 0, which the logger takes for no zone:
+// the declaration read back had no zone line for it, and uploaded again the turnpoint got the
+// default 3 km sector. The logger keeps the nearest size it holds instead, at least one unit,
+// and the text read back shows that size.
+TEST(VolkFormat, ZonesKeepTheNearestSizeTheLoggerHolds) {
+    const struct {
+        const char* declared; // the turnpoint's zone as the host sends it
+        unsigned sector;      // km
+        unsigned cylinder;    // 100 m
+        unsigned line;        // km
+        const char* readBack; // its zone line read back
+    } cases[] = {
+        {"Style=1,R1=400m,A1=45", 1, 0, 0, "OZ=0,A1=45,R1=1000m,Style=1"},
+        {"Style=1,R1=1499m,A1=45", 1, 0, 0, "OZ=0,A1=45,R1=1000m,Style=1"},
+        {"Style=1,R1=1500m,A1=45", 2, 0, 0, "OZ=0,A1=45,R1=2000m,Style=1"},
+        {"Style=1,R1=14600m,A1=45", 15, 0, 0, "OZ=0,A1=45,R1=15000m,Style=1"},
+        {"Style=1,R1=20000m,A1=45", 15, 0, 0, "OZ=0,A1=45,R1=15000m,Style=1"},
+        // A zone of size 0 is one the logger holds: it stays 0 and reads back as 0.
+        {"Style=1,R1=0m,A1=45", 0, 0, 0, "OZ=0,A1=45,R1=0m,Style=1"},
+        {"Style=1,R1=0m,A1=180", 0, 0, 0, "OZ=0,A1=45,R1=0m,Style=1"},
+        {"Style=1,Line=1,R1=0m", 0, 0, 0, "OZ=0,Line=True,R1=0.0m,Style=1"},
+        {"Style=1,R1=40m,A1=180", 0, 1, 0, "OZ=0,A1=180,R1=100m,Style=1"},
+        {"Style=1,R1=450m,A1=180", 0, 5, 0, "OZ=0,A1=180,R1=500m,Style=1"},
+        {"Style=1,R1=2000m,A1=180", 0, 15, 0, "OZ=0,A1=180,R1=1500m,Style=1"},
+        {"Style=1,Line=1,R1=200m", 0, 0, 1, "OZ=0,Line=True,R1=500.0m,Style=1"},
+        {"Style=1,Line=1,R1=1300m", 0, 0, 3, "OZ=0,Line=True,R1=1500.0m,Style=1"},
+        // 17 km is no product of two nibbles: the nearest that is (18 = 2 x 9).
+        {"Style=1,Line=1,R1=8500m", 0, 0, 18, "OZ=0,Line=True,R1=9000.0m,Style=1"},
+        {"Style=1,Line=1,R1=200000m", 0, 0, 225, "OZ=0,Line=True,R1=112500.0m,Style=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        const std::string declaration = "C050704100000050704000001\r\n"
+                                        "C4658450N00823950EBuochs\r\n"
+                                        "C4658450N00823950EBuochs\r\n"
+                                        "C4644700N00802633EBrienz\r\n"
+                                        "C4658450N00823950EBuochs\r\n"
+                                        "C4658450N00823950EBuochs\r\n"
+                                        "OZ=-1,Style=2,R1=5000m,A1=45\r\n"
+                                        "OZ=0," +
+                                        std::string(c.declared) +
+                                        "\r\n"
+                                        "OZ=1,Style=3,R1=5000m,A1=45\r\n";
+        Image image;
+        ASSERT_EQ(volk::ImageWithDeclaration(kEmptyImage, declaration, image), ImageEdit::Done);
+        const CVolkDeclaration d = Unpack(image).declaration;
+        ASSERT_EQ(d.turnpoints.size(), 1u);
+        EXPECT_EQ(d.turnpoints[0].sectorRadius, c.sector);
+        EXPECT_EQ(d.turnpoints[0].cylinderRadius, c.cylinder);
+        EXPECT_EQ(d.turnpoints[0].lineLength, c.line);
+
+        std::string text;
+        ASSERT_TRUE(volk::DeclarationTextFromImage(image, text));
+        EXPECT_NE(text.find("\r\n" + std::string(c.readBack) + "\r\n"), std::string::npos) << text;
+        // What the pilot reads back is what goes up again: the same image, not a default zone.
+        Image again;
+        ASSERT_EQ(volk::ImageWithDeclaration(image, text, again), ImageEdit::Done);
+        EXPECT_EQ(Unpack(again).declaration, d);
+    }
+}
+
+// A logger whose declared zones have size 0 (a new one, or one declared by other software): what
+// is read from it uploads into the same image, never into one of larger zones.
+TEST(VolkFormat, ZonesOfSizeZeroComeBackAsTheyAre) {
+    CVolkDatabase withTurnpoint = Others();
+    CVolkDeclaredPoint turn;
+    turn.point = Wp("BRIENZ", 46.75f, 8.0f);
+    withTurnpoint.declaration.turnpoints = {turn};
+    withTurnpoint.declaration.start = turn;
+    withTurnpoint.declaration.finish = turn;
+    CVolkDatabase lineOfZero = withTurnpoint;
+    lineOfZero.declaration.turnpoints[0].line = true;
+    const struct {
+        const char* what;
+        Image image;
+    } cases[] = {
+        {"a logger never declared", kEmptyImage},
+        {"a turnpoint, start and finish of size 0", PackVolkDatabase(withTurnpoint)},
+        {"a line of length 0", PackVolkDatabase(lineOfZero)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        ASSERT_TRUE(volk::DeclarationTextFromImage(c.image, text));
+        Image again;
+        ASSERT_EQ(volk::ImageWithDeclaration(c.image, text, again), ImageEdit::Done);
+        const CVolkDeclaration before = Unpack(c.image).declaration;
+        CVolkDeclaration after = Unpack(again).declaration;
+        EXPECT_EQ(after.start, before.start) << text;
+        EXPECT_EQ(after.turnpoints, before.turnpoints) << text;
+        EXPECT_EQ(after.finish, before.finish) << text;
+        std::string readAgain;
+        ASSERT_TRUE(volk::DeclarationTextFromImage(again, readAgain));
+        EXPECT_EQ(readAgain, text);
+    }
+}
+
 TEST(VolkFormat, FixedDirectionsStayWithinOneTurn) {
     const struct {
         const char* zone;
@@ -307,7 +526,7 @@ TEST(VolkFormat, PlacesOffTheGlobeAreLeftOutOfTheTexts) {
     std::string text;
     ASSERT_TRUE(volk::RouteTextFromImage(image, text));
     EXPECT_EQ(text, "name,lat,lon,style\r\nOK,0200.000N,00200.000E,1\r\n"
-                    "-------Related Tasks------\r\nR,\"???\",OK,\"???\"\r\n");
+                    "-------Related Tasks------\r\nR,\"\",OK,\"\",\r\n");
 }
 
 TEST(VolkFormat, UnreadableImagesAndTextsWriteNothing) {
