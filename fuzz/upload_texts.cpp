@@ -49,16 +49,6 @@ Image UsedImage() {
     return PackVolkDatabase(db);
 }
 
-// A name as the zmp reader looks a route point up in the waypoint list: trimmed, ignoring case.
-std::wstring ListKey(const std::string& name) {
-    const std::wstring wide = codec::BlankControls(plat::AnsiToWide(name));
-    std::wstring key(codec::Trim(std::wstring_view(wide), codec::Blanks::CSpace));
-    for (wchar_t& c : key) {
-        c = codec::UnicodeLower(c);
-    }
-    return key;
-}
-
 // A text that holds no line after its header: the waypoint reader refuses it as empty.
 bool HoldsNoEntry(const std::string& text) {
     const std::size_t body = text.find('\n');
@@ -108,7 +98,7 @@ void Upload(const Image& logger, std::string_view text, ToText toText, WithText 
     std::map<std::wstring, CVolkWaypoint> first;
     for (CVolkRoute& route : db.routes) {
         for (CVolkWaypoint& wp : route.points) {
-            const auto [listed, added] = first.emplace(ListKey(wp.name), wp);
+            const auto [listed, added] = first.emplace(volk::ListKey(wp.name), wp);
             if (!added && !(listed->second == wp)) {
                 wp.type = 0;
             }

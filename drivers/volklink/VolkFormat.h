@@ -60,4 +60,8 @@ ImageEdit ImageWithDeclaration(std::span<const std::uint8_t> image, std::string_
 // Every conversion above, as the application object takes them.
 VolkConversions FormatConversions();
 
+// A route point's name as the zmp reader looks it up in the waypoint list: trimmed, control
+// characters as blanks, case ignored. Two points of one key share one listed waypoint.
+std::wstring ListKey(const std::string& name);
+
 } // namespace volk

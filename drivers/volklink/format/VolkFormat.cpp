@@ -149,16 +149,6 @@ std::string PointLine(int index, const CVolkWaypoint& wp, bool withName) {
            ",Lon=" + plat::WideToAnsi(FormatLongitudeFileReadable(Radians(wp.lon))) + kLineEnd;
 }
 
-// A name as the zmp reader looks a route point up in the waypoint list: trimmed, ignoring case.
-std::wstring ListKey(const std::string& name) {
-    const std::wstring wide = codec::BlankControls(plat::AnsiToWide(name));
-    std::wstring key(codec::Trim(std::wstring_view(wide), codec::Blanks::CSpace));
-    for (wchar_t& c : key) {
-        c = codec::UnicodeLower(c);
-    }
-    return key;
-}
-
 std::int64_t Units(float degrees) {
     return std::llround(static_cast<double>(degrees) * kUnitsPerDegree);
 }
@@ -317,6 +307,15 @@ ImageEdit Packed(const CVolkDatabase& db, std::vector<std::uint8_t>& newImage) {
 }
 
 } // namespace
+
+std::wstring ListKey(const std::string& name) {
+    const std::wstring wide = codec::BlankControls(plat::AnsiToWide(name));
+    std::wstring key(codec::Trim(std::wstring_view(wide), codec::Blanks::CSpace));
+    for (wchar_t& c : key) {
+        c = codec::UnicodeLower(c);
+    }
+    return key;
+}
 
 bool FlightListFromDirectory(std::span<const std::uint8_t> directory, std::string& listText,
                              int& entryCount) {
