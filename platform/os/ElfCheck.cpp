@@ -134,7 +134,9 @@ public:
         if (std::string why = CheckSections(); !why.empty()) {
             return why;
         }
-        if (exports.empty()) {
+        // Empty names ask for nothing: the symbol tables are read only when a name is asked.
+        if (std::none_of(exports.begin(), exports.end(),
+                         [](const char* name) { return name != nullptr; })) {
             return std::string();
         }
         if (std::string why = ReadSymbols(); !why.empty()) {

@@ -130,10 +130,15 @@ void ReadDeclaration(std::span<const std::uint8_t> area, CVolkDeclaration& d) {
     }
     const std::size_t last = d.pilot.find_last_not_of(' ');
     d.pilot.erase(last == std::string::npos ? 0 : last + 1);
-    d.gliderType = TrimmedText(FindDeclarationRecord(area, kIdGliderType));
-    d.gliderId = TrimmedText(FindDeclarationRecord(area, kIdGliderId));
-    d.competitionClass = TrimmedText(FindDeclarationRecord(area, kIdCompetitionClass));
-    d.competitionId = TrimmedText(FindDeclarationRecord(area, kIdCompetitionId));
+    // Only the field's width counts: what a record holds beyond it is never written back.
+    const auto field = [&](std::uint8_t id, std::size_t length) {
+        const auto record = FindDeclarationRecord(area, id);
+        return TrimmedText(record.first(std::min(record.size(), length)));
+    };
+    d.gliderType = field(kIdGliderType, kGliderTypeLength);
+    d.gliderId = field(kIdGliderId, kGliderIdLength);
+    d.competitionClass = field(kIdCompetitionClass, kCompetitionClassLength);
+    d.competitionId = field(kIdCompetitionId, kCompetitionIdLength);
     const auto point = [&](std::uint8_t id, CVolkDeclaredPoint& p) {
         const auto data = FindDeclarationRecord(area, id);
         if (data.size() >= kDeclaredPointSize) {

@@ -1,4 +1,7 @@
 #include "drivers/volklink/format/VolkDatabase.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -197,3 +200,27 @@ TEST(VolkDatabase, DeclarationWalkStopsAtBadRecords) {
 }
 
 } // namespace
+
+// A logger image (found by fuzzing) whose glider type record holds bytes beyond the field: the
+// read keeps only the field, so what is written back reads and writes back the same.
+TEST(VolkDatabase, DeclarationTextsBeyondTheirFieldAreNotReadIn) {
+    const std::string bytes =
+        test::ReadFileBytes(test::Fixture("volk_glider_type_beyond_field.bin"));
+    ASSERT_FALSE(bytes.empty());
+    // The image as the fuzz input spreads it: tables, then the declaration area.
+    const std::size_t half = (bytes.size() - 1) / 2;
+    std::vector<std::uint8_t> image(CVolkDatabase::kImageSize, 0xFF);
+    std::copy(bytes.begin() + 1, bytes.begin() + 1 + static_cast<std::ptrdiff_t>(half),
+              image.begin());
+    std::copy(bytes.begin() + 1 + static_cast<std::ptrdiff_t>(half), bytes.end(),
+              image.begin() + 12288);
+    CVolkDatabase db;
+    ASSERT_TRUE(UnpackVolkDatabase(image, db));
+    EXPECT_EQ(db.declaration.gliderType, "AS\xFF\xFF\xFF"
+                                         "0HOME");
+    const std::vector<std::uint8_t> packed = PackVolkDatabase(db);
+    CVolkDatabase again;
+    ASSERT_TRUE(UnpackVolkDatabase(packed, again));
+    EXPECT_EQ(again.declaration.gliderType, db.declaration.gliderType);
+    EXPECT_TRUE(PackVolkDatabase(again) == packed);
+}
