@@ -234,8 +234,11 @@ std::wstring CWp::FormatPointLine(int n) const {
     if (IsUnknown(lat) || IsUnknown(lon)) {
         return {};
     }
+    // A height that rounds to zero is written as "0.0": "-0.0" reads back as 0 and would
+    // write differently the next time.
+    const double shown = std::fabs(elev) < 0.05 ? 0.0 : elev;
     const std::wstring elevation =
-        IsUnknown(elev) ? std::wstring() : StrPrintf(L",Elev=%.1fm", elev);
+        IsUnknown(elev) ? std::wstring() : StrPrintf(L",Elev=%.1fm", shown);
     return StrPrintf(L"Point=%d,Lat=%s,Lon=%s%s", n, FormatLatitudeFile(lat, true, false),
                      FormatLongitudeFile(lon, true, false), elevation);
 }

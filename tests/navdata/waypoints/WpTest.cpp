@@ -262,6 +262,11 @@ TEST(Wp, PointLines) {
     EXPECT_EQ(wp.elev, 500.0);
     EXPECT_EQ(wp.FormatPointLine(3), L"Point=3,Lat=4730.000N,Lon=00830.500E,Elev=500.0m");
 
+    // A height just below zero is written as zero: "-0.0" would read back as 0 and write
+    // differently the next time.
+    wp.elev = -0.04;
+    EXPECT_EQ(wp.FormatPointLine(3), L"Point=3,Lat=4730.000N,Lon=00830.500E,Elev=0.0m");
+
     wp.elev = UnknownValue;
     EXPECT_EQ(wp.FormatPointLine(0), L"Point=0,Lat=4730.000N,Lon=00830.500E");
 
