@@ -1,7 +1,9 @@
 #include "app/MapWnd.h"
 
+#include "app/ActionDialogs.h"
 #include "app/DrawObj.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameLinks.h"
 #include "app/MapStatisticsPage.h"
 #include "app/MapStatusPage.h"
 #include "app/MessageDrain.h"
@@ -16,6 +18,8 @@
 #include "config/settings/TargetSettings.h"
 #include "config/symbols/AirplaneSym.h"
 #include "config/symbols/MapSym.h"
+#include "config/symbols/NavBoxSym.h"
+#include "config/symbols/StfSym.h"
 #include "config/symbols/TaskSym.h"
 #include "config/symbols/WarnSym.h"
 #include "config/symbols/gui/NavBoxLayout.h"
@@ -25,12 +29,14 @@
 #include "core/base/ZelTime.h"
 #include "core/geo/DisplayMetrics.h"
 #include "core/geo/Geometry.h"
+#include "core/gui/ShellHelpers.h"
 #include "core/text/LoadStr.h"
 #include "core/text/LocaleFreeFormat.h"
 #include "live/airspace/AirspaceContainer.h"
 #include "live/computer/FltOpt.h"
 #include "live/computer/LiveTargetEnvironment.h"
 #include "live/devices/ZelHardware.h"
+#include "live/display/NavBoxValues.h"
 #include "live/readers/BaseReader.h"
 #include "live/readers/ReaderThread.h"
 #include "live/state/PlaneTexts.h"
@@ -46,6 +52,7 @@
 #include "platform/gui/window/MessageQueue.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Screen.h"
+#include "ui/info/InfoStrip.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -75,6 +82,11 @@ struct NoHost : MapWndHost {
 } // namespace
 
 std::atomic<bool> CMapWnd::s_airspaceWarningOpen{false};
+
+ActionDialogs& MapWndHost::TaskEditDialogs() {
+    static ActionDialogs none;
+    return none;
+}
 
 int MapWndHost::ShowNotice(unsigned /*textId*/, const wchar_t* /*defaultText*/,
                            bool& dontShowAgain) {
@@ -181,8 +193,23 @@ plat::LResult CMapWnd::OnMessage(std::uint32_t msg, plat::WParam wParam, plat::L
     case msg::kTaskPointTap:
         OnTaskPointTap(static_cast<int>(wParam));
         return 0;
+    case msg::kRunAction:
+        OnRunAction(static_cast<int>(plat::LowWord(wParam)), static_cast<int>(lParam));
+        return 0;
     case plat::WM_COMMAND:
         return OnCommand(static_cast<int>(plat::LowWord(wParam))) ? 1 : 0;
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_LBUTTONUP:
+    case plat::WM_LBUTTONDBLCLK:
+    case plat::WM_MOUSEMOVE:
+    case plat::WM_TIMER:
+    case plat::WM_KEYDOWN:
+    case plat::WM_CHAR:
+    case msg::kTapAction:
+        if (m_input.OnMessage(msg, wParam, lParam)) {
+            return 0;
+        }
+        return plat::Window::OnMessage(msg, wParam, lParam);
     default:
         return plat::Window::OnMessage(msg, wParam, lParam);
     }
@@ -283,6 +310,8 @@ void CMapWnd::OnPaint(plat::DC& dc, const ScreenRect* area) {
     if (r.right > r.left && r.bottom > r.top) {
         dc.BitBlt(r.left, r.top, r.Width(), r.Height(), m_back, r.left, r.top);
     }
+    // What the stylus drags is drawn over the frame, never into it.
+    m_input.PaintCapture(dc);
 }
 
 plat::LResult CMapWnd::OnNotice(plat::WParam code, plat::LParam parameter) {
@@ -377,6 +406,58 @@ void CMapWnd::SetTarget(const CTargetData& target) {
     if (m_target != nullptr) {
         m_target->RequestTarget();
     }
+}
+
+void CMapWnd::StepTarget(int step, int index) {
+    const CWpContainer* waypoints = FindGlobal<CWpContainer>(L"WpContainer");
+    if (waypoints == nullptr) {
+        return;
+    }
+    const int count = waypoints->GetCount();
+    int next = index;
+    if (index < 0) {
+        next = m_candidate + step;
+        if (next >= count) {
+            next = 0;
+        } else if (next < 0) {
+            next = count - 1;
+        }
+    }
+    const CWp* candidate = next >= 0 && next < count ? waypoints->GetAt(next) : nullptr;
+    if (candidate == nullptr) {
+        m_candidate = -1;
+        return;
+    }
+    m_candidate = next;
+    // A chosen waypoint is remembered, so that "Previous target" can go back to it; the
+    // history drops the ones only stepped past.
+    CTargetData chosen;
+    chosen.SetFrom(*candidate, /*addToHistory=*/true);
+    SetTarget(chosen);
+}
+
+void CMapWnd::PostCommand(int command, int parameter) {
+    Post(msg::kRunAction, static_cast<plat::WParam>(command & 0xFFFF),
+         static_cast<plat::LParam>(parameter));
+}
+
+void CMapWnd::OnRunAction(int command, int parameter) {
+    // The strip would cover what the action shows.
+    HideInfo();
+    plat::Window* frame = Parent();
+    if (frame != nullptr && frame->IsCreated()) {
+        // One layout with the command bar shown, not one more from the queue after it.
+        msg::RemoveQueuedLayouts(frame->Handle());
+        frame->Send(msg::kFrameLayout, 0, msg::kLayoutShowCommandBar);
+    }
+    // The handler and its dialogs change what the threads read; they wait until it is done.
+    MainFrameLinks& links = Installed<MainFrameLinks>::Get();
+    links.PauseThreads();
+    if (frame != nullptr && frame->IsCreated()) {
+        frame->Send(msg::kFrameCommand, static_cast<plat::WParam>(command),
+                    static_cast<plat::LParam>(parameter));
+    }
+    links.ResumeThreads();
 }
 
 void CMapWnd::OnConnect() {
@@ -528,12 +609,23 @@ void CMapWnd::OnHardwareNotice(plat::WParam code, plat::LParam device) {
     }
 }
 
-void CMapWnd::OnTaskPointTap(int /*index*/) {
-    // A tapped task point is edited only while the task is edited on the map, which the map
-    // does not offer yet (m_taskEdit stays off): the tap is ignored.
+void CMapWnd::OnTaskPointTap(int index) {
+    // Only a point of the task being edited on the map; anything else is a stale tap.
+    CTask* edit = FindGlobal<CTask>(L"EditTask");
+    if (!IsTaskEditing() || edit == nullptr || index < 0 || index >= edit->GetCount()) {
+        return;
+    }
+    Host().EditTaskPoint(*edit, index);
+    // The dialog had the hardware keys; the map takes them back.
+    SetAppKeys(this, true);
+    edit->Recalculate();
+    Update(1, nullptr);
 }
 
 bool CMapWnd::OnCommand(int id) {
+    if (m_input.OnCommand(id)) {
+        return true;
+    }
     if (id != kCmdNoData) {
         return false;
     }
@@ -589,6 +681,23 @@ void CMapWnd::Update(unsigned flags, CZelNMEAThread* source) {
     // before its thread went) is an update without new data.
     if (source != nullptr && source != m_target && source != m_draw) {
         source = nullptr;
+    }
+    if (IsTaskEditing()) {
+        // The edited task over the panned map, with its name (or the pick prompt) as caption.
+        if (auto* frame = dynamic_cast<CMainFrame*>(Parent())) {
+            const CTask* edit = FindGlobal<CTask>(L"EditTask");
+            frame->SetCaption(m_input.IsPickingPoint() ? LoadStr(45217, L"Click point")
+                              : edit != nullptr        ? edit->name
+                                                       : std::wstring());
+        }
+        UpdateTaskEditor();
+        Invalidate();
+        if (flags != 0) {
+            plat::Window::Update();
+        }
+        msg::RemoveQueuedNewData(Handle());
+        m_tapTolerance = m_projection.GetMetresPerPixel() * ScaleX(kTapPixels);
+        return;
     }
     if (source != nullptr) {
         TakeSourceData(flags, *source);
@@ -713,6 +822,24 @@ void CMapWnd::UpdateSymbols(CMapProfile& profile, int /*page*/) {
     if (auto* plane = dynamic_cast<CAirplaneSym*>(profile.FindSymbol(CMapSym::kIdAirplane))) {
         plane->SetBlink(m_no3DCount % 2 == 0);
     }
+    // The speed-to-fly bar reads values the target figures do not carry.
+    if (auto* stf = dynamic_cast<CStfSym*>(profile.FindSymbol(CMapSym::kIdStf))) {
+        if (const CSettings* settings = LiveSettings()) {
+            stf->UpdateFlight(m_viewData.airspeed, m_viewData.vario[0], m_viewData.fixStatus,
+                              settings->workingPolar.A, settings->workingPolar.B,
+                              settings->flightProps.mc);
+        }
+    }
+    // The navigation boxes shown take the newest state and target figures.
+    if (profile.showNavBoxes) {
+        const NavBoxSources sources = NavBoxSources::Live(m_readerKind);
+        for (int i = 0; i < profile.GetSymbolCount(); ++i) {
+            auto* box = dynamic_cast<CNavBoxSym*>(profile.GetSymbol(i));
+            if (box != nullptr && box->IsVisible()) {
+                CNavBoxValues::ForProgram().Format(*box, m_viewData, m_viewTarget, sources);
+            }
+        }
+    }
     if (m_draw == nullptr) {
         return;
     }
@@ -720,10 +847,7 @@ void CMapWnd::UpdateSymbols(CMapProfile& profile, int /*page*/) {
     const TargetFix fix = TargetFixOf(m_viewData);
     for (int i = 0; i < profile.GetSymbolCount(); ++i) {
         CMapSym* symbol = profile.GetSymbol(i);
-        if (symbol == nullptr || !symbol->IsVisible()) {
-            continue;
-        }
-        if (IsNavBox(symbol->GetId()) && !profile.showNavBoxes) {
+        if (symbol == nullptr || !symbol->IsVisible() || IsNavBox(symbol->GetId())) {
             continue;
         }
         symbol->Update(fix, m_viewTarget, rotation);
@@ -766,6 +890,58 @@ void CMapWnd::UpdateMap() {
     dc.TextOut(2, 2, StrPrintf(L"%d", page + 1));
 
     DrawSymbols(dc, *profile, nullptr);
+}
+
+void CMapWnd::UpdateTaskEditor() {
+    if (m_back.IsNull()) {
+        return;
+    }
+    plat::DC dc(m_back);
+    dc.FillRect(ScreenRect{0, 0, m_back.Width(), m_back.Height()}, kBackground);
+    CSettings* settings = LiveSettings();
+    CMapProfile* profile = nullptr;
+    if (settings != nullptr) {
+        settings->GetMapProfileOrFirst(profile);
+    }
+    if (m_draw != nullptr) {
+        // The pan centre's pixel on the finished surface goes to the draw thread's screen
+        // point: between two renders the map follows the stylus.
+        const GeoPoint& centre = m_input.PanCentre();
+        const ScreenPoint s = m_draw->GetPlaneScreenPos();
+        CDrawObj* surface = nullptr;
+        m_draw->LockSurface(surface);
+        if (surface != nullptr && surface->HasSurface()) {
+            int dx = 0;
+            int dy = 0;
+            if (IsKnown(centre.lat) && IsKnown(centre.lon)) {
+                int px = 0;
+                int py = 0;
+                surface->Projection().ToScreen(centre.lon, centre.lat, px, py);
+                constexpr std::int64_t kFar = 1 << 20;
+                dx = static_cast<int>(
+                    std::clamp<std::int64_t>(std::int64_t{s.x} - std::int64_t{px}, -kFar, kFar));
+                dy = static_cast<int>(
+                    std::clamp<std::int64_t>(std::int64_t{s.y} - std::int64_t{py}, -kFar, kFar));
+            }
+            m_projection.CopyFrom(surface->Projection());
+            m_projection.Offset(dx, dy);
+            if (surface->valid) {
+                const int left = std::max(0, dx);
+                const int top = std::max(0, dy);
+                const int right = std::min(m_back.Width(), surface->extentX + dx);
+                const int bottom = std::min(m_back.Height(), surface->extentY + dy);
+                if (right > left && bottom > top) {
+                    dc.BitBlt(left, top, right - left, bottom - top, surface->Surface(), left - dx,
+                              top - dy);
+                }
+            }
+        }
+        m_draw->UnlockSurface();
+    }
+    m_input.DrawTaskEditor(dc, profile);
+    dc.SetTextColor(kPageNumberColor);
+    dc.SetBkMode(plat::BkMode::Transparent);
+    dc.TextOut(2, 2, LoadStr(45226, L"Task"));
 }
 
 void CMapWnd::FillStatisticsBox(plat::DC& dc, const ScreenRect& rect) {
@@ -1017,6 +1193,10 @@ void CMapWnd::ShowWarning(const std::wstring& first, const std::wstring& second,
         m_warningShown = true;
         m_warningShownTick = plat::TickCount();
     }
+}
+
+GeoPoint CMapWnd::InputAircraft() const {
+    return GeoPoint{m_viewData.latitude, m_viewData.longitude};
 }
 
 bool CMapWnd::AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const {

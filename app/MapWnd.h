@@ -2,6 +2,7 @@
 
 #include "app/MapOverlays.h"
 #include "app/MapViewLink.h"
+#include "app/map/MapInput.h"
 #include "core/base/Fallbacks.h"
 #include "core/geo/MapProjection.h"
 #include "core/types/Color.h"
@@ -16,8 +17,10 @@
 #include <mutex>
 #include <string>
 
+class ActionDialogs;
 class CMapProfile;
 class CReaderThread;
+class CTask;
 class CTargetPoint;
 class CZelDrawThread;
 class CZelNMEAThread;
@@ -64,6 +67,16 @@ public:
     virtual void RunFlightProperties() { ZEL_FALLBACK_REACHED(); }
     // The settings sheet opened at a page (action 30100; 11 is "Input").
     virtual void RunSettings(int /*page*/) { ZEL_FALLBACK_REACHED(); }
+
+    // Task editing on the map: the task point dialog for a point of the edited task; returns
+    // whether the point changed. Fall-back: nothing is shown, no change.
+    virtual bool EditTaskPoint(CTask& /*task*/, int /*index*/) {
+        ZEL_FALLBACK_REACHED();
+        return false;
+    }
+    // The dialogs of the task-editing commands on the map (the stored task list, the task
+    // options). Base: the dialogs' own fall-backs, which note themselves when they run.
+    virtual ActionDialogs& TaskEditDialogs();
 };
 
 // The moving map: the main frame's view. The target and draw threads compute and render off
@@ -80,7 +93,7 @@ public:
 // thread under m_viewMx and copied under it; its bearing is an atomic. The draw thread's
 // finished surface is read only under the draw thread's lock, the threads' data only through
 // their copy operations, and no two of those locks are ever held at once.
-class CMapWnd : public plat::Window, public CMapViewLink {
+class CMapWnd : public plat::Window, public CMapViewLink, private MapInputOwner {
 public:
     // The tap tolerance before the first update (metres).
     static constexpr double kInitialTapTolerance = 1000.0;
@@ -142,6 +155,10 @@ public:
     void Update(unsigned flags, CZelNMEAThread* source);
     // Composes the back buffer: a map page, or the statistics or info page in its place.
     void UpdateMap();
+    // While the task is edited on the map: the finished surface placed so that the pan centre
+    // lies on the draw thread's screen point, the FAI area of a moved triangle point, the
+    // edited task and its caption.
+    void UpdateTaskEditor();
     // The statistics page and the info page, drawn into the rectangle.
     void FillStatisticsBox(plat::DC& dc, const ScreenRect& rect);
     void FillStatusBox(plat::DC& dc, const ScreenRect& rect);
@@ -156,6 +173,15 @@ public:
     void SetTarget(const CTargetPoint& point);
     // The same with the target already filled from its point.
     void SetTarget(const CTargetData& target);
+    // The waypoint container's candidate of that index becomes current; without an index
+    // (below 0) the current candidate moves by step, past the end to the first and below the
+    // first to the last. The current candidate becomes the target; an index outside the
+    // candidates leaves none current and the target as it was.
+    void StepTarget(int step, int index = -1);
+
+    // Runs an action (command id and parameter) as the frame's command with the worker
+    // threads paused: posted to this window, which sends it on to the frame (WM_USER+104).
+    void PostCommand(int command, int parameter);
 
     // What the window shows, for the frame and the tests.
     const plat::Surface& BackBuffer() const { return m_back; }
@@ -175,8 +201,12 @@ public:
     const CHwData& ViewHwData() const { return m_viewHwData; }
     // The waypoint container's index of the current target candidate, -1 none.
     int GetCandidateTarget() const { return m_candidate; }
-    // Task editing on the map (not offered yet: always off).
-    bool IsTaskEditing() const { return m_taskEdit; }
+    // Task editing on the map: action 30111 starts it (with "OpenMapTaskEdit"); the command
+    // bar's OK, Cancel and List end it.
+    void BeginTaskEdit() { m_input.BeginTaskEdit(); }
+    bool IsTaskEditing() const { return m_input.IsTaskEditing(); }
+    // The stylus and keys, with what the last tap left for the cursor information.
+    const CMapInput& Input() const { return m_input; }
     // Times the serial port was opened again after updates without a fix.
     int GetPortResetCount() const { return m_portResets; }
     // One airspace warning dialog at a time for the whole program.
@@ -200,6 +230,9 @@ private:
     void OnAirspaceWarning(int airspace);
     void OnHardwareNotice(plat::WParam code, plat::LParam device);
     void OnTaskPointTap(int index);
+    // WM_USER+104: the action runs in the frame, with the command bar shown and the worker
+    // threads paused until its handler (with any dialog it opens) has ended.
+    void OnRunAction(int command, int parameter);
     // WM_COMMAND: true when the window handled the command.
     bool OnCommand(int id);
     // The reader thread the window's threads take their data from, or none.
@@ -238,6 +271,18 @@ private:
     bool AirplaneCenter(const CMapProfile* profile, ScreenPoint& center) const;
     void MoveAirplaneTo(CMapProfile& profile, ScreenPoint point);
 
+    // MapInputOwner: what the stylus and keys act on.
+    const CMapProjection& InputProjection() const override { return m_projection; }
+    CZelDrawThread* InputDrawThread() const override { return m_draw; }
+    CReaderThread* InputReader() override { return Reader(); }
+    double InputTapTolerance() const override { return m_tapTolerance; }
+    int InputWarnedAirspace() const override { return m_warnedAirspace; }
+    GeoPoint InputAircraft() const override;
+    void InputUpdate() override { Update(1, nullptr); }
+    void InputRecompose() override { UpdateMap(); }
+    void InputRunAction(int command, int parameter) override { PostCommand(command, parameter); }
+    ActionDialogs& InputDialogs() override { return Host().TaskEditDialogs(); }
+
     CPlaneData m_viewData{L"ViewData"};
     CTargetData m_viewTarget{L"ViewTarget"}; // written under m_viewMx
     CHwData m_viewHwData{L"ViewHwData"};
@@ -269,7 +314,8 @@ private:
     int m_warnedAirspace = -1;
     CMapOverlays m_overlays;
     int m_candidate = -1;
-    bool m_taskEdit = false;
     int m_portResets = 0;
+    // After everything it reads from the window.
+    CMapInput m_input{*this, *this};
     static std::atomic<bool> s_airspaceWarningOpen;
 };

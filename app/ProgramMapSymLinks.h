@@ -10,4 +10,11 @@
 class ProgramMapSymLinks : public MapSymLinks {
 public:
     std::uint32_t PendingRedrawMask() override;
+    // The client area of the frame's map window (GetMapWnd).
+    bool MapWindowSize(int& width, int& height) override;
+    // The map window's task-edit flag (CMapWnd::IsTaskEditing).
+    bool IsMapTaskEditing() override;
+    // Layout in the map window's client size, texts measured in a surface of the display's
+    // format (the fonts measure the same on every surface).
+    bool LayoutForMapWindow(CMapSym& symbol, const CMapProfile& profile) override;
 };

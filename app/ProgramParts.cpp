@@ -3,6 +3,8 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameLinks.h"
 #include "app/MapWnd.h"
+#include "app/ProgramActions.h"
+#include "app/ProgramMenuActions.h"
 #include "app/ZelmarApp.h"
 #include "config/settings/SettingsChanges.h"
 #include "config/store/ZelConfig.h"
@@ -10,6 +12,8 @@
 #include "core/base/Installed.h"
 #include "live/drivers/DevDriverList.h"
 #include "ui/DlgSelectProfile.h"
+#include "ui/info/DsaNotice.h"
+#include "ui/info/InfoStrip.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +43,42 @@ struct AppStartup : MapWndHost {
         CZelConfig* registry = FindGlobal<CZelConfig>(L"RegConfig");
         if (registry != nullptr && registry->GetInt(L"Languages", L"Popup", 0) != 0) {
             MapWndHost::OfferLanguages();
+        }
+    }
+    // The one-time notices over the main frame; the map window keeps the settings' DSAFlags.
+    int ShowNotice(unsigned textId, const wchar_t* defaultText, bool& dontShowAgain) override {
+        const CZelmarApp* app = GetApp();
+        DsaNotice notice;
+        notice.Init(app != nullptr ? app->GetMainFrame() : nullptr, textId, defaultText,
+                    DsaNotice::BitOf(textId));
+        const int result = notice.DoModal();
+        dontShowAgain = notice.IsDontShowChecked();
+        return result;
+    }
+    // The strip sits at the map window's top edge and gives it the keys back when it hides.
+    void CreateInfoStrip() override {
+        const CZelmarApp* app = GetApp();
+        SetInfoMapWindow(app != nullptr ? app->GetMapWnd() : nullptr);
+        ::CreateInfoStrip();
+    }
+    void ShowInfo(int id, const std::wstring& title, const std::wstring& text,
+                  int percent) override {
+        const CZelmarApp* app = GetApp();
+        ::ShowInfo(id, app != nullptr ? app->GetMapWnd() : nullptr, title, text, percent);
+    }
+    // "Yes" to the question after no data came, and the flight properties of a serial start,
+    // run as the actions that open them, with the worker threads paused.
+    void RunSettings(int page) override { RunAction(CProgramActions::kCmdSettings, page); }
+    void RunFlightProperties() override { RunAction(CProgramActions::kCmdFlightProperties, 0); }
+    // Task editing on the map opens its dialogs where the frame's actions open theirs.
+    ActionDialogs& TaskEditDialogs() override {
+        auto* actions = FindGlobal<CProgramActions>(L"ProgramActions");
+        return actions != nullptr ? actions->Dialogs() : MapWndHost::TaskEditDialogs();
+    }
+    static void RunAction(int command, int parameter) {
+        const CZelmarApp* app = GetApp();
+        if (auto* map = dynamic_cast<CMapWnd*>(app != nullptr ? app->GetMapWnd() : nullptr)) {
+            map->PostCommand(command, parameter);
         }
     }
 };
@@ -85,6 +125,13 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
         }
         return app->GetProfileFolder() + app->GetProfileFile();
     }
+    void BuildUserMenu() override { BuildMenuActions(); }
+    void FreeUserMenu() override { FreeMenuActions(); }
+    bool OnFrameCommand(plat::Window& frame, int id, std::intptr_t parameter) override {
+        return actions.OnCommand(frame, id, static_cast<int>(parameter));
+    }
+    void CheckInfoTimeout() override { ::CheckInfoTimeout(); }
+    void DestroyInfoStrip() override { ::DestroyInfoStrip(); }
     void FrameDestroyed() override {
         // The end of the main window ends the message loop (a no-op while none runs, as when
         // the application destroys the frame of a failed start).
@@ -92,6 +139,8 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
     }
 
     AppStartup startup;
+    CProgramActions actions;
+    ScopedGlobal actionsRegistered{actions};
     ScopedInstall<MainFrameLinks> installed{*this};
 };
 
@@ -145,4 +194,8 @@ int CProgramParts::LocateProfile(plat::Window* parent, std::wstring& folder, std
 
 void CProgramParts::ScanDrivers() {
     m_drivers->list.Scan(m_drivers->folder);
+}
+
+void CProgramParts::DestroyInfoStrip() {
+    ::DestroyInfoStrip();
 }

@@ -26,6 +26,8 @@ public:
     int LocateProfile(plat::Window* parent, std::wstring& folder, std::wstring& file) override;
     // "DevDriverList" (CDevDriverList::Scan) afresh from the driver folder.
     void ScanDrivers() override;
+    // The info strip, when the frame's close has not already taken it.
+    void DestroyInfoStrip() override;
 
 private:
     struct FrameLinks;

@@ -418,3 +418,8 @@ void CSettings::SetDefaults() {
 CSettings* GetAppSettings() {
     return FindGlobal<CSettings>(L"Settings");
 }
+
+FaiRules LiveFaiRules() {
+    const CSettings* settings = GetAppSettings();
+    return settings != nullptr ? settings->taskOptions.Fai() : FaiRules{};
+}

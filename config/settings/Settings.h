@@ -9,6 +9,7 @@
 #include "config/symbols/SymDef.h"
 #include "core/base/ZelBase.h"
 #include "core/base/ZelOwningList.h"
+#include "core/geo/Geometry.h"
 #include "core/geo/Units.h"
 #include "core/text/StrList.h"
 #include "core/types/Unknown.h"
@@ -325,6 +326,9 @@ public:
         CObsZone ozStart;
         CObsZone ozPoint;
         CObsZone ozFinish;
+
+        // The FAI triangle limits these options set.
+        FaiRules Fai() const { return FaiRules{faiDist, fac28, fac25, fac45}; }
     };
 
     struct LogerGroup {
@@ -606,3 +610,5 @@ std::int32_t ReadBugMask();
 // The live settings, the process-wide object "Settings" (core/base/Globals.h); null before they
 // exist.
 CSettings* GetAppSettings();
+// The FAI triangle limits of the live settings; the stored defaults while there are none.
+FaiRules LiveFaiRules();

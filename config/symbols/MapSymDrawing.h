@@ -6,17 +6,25 @@
 #include <string_view>
 
 class CAirplaneSym;
+class CDragSym;
+class CFileSym;
 class CFinalGlideSym;
 class CFontDesc;
 class CMapProfile;
+class CNavBoxSym;
 class COrientationSym;
 class CPolySym;
+class CSimArrowSym;
+class CStfSym;
+class CTaskSym;
+class CWarnSym;
 class CWindSym;
+class CZoomSym;
 namespace plat {
 class DC;
 }
 
-// The drawing half of the shape symbols. The symbol classes are settings data and are built
+// The drawing half of the map symbols. The symbol classes are settings data and are built
 // into every Qt-free program (the plug-in build check links them whole), so their Draw and the
 // text measuring of their Layout cannot name the drawing layer: they call this interface (see
 // core/base/Installed.h). Its implementation, CMapSymPainter (gui/MapSymPainter.h), is
@@ -43,6 +51,34 @@ public:
     }
     virtual void Draw(CFinalGlideSym& /*symbol*/, plat::DC& /*dc*/,
                       const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+
+    virtual void Draw(CNavBoxSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+
+    // The other symbols over the map: the replay-speed box, the task button, the warning bar,
+    // the scale, the speed-to-fly bar, the simulator's steering arrow and the drag frame.
+    virtual void Draw(CFileSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CTaskSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CWarnSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CZoomSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CStfSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CSimArrowSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
+        ZEL_FALLBACK_REACHED();
+    }
+    virtual void Draw(CDragSym& /*symbol*/, plat::DC& /*dc*/, const CMapProfile& /*profile*/) {
         ZEL_FALLBACK_REACHED();
     }
 

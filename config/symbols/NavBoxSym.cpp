@@ -1,9 +1,62 @@
 #include "config/symbols/NavBoxSym.h"
 
+#include "config/settings/EditedMapProfile.h"
+#include "config/settings/Settings.h"
+#include "config/settings/SettingsChanges.h"
 #include "config/store/ZelConfig.h"
+#include "config/symbols/MapSymDrawing.h"
+#include "config/symbols/MapSymLinks.h"
+#include "config/symbols/NavBoxGrid.h"
+#include "core/base/Globals.h"
+#include "core/base/Installed.h"
+#include "core/geo/DisplayMetrics.h"
 #include "core/text/LoadStr.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
 namespace {
+
+int ClampToInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+// The width text of a box that has none: also the column unit of the grid.
+constexpr wchar_t kLineText[] = L"LINE1";
+
+// Whether the profile's symbol list holds the symbol.
+bool HoldsSymbol(const CMapProfile& profile, const CMapSym* symbol) {
+    for (int i = 0; i < profile.GetSymbolCount(); ++i) {
+        if (profile.GetSymbol(i) == symbol) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The profile a shown box is placed among: the one that holds it (the profile the settings
+// sheet edits, or one of the live settings'), else the current map profile; none on a page
+// without a map.
+const CMapProfile* PlacementProfile(const CMapSym* symbol) {
+    CMapProfile* edited = nullptr;
+    if (GetEditedMapProfile(edited) && edited != nullptr && HoldsSymbol(*edited, symbol)) {
+        return edited;
+    }
+    CSettings* settings = GetAppSettings();
+    if (settings == nullptr) {
+        return nullptr;
+    }
+    for (int index = 0; index < 2; ++index) {
+        if (HoldsSymbol(settings->GetProfile(index), symbol)) {
+            return &settings->GetProfile(index);
+        }
+    }
+    CMapProfile* current = nullptr;
+    return settings->GetMapProfile(current) ? current : nullptr;
+}
 
 // A colour as an int of the store.
 std::int32_t ColorInt(Color color) {
@@ -53,6 +106,7 @@ void CNavBoxSym::CopyFrom(const CMapSym& other) {
         m_sizeText = box->m_sizeText;
         m_valueText = box->m_valueText;
         m_unitText = box->m_unitText;
+        m_keptValue = box->m_keptValue;
         m_description = box->m_description;
         m_descriptionId = box->m_descriptionId;
         m_numLines = box->m_numLines;
@@ -96,4 +150,136 @@ bool CNavBoxSym::SaveRecord(CZelConfig& store) const {
     ok = store.WriteContextInt(L"ColorFntLine1", ColorInt(m_colorFntLine1)) && ok;
     ok = store.WriteContextInt(L"ColorFntLine2", ColorInt(m_colorFntLine2)) && ok;
     return ok;
+}
+
+void CNavBoxSym::Draw(plat::DC& dc, const CMapProfile& profile) {
+    Installed<MapSymDrawing>::Get().Draw(*this, dc, profile);
+}
+
+void CNavBoxSym::Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) {
+    MapSymDrawing& drawing = Installed<MapSymDrawing>::Get();
+    std::int64_t height = 2;
+    std::int64_t width = 1;
+    if (m_numLines >= 2) {
+        const plat::Size title =
+            drawing.MeasureText(dc, profile.fonts[CMapProfile::kFontNavBoxTitle], GetName());
+        width = std::max(1, title.cx);
+        height = static_cast<std::int64_t>(title.cy) + 1;
+    }
+    if (m_sizeText.empty()) {
+        m_sizeText = m_valueText.empty() ? std::wstring(kLineText) : m_valueText;
+    }
+    const CFontDesc& line1Font = profile.fonts[CMapProfile::kFontNavBoxLine1];
+    const plat::Size line1 = drawing.MeasureText(dc, line1Font, m_sizeText);
+    height += line1.cy;
+    width = std::max<std::int64_t>(width, line1.cx);
+    if (m_numLines == 3) {
+        const plat::Size line2 =
+            drawing.MeasureText(dc, profile.fonts[CMapProfile::kFontNavBoxLine2], m_unitText);
+        height += line2.cy;
+        width = std::max<std::int64_t>(width, line2.cx);
+    }
+    width = std::clamp<std::int64_t>(width, 1, kMaxCoord);
+    height = std::clamp<std::int64_t>(height, 0, kMaxCoord);
+
+    MapSymLinks& links = Installed<MapSymLinks>::Get();
+    int mapWidth = 0;
+    int mapHeight = 0;
+    if (links.MapWindowSize(mapWidth, mapHeight) && !links.IsMapTaskEditing()) {
+        ScreenRect screen;
+        GetScreenRect(screen);
+        const int lineWidth = drawing.MeasureText(dc, line1Font, kLineText).cx;
+        const int step = NavBoxLineStep(lineWidth, screen.Width(), static_cast<int>(width));
+        if (step > 0) {
+            width = std::min<std::int64_t>(step, kMaxCoord);
+        }
+    }
+
+    if (!IsPlaced()) {
+        const auto top = static_cast<int>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(h) - height, -kMaxCoord, kMaxCoord));
+        m_rect = ScreenRect{0, top, 0, top};
+        m_anchor = kAnchorBottomLeft;
+        UpdateAnchorOffsets(0, top, w, h);
+    }
+    m_rect.right = ClampToInt(static_cast<std::int64_t>(m_rect.left) + width);
+    m_rect.bottom = ClampToInt(static_cast<std::int64_t>(m_rect.top) + height);
+    CMapSym::Layout(dc, profile, w, h);
+}
+
+bool CNavBoxSym::NeedsReset(std::uint32_t mask, const CMapProfile& profile,
+                            int profileIndex) const {
+    if ((mask & SettingsChange::kNavBoxes) != 0) {
+        return true;
+    }
+    if ((mask & SettingsChange::kFonts) == 0) {
+        return false;
+    }
+    const CSettings* snapshot = FindGlobal<CSettings>(L"DlgSettings");
+    if (snapshot == nullptr) {
+        return true;
+    }
+    const CMapProfile& before = snapshot->GetProfile(profileIndex);
+    for (const int font : {CMapProfile::kFontNavBoxTitle, CMapProfile::kFontNavBoxLine1,
+                           CMapProfile::kFontNavBoxLine2}) {
+        const auto i = static_cast<std::size_t>(font);
+        if (!SameFont(&profile.fonts[i], &before.fonts[i], false)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CMapSym* CNavBoxSym::FindOverlapping(int x, int y, int dx, int dy,
+                                     const CMapProfile& profile) const {
+    for (int i = 0; i < profile.GetSymbolCount(); ++i) {
+        CMapSym* symbol = profile.GetSymbol(i);
+        if (symbol == nullptr || symbol == this || !symbol->IsVisible() ||
+            !IsNavBoxId(symbol->GetId())) {
+            continue;
+        }
+        const ScreenRect& r = symbol->GetRect();
+        if (std::llabs(static_cast<long long>(r.left) - x) < dx &&
+            std::llabs(static_cast<long long>(r.top) - y) < dy) {
+            return symbol;
+        }
+    }
+    return nullptr;
+}
+
+void CNavBoxSym::SetVisible(bool visible) {
+    const bool shown = visible && !m_visible;
+    m_visible = visible;
+    if (!shown) {
+        return;
+    }
+    MapSymLinks& links = Installed<MapSymLinks>::Get();
+    int mapWidth = 0;
+    int mapHeight = 0;
+    if (!links.MapWindowSize(mapWidth, mapHeight) || links.IsMapTaskEditing()) {
+        return;
+    }
+    const CMapProfile* profile = PlacementProfile(this);
+    if (profile == nullptr) {
+        return;
+    }
+    if (!IsPlaced() && !links.LayoutForMapWindow(*this, *profile)) {
+        return;
+    }
+    // Steps of at least a pixel, so that the search always moves on and ends at the top.
+    const int width = GetWidth();
+    const int dx = std::max(1, width / 5);
+    const int dy = std::max(1, GetHeight() / 5);
+    int x = m_rect.left;
+    int y = m_rect.top;
+    while (y >= 0 && FindOverlapping(x, y, dx, dy, *profile) != nullptr) {
+        if (static_cast<std::int64_t>(x) + dx + width > mapWidth) {
+            x = 0;
+            y -= dy;
+        } else {
+            x += dx;
+        }
+    }
+    SetAnchorFromPosition(x, y, mapWidth, mapHeight);
+    MoveTo(x, y, mapWidth, mapHeight);
 }

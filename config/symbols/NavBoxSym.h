@@ -3,6 +3,7 @@
 #include "config/style/FillDesc.h"
 #include "config/style/StyleValues.h"
 #include "config/symbols/MapSym.h"
+#include "core/types/Unknown.h"
 
 #include <string>
 
@@ -29,9 +30,36 @@ public:
 
     std::unique_ptr<CMapSym> CreateInstance() const override;
 
-    // The base copy; from another box also its texts, description, lines, menu id,
-    // alignment, fill colours and text colours.
+    // The base copy; from another box also its texts, kept value, description, lines, menu
+    // id, alignment, fill colours and text colours.
     void CopyFrom(const CMapSym& other) override;
+
+    // Frame and fill, title band, value line and unit line (MapSymDrawing).
+    void Draw(plat::DC& dc, const CMapProfile& profile) override;
+    // Height: the title line (with 2 or more lines) plus one pixel, the value line and (with 3
+    // lines) the unit line, each as high as its font's line; 2 pixels more for a box of the
+    // value line alone. Width: the widest of title, size text and (with 3 lines) unit text;
+    // the size text is taken from the value text at the first layout ("LINE1" without one).
+    // While the map window exists and the task is not edited on it, the width is snapped to
+    // the column grid (NavBoxGrid.h) of the virtual screen. An unplaced box goes to the
+    // bottom-left corner. Texts are measured through MapSymDrawing.
+    void Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) override;
+    // The nav-box bit, or the fonts bit with one of the three nav-box fonts of the profile
+    // (colours aside) differing from that of the same profile in the snapshot "DlgSettings"
+    // (any fonts change counts without a snapshot).
+    bool NeedsReset(std::uint32_t mask, const CMapProfile& profile,
+                    int profileIndex) const override;
+    // A hidden box that becomes visible while the map window exists (and the task is not
+    // edited on it) moves off any box it would hide: laid out first when unplaced, it steps
+    // from its own left-top to the right by a fifth of its width, or back to the left edge and
+    // a fifth of its height up when it would pass the map window's right edge, until no other
+    // visible box of its profile (the profile that holds it, else the current one) has its
+    // left-top less than such a step away; it stops at the top edge.
+    void SetVisible(bool visible) override;
+
+    // The first visible navigation box of the profile's list other than this one whose
+    // left-top lies less than dx across and dy up or down from (x, y); none otherwise.
+    CMapSym* FindOverlapping(int x, int y, int dx, int dy, const CMapProfile& profile) const;
 
     // The value line (also the text that sizes the box at its first layout while no size
     // text is set) and the unit line.
@@ -41,6 +69,10 @@ public:
     const std::wstring& GetUnitText() const { return m_unitText; }
     void SetSizeText(std::wstring text) { m_sizeText = std::move(text); }
     const std::wstring& GetSizeText() const { return m_sizeText; }
+    // A figure the box carries from one update to the next, in SI units (the triangle box: the
+    // largest triangle seen, metres); unknown at first, copied with the box, never stored.
+    double GetKeptValue() const { return m_keptValue; }
+    void SetKeptValue(double value) { m_keptValue = value; }
 
     // The long description of the lists: the text of the string id, else the built-in text.
     std::wstring GetDescription() const;
@@ -94,4 +126,5 @@ private:
     std::wstring m_sizeText;
     std::wstring m_valueText;
     std::wstring m_unitText;
+    double m_keptValue = UnknownValue;
 };

@@ -4,7 +4,7 @@
 #include "config/store/ZelConfig.h"
 #include "config/symbols/MapSymDrawing.h"
 #include "config/symbols/SymDef.h"
-#include "core/base/Globals.h"
+#include "config/symbols/SymbolFonts.h"
 #include "core/base/Installed.h"
 #include "core/geo/DisplayMetrics.h"
 
@@ -98,15 +98,7 @@ double CPolySym::WrapNegative(double a) {
 
 bool CPolySym::SymbolsFontChanged(std::uint32_t mask, const CMapProfile& profile,
                                   int profileIndex) {
-    if ((mask & kChangeFonts) == 0) {
-        return false;
-    }
-    const CSettings* snapshot = FindGlobal<CSettings>(L"DlgSettings");
-    if (snapshot == nullptr) {
-        return true;
-    }
-    return !(profile.fonts[CMapProfile::kFontSymbols] ==
-             snapshot->GetProfile(profileIndex).fonts[CMapProfile::kFontSymbols]);
+    return SymbolFontChanged(mask, profile, profileIndex, CMapProfile::kFontSymbols, true);
 }
 
 int CPolySym::LayoutRadius() const {

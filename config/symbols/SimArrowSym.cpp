@@ -1,5 +1,10 @@
 #include "config/symbols/SimArrowSym.h"
 
+#include "config/settings/Settings.h"
+#include "config/symbols/MapSymDrawing.h"
+#include "core/base/Installed.h"
+#include "core/text/Format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +30,58 @@ CSimArrowSym::CSimArrowSym(std::wstring name) : CMapSym(std::move(name), kIdSimA
 
 std::unique_ptr<CMapSym> CSimArrowSym::CreateInstance() const {
     return std::make_unique<CSimArrowSym>();
+}
+
+void CSimArrowSym::Draw(plat::DC& dc, const CMapProfile& profile) {
+    Installed<MapSymDrawing>::Get().Draw(*this, dc, profile);
+}
+
+void CSimArrowSym::Layout(plat::DC& dc, const CMapProfile& profile, int /*w*/, int /*h*/) {
+    const plat::Size letter = Installed<MapSymDrawing>::Get().MeasureText(
+        dc, profile.fonts[CMapProfile::kFontSymbols], L"H");
+    m_margin = kMargin;
+    SetTextHeight(std::min(letter.cy, kMaxCoord / 4));
+}
+
+std::wstring CSimArrowSym::CourseText() const {
+    return FormatBearing(m_screenCourse + m_mapAngle, true, false);
+}
+
+std::wstring CSimArrowSym::SpeedText() const {
+    return FormatSpeed(L"%.0f", m_speed, false);
+}
+
+double CSimArrowSym::LineLength() const {
+    return std::hypot(static_cast<double>(m_end.x) - m_start.x,
+                      static_cast<double>(m_end.y) - m_start.y);
+}
+
+int CSimArrowSym::TextEscapement(double screenCourse) {
+    const double tenths = std::floor(screenCourse * 1800.0 / std::numbers::pi + 0.5);
+    // fmod keeps the sign of its first argument: a course beyond 4500 tenths would give a
+    // negative escapement.
+    double e = std::fmod(4500.0 - tenths, 3600.0);
+    if (!std::isfinite(e)) {
+        return 0;
+    }
+    if (e < 0.0) {
+        e += 3600.0;
+    }
+    return static_cast<int>(e) % 3600;
+}
+
+ScreenPoint CSimArrowSym::TextOrigin(const ScreenPoint& start, double length, int textWidth, int n,
+                                     int escapement) {
+    const double theta = escapement * std::numbers::pi / 1800.0;
+    const double rounded = std::floor(length + 0.5);
+    // Towards zero, as integer division does.
+    const double along = std::trunc((rounded - textWidth) / 2.0);
+    const double x = std::floor(along * std::cos(theta) - n * std::sin(theta) + 0.5);
+    const double y = std::floor(n * std::cos(theta) + along * std::sin(theta) + 0.5);
+    return ScreenPoint{ClampToInt(static_cast<std::int64_t>(start.x) +
+                                  static_cast<std::int64_t>(std::clamp(x, -1e9, 1e9))),
+                       ClampToInt(static_cast<std::int64_t>(start.y) -
+                                  static_cast<std::int64_t>(std::clamp(y, -1e9, 1e9)))};
 }
 
 void CSimArrowSym::CopyFrom(const CMapSym& other) {

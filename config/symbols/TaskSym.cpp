@@ -1,6 +1,12 @@
 #include "config/symbols/TaskSym.h"
 
+#include "config/settings/Settings.h"
+#include "config/symbols/MapSymDrawing.h"
+#include "config/symbols/SymbolFonts.h"
+#include "core/base/Installed.h"
 #include "core/text/LoadStr.h"
+
+#include <algorithm>
 
 CTaskSym::CTaskSym(std::wstring name) : CMapSym(std::move(name), kIdTask) {
     m_anchor = kAnchorTopRight;
@@ -9,6 +15,34 @@ CTaskSym::CTaskSym(std::wstring name) : CMapSym(std::move(name), kIdTask) {
 
 std::unique_ptr<CMapSym> CTaskSym::CreateInstance() const {
     return std::make_unique<CTaskSym>();
+}
+
+void CTaskSym::Draw(plat::DC& dc, const CMapProfile& profile) {
+    Installed<MapSymDrawing>::Get().Draw(*this, dc, profile);
+}
+
+void CTaskSym::Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) {
+    const plat::Size text = Installed<MapSymDrawing>::Get().MeasureText(
+        dc, profile.fonts[CMapProfile::kFontSymbols], kSizeText);
+    const int tw = std::clamp(text.cx, 0, kMaxCoord / 4);
+    const int th = std::clamp(text.cy, 0, kMaxCoord / 4);
+    const bool placed = IsPlaced();
+    if (!placed) {
+        m_rect.left = std::clamp(w - tw - 15, -kMaxCoord, kMaxCoord);
+        m_rect.top = std::clamp(h / 2 - th - 2, -kMaxCoord, kMaxCoord);
+        m_anchor = kAnchorTopRight;
+    }
+    m_rect.right = m_rect.left + tw + 10;
+    m_rect.bottom = m_rect.top + 2 * (th + 2);
+    if (!placed) {
+        // The base step attaches the rectangle to its corner by these offsets.
+        UpdateAnchorOffsets(m_rect.left, m_rect.top, w, h);
+    }
+    CMapSym::Layout(dc, profile, w, h);
+}
+
+bool CTaskSym::NeedsReset(std::uint32_t mask, const CMapProfile& profile, int profileIndex) const {
+    return SymbolFontChanged(mask, profile, profileIndex, CMapProfile::kFontSymbols, true);
 }
 
 void CTaskSym::Load(CZelConfig& store, std::wstring_view section) {

@@ -11,7 +11,19 @@ public:
     CTaskSym() : CTaskSym(std::wstring()) {}
     explicit CTaskSym(std::wstring name);
 
+    // The text the box is sized for.
+    static constexpr std::wstring_view kSizeText = L"99:99:99";
+
     std::unique_ptr<CMapSym> CreateInstance() const override;
+    // Label and time, each on its line, in the profile's "Symbols" font: black on a black
+    // frame when transparent, else white on black (MapSymDrawing).
+    void Draw(plat::DC& dc, const CMapProfile& profile) override;
+    // kSizeText in the "Symbols" font measures tw x th: the box is tw + 10 by 2 (th + 2);
+    // unplaced, its left is w - tw - 15 and its top h/2 - th - 2, anchor 1.
+    void Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) override;
+    // The fonts bit and a changed "Symbols" font (with its colour).
+    bool NeedsReset(std::uint32_t mask, const CMapProfile& profile,
+                    int profileIndex) const override;
     // Label "Start" (string 45197), time "--:--:--", the base load, then hidden.
     void Load(CZelConfig& store, std::wstring_view section) override;
     // The base copy; from another task button also both texts.

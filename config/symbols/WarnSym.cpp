@@ -1,5 +1,12 @@
 #include "config/symbols/WarnSym.h"
 
+#include "config/settings/Settings.h"
+#include "config/symbols/MapSymDrawing.h"
+#include "config/symbols/SymbolFonts.h"
+#include "core/base/Installed.h"
+
+#include <algorithm>
+
 CWarnSym::CWarnSym(std::wstring name) : CMapSym(std::move(name), kIdWarn) {
     m_anchor = kAnchorTopLeft;
     m_transparent = false;
@@ -7,6 +14,37 @@ CWarnSym::CWarnSym(std::wstring name) : CMapSym(std::move(name), kIdWarn) {
 
 std::unique_ptr<CMapSym> CWarnSym::CreateInstance() const {
     return std::make_unique<CWarnSym>();
+}
+
+void CWarnSym::Draw(plat::DC& dc, const CMapProfile& profile) {
+    Installed<MapSymDrawing>::Get().Draw(*this, dc, profile);
+}
+
+void CWarnSym::Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) {
+    MapSymDrawing& drawing = Installed<MapSymDrawing>::Get();
+    const int h1 =
+        std::clamp(drawing.MeasureText(dc, profile.fonts[CMapProfile::kFontNavBoxLine1], L"X").cy,
+                   0, kMaxCoord / 4);
+    const int h2 =
+        std::clamp(drawing.MeasureText(dc, profile.fonts[CMapProfile::kFontNavBoxLine2], L"X").cy,
+                   0, kMaxCoord / 4);
+    const bool placed = IsPlaced();
+    if (!placed) {
+        m_rect.left = 0;
+        m_rect.top = 0;
+        m_anchor = kAnchorTopLeft;
+    }
+    m_rect.right = m_rect.left + std::clamp(w, 0, kMaxCoord);
+    m_rect.bottom = m_rect.top + h1 + h2 + 4;
+    if (!placed) {
+        UpdateAnchorOffsets(m_rect.left, m_rect.top, w, h);
+    }
+    CMapSym::Layout(dc, profile, w, h);
+}
+
+bool CWarnSym::NeedsReset(std::uint32_t mask, const CMapProfile& profile, int profileIndex) const {
+    return SymbolFontChanged(mask, profile, profileIndex, CMapProfile::kFontNavBoxLine1, false) ||
+           SymbolFontDiffers(profile, profileIndex, CMapProfile::kFontNavBoxLine2, false);
 }
 
 void CWarnSym::Load(CZelConfig& store, std::wstring_view section) {

@@ -15,6 +15,16 @@ public:
     explicit CWarnSym(std::wstring name);
 
     std::unique_ptr<CMapSym> CreateInstance() const override;
+    // The fill, a two-pixel black frame, and the lines in the profile's "NavBoxLine1" and
+    // "NavBoxLine2" fonts (MapSymDrawing).
+    void Draw(plat::DC& dc, const CMapProfile& profile) override;
+    // As wide as the window and h1 + h2 + 4 high, with h1 and h2 the heights of "X" in the
+    // "NavBoxLine1" and "NavBoxLine2" fonts; unplaced at (0, 0), anchor 0.
+    void Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) override;
+    // The fonts bit with a changed "NavBoxLine1" font, or a "NavBoxLine2" font that differs
+    // from the snapshot's (both without their colours).
+    bool NeedsReset(std::uint32_t mask, const CMapProfile& profile,
+                    int profileIndex) const override;
     // Both lines emptied, the default fill colour, the base load, then hidden.
     void Load(CZelConfig& store, std::wstring_view section) override;
     // The base copy; from another warning bar also both lines and the fill colour.

@@ -34,16 +34,6 @@ double Opposite(double bearing) {
     return turned > kTwoPi ? turned - kTwoPi : turned;
 }
 
-// The FAI limits of the live settings; the stored defaults without settings.
-FaiRules LiveFaiRules() {
-    const CSettings* settings = GetAppSettings();
-    if (settings == nullptr) {
-        return FaiRules{};
-    }
-    const CSettings::TaskOptionsGroup& o = settings->taskOptions;
-    return FaiRules{o.faiDist, o.fac28, o.fac25, o.fac45};
-}
-
 } // namespace
 
 CTask::CTask(std::wstring name) : CZelBase(std::move(name)) {

@@ -1,16 +1,29 @@
 #include "config/symbols/gui/MapSymPainter.h"
 
+#include "config/symbols/gui/NavBoxPainter.h"
+
 #include "config/settings/Settings.h"
 #include "config/symbols/AirplaneSym.h"
+#include "config/symbols/DragSym.h"
+#include "config/symbols/FileSym.h"
 #include "config/symbols/FinalGlideSym.h"
 #include "config/symbols/MapSymLinks.h"
 #include "config/symbols/OrientationSym.h"
 #include "config/symbols/PolySym.h"
+#include "config/symbols/SimArrowSym.h"
+#include "config/symbols/StfSym.h"
+#include "config/symbols/TaskSym.h"
+#include "config/symbols/WarnSym.h"
 #include "config/symbols/WindSym.h"
+#include "config/symbols/ZoomSym.h"
 #include "core/base/Installed.h"
+#include "platform/gui/draw/Color.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/draw/DCState.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -84,6 +97,55 @@ void DrawChevrons(plat::DC& dc, const CFinalGlideSym& symbol) {
             dc.Polyline(line, 2);
         }
     }
+}
+
+// A text on one line in the rectangle, at its top: centred when narrower than the rectangle,
+// else from 2 pixels inside its left edge; clipped to the rectangle.
+void DrawLineIn(plat::DC& dc, const std::wstring& text, const ScreenRect& rect, int top) {
+    ScreenRect box{rect.left, top, rect.right, rect.bottom};
+    constexpr unsigned kFormat = plat::DT_SINGLELINE | plat::DT_NOPREFIX | plat::DT_TOP;
+    if (dc.GetTextExtent(text).cx < rect.right - rect.left) {
+        dc.DrawText(text, box, kFormat | plat::DT_CENTER);
+    } else {
+        box.left += 2;
+        dc.DrawText(text, box, kFormat | plat::DT_LEFT);
+    }
+}
+
+// The text with its top-left corner at origin, turned counter-clockwise by escapement tenths
+// of a degree, in the font and colour, on the background colour when opaque. The device
+// context has no turned fonts; its painter is turned for this one text.
+void DrawTurnedText(plat::DC& dc, const plat::Font& font, Color color, bool opaque,
+                    Color background, const ScreenPoint& origin, int escapement,
+                    const std::wstring& text) {
+    QPainter* painter = dc.Painter();
+    if (painter == nullptr || !dc.IsValid() || text.empty()) {
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::TextAntialiasing, false);
+    painter->setFont(font.QtFont());
+    painter->setPen(plat::ColorToQColor(color));
+    painter->setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    painter->setBackground(QBrush(plat::ColorToQColor(background)));
+    painter->translate(origin.x, origin.y);
+    painter->rotate(-escapement / 10.0);
+    const QFontMetrics metrics(font.QtFont());
+    painter->drawText(QPoint(0, metrics.ascent()), QString::fromStdWString(text));
+    painter->restore();
+}
+
+// The colour of the live settings' font "ToolZoom", or black without settings.
+Color ToolZoomColor() {
+    const CSettings* settings = GetAppSettings();
+    return settings != nullptr ? settings->fonts.toolZoom.GetColor() : CMapSymPainter::kBlack;
+}
+
+// The colour of the settings' red drawing fill, or plain red without settings.
+Color FixedRed() {
+    const CSettings* settings = GetAppSettings();
+    return settings != nullptr ? settings->drawFills[kRedFill].GetBrushColor()
+                               : CMapSymPainter::kRed;
 }
 
 } // namespace
@@ -161,4 +223,137 @@ plat::Size CMapSymPainter::MeasureText(plat::DC& dc, const CFontDesc& font,
     const plat::Size size = dc.GetTextExtent(text);
     dc.SelectFont(old);
     return size;
+}
+
+void CMapSymPainter::Draw(CNavBoxSym& symbol, plat::DC& dc, const CMapProfile& profile) {
+    CNavBoxPainter::Draw(symbol, dc, profile);
+}
+
+void CMapSymPainter::Draw(CFileSym& symbol, plat::DC& dc, const CMapProfile& profile) {
+    const plat::DCState state(dc);
+    ScreenRect rect = symbol.GetRect();
+    dc.FillRect(rect, kBlack);
+    profile.fonts[CMapProfile::kFontSymbols].Select(&dc);
+    dc.SetTextColor(kWhite);
+    dc.SetBkColor(kBlack);
+    dc.SetBkMode(symbol.IsTransparent() ? plat::BkMode::Transparent : plat::BkMode::Opaque);
+    dc.DrawText(CFileSym::Text(), rect,
+                plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+}
+
+void CMapSymPainter::Draw(CTaskSym& symbol, plat::DC& dc, const CMapProfile& profile) {
+    const plat::DCState state(dc);
+    const ScreenRect& rect = symbol.GetRect();
+    profile.fonts[CMapProfile::kFontSymbols].Select(&dc);
+    if (symbol.IsTransparent()) {
+        dc.SetBkMode(plat::BkMode::Transparent);
+        dc.SetTextColor(kBlack);
+        dc.SelectPen(plat::Pen{plat::PenStyle::Solid, 1, kBlack});
+        dc.SelectBrush(plat::Brush::Null());
+        dc.Rectangle(rect);
+    } else {
+        dc.SetBkMode(plat::BkMode::Opaque);
+        dc.SetBkColor(kBlack);
+        dc.SetTextColor(kWhite);
+        dc.FillRect(rect, kBlack);
+    }
+    const int top = rect.top + 2;
+    DrawLineIn(dc, symbol.GetTaskLabel(), rect, top);
+    ScreenRect below{rect.left, top + dc.GetTextExtent(symbol.GetTaskLabel()).cy, rect.right,
+                     rect.bottom};
+    dc.DrawText(symbol.GetTaskTime(), below,
+                plat::DT_CENTER | plat::DT_TOP | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+}
+
+void CMapSymPainter::Draw(CWarnSym& symbol, plat::DC& dc, const CMapProfile& profile) {
+    const plat::DCState state(dc);
+    const ScreenRect& rect = symbol.GetRect();
+    dc.SetBkMode(plat::BkMode::Transparent);
+    dc.FillRect(rect, symbol.GetFillColor());
+    dc.SelectPen(plat::Pen{plat::PenStyle::Solid, 1, kBlack});
+    dc.SelectBrush(plat::Brush::Null());
+    dc.Rectangle(rect);
+    dc.Rectangle(ScreenRect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1});
+
+    profile.fonts[CMapProfile::kFontNavBoxLine1].Select(&dc);
+    dc.SetTextColor(kBlack);
+    const int top = rect.top + 2;
+    DrawLineIn(dc, symbol.GetWarnLine1(), rect, top);
+    const int second = top + dc.GetTextExtent(L"X").cy;
+    profile.fonts[CMapProfile::kFontNavBoxLine2].Select(&dc);
+    dc.SetTextColor(kBlack);
+    DrawLineIn(dc, symbol.GetWarnLine2(), rect, second);
+}
+
+void CMapSymPainter::Draw(CZoomSym& symbol, plat::DC& dc, const CMapProfile& profile) {
+    const int barWidth = symbol.GetScaleBarWidth();
+    if (barWidth < 0) {
+        return;
+    }
+    const plat::DCState state(dc);
+    dc.SelectPen(FixedPen(kWidePenFill, kBlack, kScalePenWidth));
+    profile.fonts[CMapProfile::kFontSymbols].Select(&dc);
+    const bool waiting =
+        profile.zoomKind == 0 &&
+        (Installed<MapSymLinks>::Get().PendingRedrawMask() & CZoomSym::kZoomPending) != 0;
+    dc.SetTextColor(waiting ? FixedRed() : ToolZoomColor());
+    dc.SetBkColor(kWhite);
+    dc.SetBkMode(symbol.IsTransparent() ? plat::BkMode::Transparent : plat::BkMode::Opaque);
+    ScreenRect rect = symbol.GetRect();
+    dc.DrawText(symbol.ScaleText(), rect,
+                plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+
+    const int b = rect.bottom - 1;
+    const int l = (rect.left + rect.right - barWidth) / 2;
+    const int r = l + barWidth;
+    const int m = (rect.top + b) / 2;
+    const ScreenPoint bracket[4] = {{l, m}, {l, b}, {r, b}, {r, m}};
+    dc.Polyline(bracket, 4);
+}
+
+void CMapSymPainter::Draw(CStfSym& symbol, plat::DC& dc, const CMapProfile& /*profile*/) {
+    const CStfSym::Bars bars = symbol.GetBars();
+    dc.FillRect(bars.band, kBlack);
+    dc.FillRect(bars.bar, kBlack);
+}
+
+void CMapSymPainter::Draw(CSimArrowSym& symbol, plat::DC& dc, const CMapProfile& profile) {
+    const plat::DCState state(dc);
+    const ScreenPoint start = symbol.GetArrowStart();
+    const ScreenPoint line[2] = {start, symbol.GetArrowEnd()};
+    dc.SelectPen(plat::Pen{plat::PenStyle::Solid, 1, kBlack});
+    dc.Polyline(line, 2);
+
+    const CFontDesc& desc = profile.fonts[CMapProfile::kFontSymbols];
+    const std::shared_ptr<const plat::Font> font = desc.GetHandle();
+    if (!font) {
+        return;
+    }
+    const int escapement = CSimArrowSym::TextEscapement(symbol.GetScreenCourse());
+    const double length = symbol.LineLength();
+    const QFontMetrics metrics(font->QtFont());
+    struct Text {
+        std::wstring text;
+        int n;
+    };
+    const Text texts[2] = {
+        {symbol.CourseText(), symbol.GetMargin() + symbol.GetTextHeight()},
+        {symbol.SpeedText(), -symbol.GetMargin()},
+    };
+    for (const Text& t : texts) {
+        const int width = metrics.horizontalAdvance(QString::fromStdWString(t.text));
+        if (length < width) {
+            continue;
+        }
+        const ScreenPoint origin = CSimArrowSym::TextOrigin(start, length, width, t.n, escapement);
+        DrawTurnedText(dc, *font, desc.GetColor(), !symbol.IsTransparent(), kWhite, origin,
+                       escapement, t.text);
+    }
+}
+
+void CMapSymPainter::Draw(CDragSym& symbol, plat::DC& dc, const CMapProfile& /*profile*/) {
+    const plat::DCState state(dc);
+    dc.SelectPen(plat::Pen{plat::PenStyle::Solid, 1, kBlack});
+    dc.SelectBrush(SolidBrush(kBlack));
+    dc.Rectangle(symbol.GetRect());
 }

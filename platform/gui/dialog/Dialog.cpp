@@ -298,13 +298,19 @@ void Dialog::BuildContent() {
     if (tmpl == nullptr) {
         return;
     }
-    DialogBuilder::Build(*tmpl, Widget(), m_controls);
+    DialogBuilder::Build(
+        *tmpl, Widget(), m_controls,
+        [this](const DlgControl& row, QWidget* parent) { return CreateControl(row, parent); });
     for (const BuiltControl& control : m_controls) {
         if (control.widget != nullptr) {
             m_byWidget[control.widget.data()] = control.id;
             Connect(control);
         }
     }
+}
+
+QWidget* Dialog::CreateControl(const DlgControl& /*row*/, QWidget* /*parent*/) {
+    return nullptr;
 }
 
 void Dialog::Connect(const BuiltControl& control) {
@@ -575,6 +581,37 @@ bool Dialog::ShowItem(int id, bool show) {
     }
     w->setVisible(show);
     return true;
+}
+
+bool Dialog::PlaceWindow(int id, Window& window) {
+    QWidget* own = Widget();
+    QWidget* placed = window.Widget();
+    if (id == IDC_STATIC || own == nullptr || placed == nullptr || window.Parent() != this) {
+        return false;
+    }
+    for (BuiltControl& c : m_controls) {
+        if (c.id != id || c.widget == nullptr) {
+            continue;
+        }
+        QWidget* old = c.widget.data();
+        if (old == placed) {
+            return true;
+        }
+        placed->setGeometry(old->geometry());
+        placed->setEnabled(old->isEnabled());
+        placed->setVisible(old->isVisibleTo(own));
+        // Qt orders only widgets that take the focus; the place itself does not.
+        old->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(old, placed);
+        m_byWidget.erase(old);
+        m_byWidget[placed] = id;
+        c.widget = placed;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+        return true;
+    }
+    return false;
 }
 
 void Dialog::GotoDlgCtrl(int id) {

@@ -90,6 +90,11 @@ public:
     bool MoveItem(int id, const ScreenRect& rect);
     bool EnableItem(int id, bool enable);
     bool ShowItem(int id, bool show);
+    // A child window of this dialog (a list control) takes the place of the template's control
+    // `id` (a ListView place): the window gets the control's rectangle, visibility, enabling
+    // and place in the tab order, the control goes, and from then on the id names the window's
+    // widget. False for an unknown id or a window that is not a child of this dialog.
+    bool PlaceWindow(int id, Window& window);
     // Focus on a control (the system's WM_NEXTDLGCTL with a control).
     void GotoDlgCtrl(int id);
     // The control that has the focus inside this dialog, -1 when none.
@@ -164,6 +169,9 @@ protected:
     virtual void OnSoftKeyPopup(int keyIndex);
     // Builds the controls into the fresh window; a derived class may add its own content.
     virtual void BuildContent();
+    // The control of a template row when the dialog has its own class for it (an owner-drawn
+    // button); null, the default, for the builder's control. See DialogBuilder::ControlMaker.
+    virtual QWidget* CreateControl(const DlgControl& row, QWidget* parent);
 
     QWidget* CreateWidget(QWidget* parent) override;
 

@@ -154,13 +154,18 @@ QWidget* DialogBuilder::MakeControl(const DlgControl& row, QWidget* parent) {
 }
 
 void DialogBuilder::Build(const DialogTemplate& tmpl, QWidget* client,
-                          std::vector<BuiltControl>& out) {
+                          std::vector<BuiltControl>& out, const ControlMaker& maker) {
     QButtonGroup* radios = nullptr;
     ControlKind previous = ControlKind::Static;
     bool first = true;
     const int rowHeight = DialogUnitsToPixelsY(kGridRow - kGridGap);
     for (const DlgControl& row : tmpl.controls) {
-        QWidget* w = MakeControl(row, client);
+        QWidget* w = maker ? maker(row, client) : nullptr;
+        if (w != nullptr) {
+            w->setEnabled((row.flags & kCtlDisabled) == 0);
+        } else {
+            w = MakeControl(row, client);
+        }
         if (w == nullptr) {
             continue;
         }

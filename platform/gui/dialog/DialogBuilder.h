@@ -3,6 +3,7 @@
 #include "platform/gui/dialog/DialogTemplate.h"
 
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -28,8 +29,14 @@ struct BuiltControl {
 // group at kCtlGroup); a group frame lies beneath the controls it frames.
 class DialogBuilder {
 public:
+    // Makes a control of the dialog's own class for a row (an owner-drawn button), or null
+    // for the builder's stand-in. What it makes must be of the kind's Qt class (a
+    // QAbstractButton for the button kinds), so that the dialog's notifications still work.
+    using ControlMaker = std::function<QWidget*(const DlgControl& row, QWidget* parent)>;
+
     // Builds every control; `out` receives them in template order.
-    static void Build(const DialogTemplate& tmpl, QWidget* client, std::vector<BuiltControl>& out);
+    static void Build(const DialogTemplate& tmpl, QWidget* client, std::vector<BuiltControl>& out,
+                      const ControlMaker& maker = {});
 
     // Builds one control (no radio grouping).
     static QWidget* MakeControl(const DlgControl& row, QWidget* parent);

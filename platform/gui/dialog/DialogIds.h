@@ -12,9 +12,10 @@ namespace plat {
 constexpr std::uint32_t WM_ACTIVATE = 0x0006;
 constexpr std::uint32_t WM_SETTINGCHANGE = 0x001A;
 constexpr std::uint32_t WM_NEXTDLGCTL = 0x0028; // here: wParam the control id, lParam 1
+constexpr std::uint32_t WM_NOTIFY = 0x004E;     // wParam: the control id, lParam: its record
 constexpr std::uint32_t WM_HELP = 0x0053;
 constexpr std::uint32_t WM_INITDIALOG = 0x0110; // the handler's result: 1 = set the default focus
-constexpr std::uint32_t WM_VSCROLL = 0x0115;
+constexpr std::uint32_t WM_VSCROLL = 0x0115;    // wParam: an SB_ code in the low word
 constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
 constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
@@ -22,6 +23,12 @@ constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
 constexpr std::uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A; // wParam: wheel delta in the high word
+
+// Scroll codes of WM_VSCROLL.
+constexpr unsigned SB_LINEUP = 0;
+constexpr unsigned SB_LINEDOWN = 1;
+constexpr unsigned SB_PAGEUP = 2;
+constexpr unsigned SB_PAGEDOWN = 3;
 
 // Command ids that end dialogs and message boxes.
 constexpr int IDOK = 1;

@@ -41,9 +41,13 @@ int PropertySheet::GetActiveIndex() const {
 }
 
 void PropertySheet::BuildContent() {
+    bool classic = m_tabsOnTop;
+    if (m_callback != nullptr) {
+        classic = m_callback(*this, kSheetGetVersion) == kSheetStyleClassic;
+    }
     auto* tabs = new QTabWidget(Widget());
     tabs->setTabPosition(m_tabsOnTop ? QTabWidget::North : QTabWidget::South);
-    tabs->setDocumentMode(!m_tabsOnTop);
+    tabs->setDocumentMode(!classic);
     m_tabs = tabs;
     m_holders.clear();
     for (PropertyPage* page : m_pages) {
@@ -52,6 +56,9 @@ void PropertySheet::BuildContent() {
         holder->layout()->setContentsMargins(0, 0, 0, 0);
         tabs->addTab(holder, ToQString(page->Title()));
         m_holders.emplace_back(holder);
+    }
+    if (m_callback != nullptr) {
+        m_callback(*this, kSheetInitialized);
     }
     LayoutTabs();
     tabs->show();

@@ -36,6 +36,15 @@ private:
     PropertySheet* m_sheet = nullptr;
 };
 
+// The sheet's callback, the system's property-sheet callback: asked with kSheetGetVersion
+// before the tabs are made (kSheetStyleClassic gives classic framed tabs, any other answer the
+// handheld's flat ones) and with kSheetInitialized once they exist (it may then place them).
+constexpr int kSheetInitialized = 1;
+constexpr int kSheetGetVersion = 3;
+constexpr int kSheetStylePocket = 0x20C;
+constexpr int kSheetStyleClassic = 0x20B;
+using SheetCallback = int (*)(PropertySheet& sheet, int message);
+
 // A property sheet over a QTabWidget: pages as tabs (on top or along the bottom), created when
 // first shown; OK asks the shown page to let go, then calls OnOK of every page that was shown
 // and ends with IDOK; Cancel calls their OnCancel and ends with IDCANCEL. Any other command
@@ -55,6 +64,8 @@ public:
     // Shows a page (the shown one must let go first); false when it refuses or for a bad index.
     bool SetActivePage(int index);
     bool TabsOnTop() const { return m_tabsOnTop; }
+    // Set before the sheet opens; none by default.
+    void SetCallback(SheetCallback callback) { m_callback = callback; }
     QTabWidget* Tabs() const { return m_tabs.data(); }
 
     LResult OnMessage(std::uint32_t msg, WParam wParam, LParam lParam) override;
@@ -65,11 +76,12 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void BuildContent() override;
+    // Fits the tabs to the content area (after the soft-key bar changed).
+    void LayoutTabs();
 
 private:
     bool EnsurePage(int index);
     void OnTabChanged(int index);
-    void LayoutTabs();
 
     std::wstring m_caption;
     int m_startPage;
@@ -79,6 +91,7 @@ private:
     QPointer<QTabWidget> m_tabs;
     int m_shown = -1;
     bool m_switching = false;
+    SheetCallback m_callback = nullptr;
 };
 
 } // namespace plat

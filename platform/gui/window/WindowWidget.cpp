@@ -159,6 +159,9 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
     if (vk != 0) {
         m_owner->OnMessage(WM_KEYDOWN, vk, repeat | (event->isAutoRepeat() ? kKeyWasDown : 0));
     }
+    // A held key's characters carry the previous-state bit too, so that whoever runs a command
+    // per character can tell a repeat from a new press.
+    const LParam charState = repeat | (event->isAutoRepeat() ? kKeyWasDown : 0);
     const QString text = event->text();
     if (m_owner != nullptr && !text.isEmpty()) {
         for (const char32_t c : text.toUcs4()) {
@@ -166,7 +169,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* event) {
                 break;
             }
             if (c != 0x7F) { // delete is a key, not a character
-                m_owner->OnMessage(WM_CHAR, c, repeat);
+                m_owner->OnMessage(WM_CHAR, c, charState);
             }
         }
     }

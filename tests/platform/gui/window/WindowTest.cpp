@@ -246,6 +246,14 @@ TEST(WindowTest, MouseAndKeysBecomeMessages) {
     EXPECT_EQ(w.Last(plat::WM_KEYDOWN)->wParam, static_cast<WParam>('A'));
     ASSERT_NE(w.Last(plat::WM_CHAR), nullptr);
     EXPECT_EQ(w.Last(plat::WM_CHAR)->wParam, static_cast<WParam>('a'));
+    EXPECT_EQ(w.Last(plat::WM_CHAR)->lParam & plat::kKeyWasDown, 0);
+
+    // A held key's characters say that they repeat, as its key-down does.
+    w.log.clear();
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+    QCoreApplication::sendEvent(widget, &held);
+    ASSERT_NE(w.Last(plat::WM_CHAR), nullptr);
+    EXPECT_NE(w.Last(plat::WM_CHAR)->lParam & plat::kKeyWasDown, 0);
 }
 
 TEST(WindowTest, AWindowMayDestroyItselfInsideItsOwnEventHandler) {
