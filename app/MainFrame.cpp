@@ -240,7 +240,15 @@ plat::LResult CMainFrame::OnAppReady() {
 
 void CMainFrame::OnExecCommand(plat::WParam wParam, plat::LParam lParam) {
     m_commandParameter = lParam;
+    // The action's sender paused the worker threads and resumes them when this returns; the
+    // frame coming back to the front when the action's dialog closes must not let them go
+    // while the action still works on the data they share.
+    ++m_actionDepth;
     Send(plat::WM_COMMAND, wParam, 0);
+    --m_actionDepth;
+    // A key's command comes straight as WM_COMMAND with no parameter of its own: it must not
+    // run with the parameter of the last action.
+    m_commandParameter = 0;
 }
 
 void CMainFrame::OnSetActiveDialog(plat::WParam wParam, plat::LParam lParam) {
@@ -414,7 +422,9 @@ void CMainFrame::OnActivate(plat::WParam wParam) {
     if (m_map) {
         SetAppKeys(m_map.get(), true);
     }
-    Links().ResumeThreads();
+    if (m_actionDepth == 0) {
+        Links().ResumeThreads();
+    }
     SetLayoutPending(false);
 }
 

@@ -198,6 +198,8 @@ private:
     bool m_active = false;
     int m_modalCount = 0;
     std::intptr_t m_commandParameter = 0;
+    // Actions (WM_USER+105) running now, with the worker threads paused by their sender.
+    int m_actionDepth = 0;
     std::wstring m_activeCaption;
     bool m_saveProfile = true;
     unsigned m_shellFlags = 0;

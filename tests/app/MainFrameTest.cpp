@@ -95,6 +95,9 @@ public:
             ++ticks;
         } else if (msg == plat::WM_COMMAND) {
             commands.push_back(static_cast<int>(wParam));
+            if (onCommand) {
+                onCommand(static_cast<int>(wParam));
+            }
             return static_cast<int>(wParam) == takes ? 1 : 0;
         }
         return CMapPlaceholder::OnMessage(msg, wParam, lParam);
@@ -102,6 +105,8 @@ public:
     int ticks = 0;
     int takes = -1;
     std::vector<int> commands;
+    // Runs inside the handling of each command.
+    std::function<void(int)> onCommand;
 };
 
 class TestLinks : public MainFrameLinks {
@@ -550,6 +555,34 @@ TEST_F(MainFrameTest, CommandsGoToTheMapFirstWithTheirParameter) {
     m_frame.Send(CMainFrame::kMsgExecCommand, 30308, 7);
     EXPECT_EQ(m_links.calls, std::vector<std::wstring>{L"command 30308 7"});
     EXPECT_EQ(m_links.lastMap->commands, (std::vector<int>{30311, 30308}));
+
+    // A key's command sent straight to the frame has no parameter of its own, not the last
+    // action's.
+    m_links.calls.clear();
+    m_frame.Send(plat::WM_COMMAND, 30316, 0);
+    EXPECT_EQ(m_links.calls, std::vector<std::wstring>{L"command 30316 0"});
+}
+
+TEST_F(MainFrameTest, TheFrameComingBackWhileAnActionRunsLeavesTheThreadsToTheAction) {
+    MakeReadyFrame();
+    ASSERT_NE(m_links.lastMap, nullptr);
+    // The action's dialog takes the front and gives it back before the action ends; the
+    // sender of the action resumes the threads after it.
+    m_links.lastMap->onCommand = [this](int) {
+        m_frame.Send(CMainFrame::WM_ACTIVATE, CMainFrame::WA_INACTIVE, 0);
+        m_frame.Send(CMainFrame::WM_ACTIVATE, CMainFrame::WA_ACTIVE, 0);
+    };
+    m_links.calls.clear();
+    m_frame.Send(CMainFrame::kMsgExecCommand, 30308, 0);
+    EXPECT_EQ(m_links.calls, (std::vector<std::wstring>{L"pause", L"command 30308 0"}));
+    EXPECT_TRUE(m_frame.IsActive());
+
+    // Outside an action the front resumes them as before.
+    m_links.lastMap->onCommand = nullptr;
+    m_links.calls.clear();
+    m_frame.Send(CMainFrame::WM_ACTIVATE, CMainFrame::WA_INACTIVE, 0);
+    m_frame.Send(CMainFrame::WM_ACTIVATE, CMainFrame::WA_ACTIVE, 0);
+    EXPECT_EQ(m_links.calls, (std::vector<std::wstring>{L"pause", L"resume"}));
 }
 
 // ---- closing: waypoints, then settings --------------------------------------------------------
