@@ -26,10 +26,9 @@ void CFileSym::Draw(plat::DC& dc, const CMapProfile& profile) {
 }
 
 void CFileSym::Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) {
-    const plat::Size text = Installed<MapSymDrawing>::Get().MeasureText(
-        dc, profile.fonts[CMapProfile::kFontSymbols], kSizeText);
-    const int tw = std::clamp(text.cx, 0, kMaxCoord / 4);
-    const int th = std::clamp(text.cy, 0, kMaxCoord / 4);
+    const plat::Size text = MeasureLayoutText(dc, profile, CMapProfile::kFontSymbols, kSizeText);
+    const int tw = text.cx;
+    const int th = text.cy;
     const bool placed = IsPlaced();
     if (!placed) {
         m_rect.left = std::clamp(w - tw - 15, -kMaxCoord, kMaxCoord);

@@ -2,6 +2,7 @@
 
 #include "config/settings/Settings.h"
 #include "config/symbols/MapSymDrawing.h"
+#include "config/symbols/SymbolFonts.h"
 #include "core/base/Installed.h"
 #include "core/text/Format.h"
 
@@ -37,10 +38,8 @@ void CSimArrowSym::Draw(plat::DC& dc, const CMapProfile& profile) {
 }
 
 void CSimArrowSym::Layout(plat::DC& dc, const CMapProfile& profile, int /*w*/, int /*h*/) {
-    const plat::Size letter = Installed<MapSymDrawing>::Get().MeasureText(
-        dc, profile.fonts[CMapProfile::kFontSymbols], L"H");
     m_margin = kMargin;
-    SetTextHeight(std::min(letter.cy, kMaxCoord / 4));
+    SetTextHeight(MeasureLayoutText(dc, profile, CMapProfile::kFontSymbols, L"H").cy);
 }
 
 std::wstring CSimArrowSym::CourseText() const {

@@ -2,7 +2,12 @@
 
 #include "config/settings/Settings.h"
 #include "config/style/FontDesc.h"
+#include "config/symbols/MapSym.h"
+#include "config/symbols/MapSymDrawing.h"
 #include "core/base/Globals.h"
+#include "core/base/Installed.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -35,4 +40,12 @@ bool SymbolFontChanged(std::uint32_t mask, const CMapProfile& profile, int profi
         return true;
     }
     return SymbolFontDiffers(profile, profileIndex, fontIndex, withColor);
+}
+
+plat::Size MeasureLayoutText(plat::DC& dc, const CMapProfile& profile, int fontIndex,
+                             std::wstring_view text) {
+    constexpr int kLimit = CMapSym::kMaxCoord / 4;
+    const plat::Size size =
+        Installed<MapSymDrawing>::Get().MeasureText(dc, profile.fonts[fontIndex], text);
+    return plat::Size{std::clamp(size.cx, 0, kLimit), std::clamp(size.cy, 0, kLimit)};
 }

@@ -21,13 +21,8 @@ void CWarnSym::Draw(plat::DC& dc, const CMapProfile& profile) {
 }
 
 void CWarnSym::Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) {
-    MapSymDrawing& drawing = Installed<MapSymDrawing>::Get();
-    const int h1 =
-        std::clamp(drawing.MeasureText(dc, profile.fonts[CMapProfile::kFontNavBoxLine1], L"X").cy,
-                   0, kMaxCoord / 4);
-    const int h2 =
-        std::clamp(drawing.MeasureText(dc, profile.fonts[CMapProfile::kFontNavBoxLine2], L"X").cy,
-                   0, kMaxCoord / 4);
+    const int h1 = MeasureLayoutText(dc, profile, CMapProfile::kFontNavBoxLine1, L"X").cy;
+    const int h2 = MeasureLayoutText(dc, profile, CMapProfile::kFontNavBoxLine2, L"X").cy;
     const bool placed = IsPlaced();
     if (!placed) {
         m_rect.left = 0;

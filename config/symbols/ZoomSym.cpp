@@ -61,9 +61,7 @@ void CZoomSym::Layout(plat::DC& dc, const CMapProfile& profile, int w, int h) {
                       m_scaleDistance)) {
         return;
     }
-    const plat::Size one = Installed<MapSymDrawing>::Get().MeasureText(
-        dc, profile.fonts[CMapProfile::kFontSymbols], L"1");
-    const int h1 = std::clamp(one.cy, 0, kMaxCoord / 4);
+    const int h1 = MeasureLayoutText(dc, profile, CMapProfile::kFontSymbols, L"1").cy;
     const int width = std::min(w, kMaxCoord) / 5;
     const bool placed = IsPlaced();
     if (!placed) {
