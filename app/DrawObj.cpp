@@ -1,6 +1,6 @@
 #include "app/DrawObj.h"
 
-#include "app/MapViewLink.h"
+#include "app/map/MapViewLink.h"
 #include "live/state/PlaneData.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/MainFrameLinks.h"
 
-#include "app/MapPlaceholder.h"
+#include "app/map/MapPlaceholder.h"
 #include "config/settings/SettingsServices.h"
 #include "core/base/Fallbacks.h"
 #include "core/base/Installed.h"

@@ -1,9 +1,9 @@
 #include "app/ProgramActions.h"
 
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ProgramMenuActions.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsChanges.h"
 #include "core/base/Globals.h"

@@ -1,6 +1,6 @@
 #include "app/ProgramMapSymLinks.h"
 
-#include "app/MapWnd.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/SettingsChanges.h"
 #include "config/symbols/MapSym.h"
 #include "core/gui/AppLinks.h"

@@ -2,10 +2,10 @@
 
 #include "app/MainFrame.h"
 #include "app/MainFrameLinks.h"
-#include "app/MapWnd.h"
 #include "app/ProgramActions.h"
 #include "app/ProgramMenuActions.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/SettingsChanges.h"
 #include "config/store/ZelConfig.h"
 #include "core/base/Globals.h"

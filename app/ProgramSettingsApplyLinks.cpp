@@ -2,9 +2,9 @@
 
 #include "app/DrawObj.h"
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
+#include "app/map/MapWnd.h"
 #include "config/symbols/gui/NavBoxLayout.h"
 #include "live/readers/ReaderThread.h"
 #include "platform/gui/window/MessageQueue.h"

@@ -1,8 +1,8 @@
 #include "app/ProgramSettingsServices.h"
 
-#include "app/MapWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/commands/CommandTables.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsChanges.h"

@@ -1,6 +1,6 @@
 #include "app/ZelDrawThread.h"
 
-#include "app/MapViewLink.h"
+#include "app/map/MapViewLink.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/geo/MapProjection.h"

@@ -1,6 +1,6 @@
 #include "app/ZelTargetThread.h"
 
-#include "app/MapViewLink.h"
+#include "app/map/MapViewLink.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"

@@ -18,11 +18,11 @@
 #undef slots
 
 #include "app/MainFrame.h"
-#include "app/MapStatisticsPage.h"
-#include "app/MapWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapStatisticsPage.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/EventSound.h"
 #include "config/settings/Settings.h"
 #include "config/store/ZelXmlConfig.h"

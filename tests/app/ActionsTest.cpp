@@ -1,8 +1,8 @@
 // ctest-labels: threads
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ProgramActions.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "core/base/Fallbacks.h"
 #include "core/base/Globals.h"
@@ -116,11 +116,7 @@ Outcome Act(CZelmarApp& app, CMainFrame& frame, CMapWnd& map, Via via, int comma
 
 class ActionsTest : public test::ProgramHomeTest {
 protected:
-    static void MakeHome() {
-        const std::string command =
-            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    static void MakeHome() { MakeDemoHome(); }
 };
 
 // The run of a handler through the map window: paused while it ran, going again after.

@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/geo/Units.h"
@@ -26,11 +26,7 @@ namespace {
 
 class ChoiceMenuTest : public test::ProgramHomeTest {
 protected:
-    static void MakeHome() {
-        const std::string command =
-            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    static void MakeHome() { MakeDemoHome(); }
 };
 
 // Runs the command through the map window and, once its menu is up, taps the button with the

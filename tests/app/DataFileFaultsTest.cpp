@@ -83,12 +83,6 @@ private:
 
 class DataFileFaults : public test::ProgramHomeTest {
 protected:
-    static void MakeDemoHome() {
-        const std::string command =
-            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
     static void MakeFifo(const fs::path& path) {
         std::error_code ec;
         fs::remove(path, ec);

@@ -8,9 +8,9 @@
 #undef slots
 
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ZelTargetThread.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "config/store/ZelXmlConfig.h"
 #include "core/base/Globals.h"

@@ -9,8 +9,9 @@
 
 #include "ui/info/InfoStrip.h"
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
+#include "app/ProgramMessages.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "config/store/ZelXmlConfig.h"
 #include "core/base/Globals.h"
@@ -22,6 +23,7 @@
 #include "navdata/task/TaskLock.h"
 #include "platform/gui/window/MessageQueue.h"
 #include "support/DialogDriving.h"
+#include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/FlightFeed.h"
 #include "support/IgcNmea.h"
@@ -43,6 +45,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -58,9 +61,7 @@ class ProgramInfoStrip : public test::ProgramHomeTest {
 protected:
     // The demo home; its profile changed by `change`.
     template <class Change> void MakeHome(Change&& change) {
-        const std::string command =
-            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        MakeDemoHome();
         CZelXmlConfig profile(L"InfoStripProfile");
         ASSERT_NE(profile.Open(W(ProfileFile())), 0);
         change(profile);
@@ -71,11 +72,13 @@ protected:
     // The program as its main starts it; `whileRunning` runs inside its message loop and ends
     // it.
     template <class While>
-    void RunProgram(While&& whileRunning, std::function<void()> afterLoop = {}) {
+    void RunProgram(While&& whileRunning, std::function<void()> afterLoop = {},
+                    std::function<void(CZelmarApp&)> afterStart = {}) {
         test::ProgramRunCodes codes;
-        const bool ok =
-            test::RunProgramAsMain(std::forward<While>(whileRunning), codes,
-                                   {.deadlineMs = 120000, .afterLoop = std::move(afterLoop)});
+        const bool ok = test::RunProgramAsMain(std::forward<While>(whileRunning), codes,
+                                               {.deadlineMs = 120000,
+                                                .afterStart = std::move(afterStart),
+                                                .afterLoop = std::move(afterLoop)});
         ASSERT_TRUE(ok) << codes.exit;
         EXPECT_EQ(codes.loop, 0);
         EXPECT_EQ(codes.exit, 0);
@@ -240,6 +243,124 @@ TEST_F(ProgramInfoStrip, NoGpsDataAndAnInstrumentConnectedAndLost) {
     EXPECT_EQ(lost, L"Borgelt B50 B50-1234\n disconnected!");
     EXPECT_EQ(volumeAfter, UnknownInt);
 }
+
+// The receiver says nothing from the moment the program starts. The reader thread tells the map
+// window once per silence; the pilot is asked whether to choose another input (no), and once
+// the start-up window has gone the strip says "No GPS data!" at the map's top for the default
+// time. Whether the reader tells while start-up waits for a fix behind the start-up window, or
+// already before that wait (a start whose last steps took longer than the reader's silence
+// limit), must not matter.
+struct SilentStart {
+    const char* name;
+    // The reader's silence limit passes between its start and the connect sequence.
+    bool silentBeforeConnect;
+};
+
+void PrintTo(const SilentStart& start, std::ostream* out) {
+    *out << start.name;
+}
+
+class ProgramSilentReceiver : public ProgramInfoStrip,
+                              public ::testing::WithParamInterface<SilentStart> {};
+
+TEST_P(ProgramSilentReceiver, NoGpsDataShowsOnceTheMapIsUp) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    MakeHome([&](CZelXmlConfig& profile) {
+        ASSERT_TRUE(profile.WriteInt(L"System", L"Reader", 0));
+        ASSERT_TRUE(profile.WriteInt(L"System", L"DefaultInfoTimeout", 0));
+        ASSERT_TRUE(profile.WriteInt(L"Hardware", L"HwIndex", -1));
+        ASSERT_TRUE(
+            profile.WriteString(L"SerialReader", L"ComParams", W(pty.Slave() + ":9600,N,8,1")));
+    });
+    // "No data from GPS device. Do you want to select new input?"
+    m_boxes.QueueAnswer(plat::IDNO);
+    std::optional<test::FakeClock> clock(std::in_place, 100000);
+    bool toldEarly = false;
+    bool settled = false;
+    int shownId = -1;
+    std::wstring shownText;
+    int shownTop = -1;
+    bool timedOut = false;
+    const auto asked = [this] {
+        for (const auto& box : m_boxes.ShownBoxes()) {
+            if (box.text.find(L"No data from GPS device") != std::wstring::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto noticesFor = [](const plat::Window* map) {
+        return plat::MessageQueue::Instance().Count(map->Handle(), msg::kNotice, msg::kNotice);
+    };
+    // The threads run before the message loop starts: time passing here passes before the
+    // connect sequence, and the reader's notice is queued ahead of it.
+    const auto slowStart = [&](CZelmarApp& app) {
+        if (!GetParam().silentBeforeConnect) {
+            return;
+        }
+        // Again now and then: the silence counts from the port's opening on the reader's own
+        // thread, which may come after the first step.
+        toldEarly = test::Eventually([&, polls = 0]() mutable {
+            if (polls++ % 20 == 0) {
+                clock->Advance(CReaderThread::kNoDataMs);
+            }
+            return noticesFor(app.GetMapWnd()) > 0;
+        });
+    };
+
+    RunProgram(
+        [&](CZelmarApp& app, CMainFrame& frame) {
+            // Until all that start-up left for the map window has reached it: the reader's
+            // notice of the silence and the question after no fix came.
+            test::When(
+                [&] {
+                    return app.GetReaderThread()->IsNoData() && asked() &&
+                           noticesFor(frame.MapWindow()) == 0;
+                },
+                [&] {
+                    settled = true;
+                    shownId = GetShownInfoId();
+                    shownText = StripText();
+                    if (shownId != 0) {
+                        shownTop = GetInfoStrip()->GetWindowRect().top;
+                    }
+                    Snapshot(frame, std::string("ProgramInfoStrip_NoGpsData_") + GetParam().name);
+                    test::When(
+                        [&, polls = 0]() mutable {
+                            if (polls++ % 40 == 0) {
+                                clock->Advance(CInfoStrip::kDefaultTimeoutMs);
+                            }
+                            return GetShownInfoId() == 0;
+                        },
+                        [&] {
+                            timedOut = true;
+                            clock.reset();
+                            test::ExitThroughTheQuestion(frame);
+                        },
+                        frame.Widget(), 5);
+                },
+                frame.Widget(), 5);
+        },
+        [&] { clock.reset(); }, slowStart);
+    clock.reset();
+
+    if (GetParam().silentBeforeConnect) {
+        EXPECT_TRUE(toldEarly) << "the reader told nothing before the connect sequence";
+    }
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(shownId, CMapWnd::kInfoNoData);
+    EXPECT_EQ(shownText, L"No GPS data!");
+    EXPECT_EQ(shownTop, 0) << "the strip sits at the map's top edge";
+    EXPECT_TRUE(timedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProgramSilentReceiver,
+                         ::testing::Values(SilentStart{"ToldWhileWaitingForAFix", false},
+                                           SilentStart{"ToldBeforeTheConnectSequence", true}),
+                         [](const ::testing::TestParamInfo<SilentStart>& info) {
+                             return info.param.name;
+                         });
 
 // Minimised for the first time, the program says how it is closed; the pilot ticks "Do not
 // show this again". A task that finishes at altitude zero is told twice until the box is

@@ -4,9 +4,9 @@
 #include "app/ActionDialogs.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameLinks.h"
-#include "app/MapWnd.h"
 #include "app/ProgramMessages.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/commands/CommandTables.h"
 #include "config/settings/Settings.h"
 #include "config/symbols/MapSym.h"
@@ -28,6 +28,7 @@
 #include "support/InstalledMapSymbols.h"
 #include "support/ProgramRun.h"
 #include "support/Snapshot.h"
+#include "support/StoppableClock.h"
 
 #include <QApplication>
 #include <QTest>
@@ -438,21 +439,7 @@ TEST(MapInputSimulator, TheArrowSteersTheSimulatedGlider) {
 // the pilot's taps, holds, strokes and keys on the real map window.
 class MapInputProgram : public test::ProgramHomeTest {
 protected:
-    static void MakeHome() {
-        const std::string command =
-            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        const std::filesystem::path profile = Documents() / "Default.xml";
-        std::ifstream in(profile, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string xml = text.str();
-        const std::string repeat = "<REPEAT>-1</REPEAT>";
-        const std::size_t at = xml.find(repeat);
-        ASSERT_NE(at, std::string::npos);
-        xml.replace(at, repeat.size(), "<REPEAT>0</REPEAT>");
-        test::WriteFileBytes(profile, xml);
-    }
+    static void MakeHome() { MakeDemoHome({{"<REPEAT>-1</REPEAT>", "<REPEAT>0</REPEAT>"}}); }
 };
 
 QPoint Q(ScreenPoint p) {
@@ -463,16 +450,51 @@ void Dispatch() {
     plat::MessageQueue::Instance().Dispatch();
 }
 
-// A tap-and-hold: pressed, held until the map recognised the hold (a bounded wait for that
-// event), released.
-void TapAndHold(CMapWnd& map, ScreenPoint p) {
+// The gestures below are made with the program's clock held still, so that each lasts exactly
+// what the test says however slowly the machine runs it: a tap that took the hold time would be
+// a hold. Nothing else of the program runs from the press to the tap's action: the messages the
+// map posts itself for the gesture are handled at once, and whatever else is queued (a newer
+// position of the replay, which moves the map under the stylus) waits for the program's loop.
+
+// The tap action, the action it runs and a tapped task point, in that order.
+void RunTapMessages(CMapWnd& map) {
+    plat::MessageQueue& queue = plat::MessageQueue::Instance();
+    plat::Message m;
+    for (const std::uint32_t posted : {msg::kTapAction, msg::kRunAction, msg::kTaskPointTap}) {
+        while (queue.Peek(m, map.Handle(), posted, posted, true)) {
+            map.Send(m.msg, m.wParam, m.lParam);
+        }
+    }
+}
+
+void Tap(test::StoppableClock& clock, CMapWnd& map, ScreenPoint p) {
+    const test::StoppableClock::Stopped stopped(clock);
+    QTest::mouseClick(map.Widget(), Qt::LeftButton, {}, Q(p));
+    RunTapMessages(map);
+}
+
+// A stroke from `from` through `via` to `to`.
+void Stroke(test::StoppableClock& clock, CMapWnd& map, ScreenPoint from, ScreenPoint via,
+            ScreenPoint to) {
+    const test::StoppableClock::Stopped stopped(clock);
+    QTest::mousePress(map.Widget(), Qt::LeftButton, {}, Q(from));
+    QTest::mouseMove(map.Widget(), Q(via));
+    QTest::mouseRelease(map.Widget(), Qt::LeftButton, {}, Q(to));
+    RunTapMessages(map);
+}
+
+// A tap-and-hold: pressed, the clock moved on by the hold time and the map's hold timer
+// delivered (its look due now), released.
+void TapAndHold(test::StoppableClock& clock, CMapWnd& map, ScreenPoint p) {
+    const test::StoppableClock::Stopped stopped(clock);
     QTest::mousePress(map.Widget(), Qt::LeftButton, {}, Q(p));
-    test::Eventually([&] {
-        QApplication::processEvents();
-        return map.Input().IsTapHold();
-    });
+    map.Send(plat::WM_TIMER, CMapInput::kHoldTimer, 0);
+    EXPECT_FALSE(map.Input().IsTapHold()) << "held before the hold time";
+    clock.Advance(CTapAndHold::kHoldMs);
+    map.Send(plat::WM_TIMER, CMapInput::kHoldTimer, 0);
+    EXPECT_TRUE(map.Input().IsTapHold()) << "no hold after the hold time";
     QTest::mouseRelease(map.Widget(), Qt::LeftButton, {}, Q(p));
-    Dispatch();
+    RunTapMessages(map);
 }
 
 // Whatever modal window the action opened is photographed and closed; its title.
@@ -514,6 +536,9 @@ ScreenPoint FreeSpot(CMapProfile& profile, const ScreenRect& client) {
 
 TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
     MakeHome();
+    // The program's ticks for the whole run, held still around each gesture; let go only after
+    // the program has ended.
+    test::StoppableClock clock;
     bool done = false;
     test::ProgramRunCodes codes;
     const bool started = test::RunProgramAsMain(
@@ -545,10 +570,9 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                     EXPECT_EQ(settings->system.page, CMapWnd::kStatisticsPage);
                     // A tap on the statistics text's right half turns to the next text.
                     const int statPage = settings->system.statPage;
-                    QTest::mouseClick(map->Widget(), Qt::LeftButton, {},
-                                      QPoint(client.Width() * 3 / 4, client.Height() * 2 / 3));
-                    Dispatch();
+                    Tap(clock, *map, ScreenPoint{client.Width() * 3 / 4, client.Height() * 2 / 3});
                     EXPECT_EQ(settings->system.statPage, statPage + 1);
+                    Dispatch();
                     EXPECT_TRUE(test::WriteSnapshot(test::Picture(frame.Widget()),
                                                     "MapInputStatisticsPage"));
                     map->Send(plat::WM_KEYDOWN, 0xC3, 1);
@@ -563,19 +587,17 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                     zoom->GetCenter(zc);
                     QString title;
                     test::Later([&title] { title = CloseModal("MapInputZoomChoice"); });
-                    QTest::mouseClick(map->Widget(), Qt::LeftButton, {}, Q(zc));
-                    Dispatch();
+                    Tap(clock, *map, zc);
                     EXPECT_EQ(map->Input().GetLastCommand(), CMapInput::kCmdZoomChoice);
 
                     // A tap and a tap-and-hold on empty map, and on a waypoint.
                     const ScreenPoint free = FreeSpot(*profile, client);
-                    QTest::mouseClick(map->Widget(), Qt::LeftButton, {}, Q(free));
-                    Dispatch();
+                    Tap(clock, *map, free);
                     EXPECT_FALSE(map->Input().IsTapHold());
                     GeoPoint expected;
                     map->Projection().ToLatLon(free.x, free.y, expected.lon, expected.lat);
                     EXPECT_NEAR(map->Input().TapPosition().lat, expected.lat, 1e-9);
-                    TapAndHold(*map, free);
+                    TapAndHold(clock, *map, free);
                     EXPECT_FALSE(map->Input().IsTapHold()) << "the tap action clears the hold";
                     const CWpContainer* waypoints = FindGlobal<CWpContainer>(L"WpContainer");
                     ASSERT_NE(waypoints, nullptr);
@@ -591,20 +613,18 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                         }
                     }
                     if (wpAt.x >= 0) {
-                        TapAndHold(*map, wpAt);
+                        TapAndHold(clock, *map, wpAt);
                         EXPECT_EQ(map->Input().GetLastCommand(), CMapInput::kCmdCursorInfo);
                         EXPECT_NE(map->Input().GetLastParameter() & CMapInput::kInfoWaypoints, 0);
                         CloseModal("MapInputCursorInfo");
+                        Dispatch();
                         EXPECT_TRUE(test::WriteSnapshot(test::Picture(frame.Widget()),
                                                         "MapInputWaypointHold"));
                     }
 
                     // A swipe to the right: the go-to list sorted from course 0.
-                    QTest::mousePress(map->Widget(), Qt::LeftButton, {}, Q(free));
-                    QTest::mouseMove(map->Widget(), QPoint(free.x + 30, free.y));
-                    QTest::mouseRelease(map->Widget(), Qt::LeftButton, {},
-                                        QPoint(free.x + 60, free.y));
-                    Dispatch();
+                    Stroke(clock, *map, free, ScreenPoint{free.x + 30, free.y},
+                           ScreenPoint{free.x + 60, free.y});
                     EXPECT_EQ(map->Input().GetLastCommand(), CMapInput::kCmdGoto);
                     CloseModal("MapInputSwipeGoto");
 
@@ -623,8 +643,7 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                         ScreenPoint bc;
                         box->GetCenter(bc);
                         test::Later([] { CloseModal("MapInputNavBoxOrientation"); });
-                        QTest::mouseClick(map->Widget(), Qt::LeftButton, {}, Q(bc));
-                        Dispatch();
+                        Tap(clock, *map, bc);
                         EXPECT_EQ(map->Input().GetLastCommand(), CMapInput::kCmdOrientation);
                     }
 
@@ -648,19 +667,21 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                     const ScreenPoint corners[] = {{60, 80}, {180, 90}, {120, 200}};
                     for (const ScreenPoint& c : corners) {
                         m_boxes.QueueAnswer(plat::IDYES);
-                        TapAndHold(*map, c);
+                        TapAndHold(clock, *map, c);
                     }
                     EXPECT_EQ(edit->GetCount(), 3);
                     ASSERT_FALSE(m_boxes.ShownBoxes().empty());
                     EXPECT_EQ(m_boxes.ShownBoxes().back().text, L"Append point?");
+                    // On the leg from the second to the third point.
                     m_boxes.QueueAnswer(plat::IDYES);
-                    TapAndHold(*map, ScreenPoint{150, 145}); // on the leg from 2nd to 3rd point
+                    TapAndHold(clock, *map, ScreenPoint{150, 145});
                     EXPECT_EQ(m_boxes.ShownBoxes().back().text, L"Insert point?");
                     EXPECT_EQ(edit->GetCount(), 4);
                     m_boxes.QueueAnswer(plat::IDYES);
-                    TapAndHold(*map, corners[0]);
+                    TapAndHold(clock, *map, corners[0]);
                     EXPECT_EQ(m_boxes.ShownBoxes().back().text, L"Delete point?");
                     EXPECT_EQ(edit->GetCount(), 3);
+                    Dispatch();
                     EXPECT_TRUE(
                         test::WriteSnapshot(test::Picture(frame.Widget()), "MapInputTaskEdit"));
                     // "Tools" opens its menu above the button; "Invert task" turns the task
@@ -701,8 +722,7 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                     }
                     frame.Send(plat::WM_COMMAND, CMapInput::kCmdEditPoint, 0);
                     EXPECT_TRUE(map->Input().IsPickingPoint());
-                    QTest::mouseClick(map->Widget(), Qt::LeftButton, {}, Q(corners[1]));
-                    Dispatch();
+                    Tap(clock, *map, corners[1]);
                     EXPECT_FALSE(map->Input().IsPickingPoint());
                     EXPECT_EQ(edit->GetCount(), 3) << "picking a point changes nothing by itself";
                     const double before = profile->screenDist;

@@ -1,10 +1,10 @@
-#include "app/MapOverlays.h"
+#include "app/map/MapOverlays.h"
 
 #include "ThreadTestSupport.h"
 #include "app/DrawObj.h"
-#include "app/MapWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "config/symbols/TaskSym.h"
 #include "config/symbols/WarnSym.h"

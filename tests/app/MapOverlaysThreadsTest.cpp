@@ -1,5 +1,5 @@
 // ctest-labels: threads
-#include "app/MapOverlays.h"
+#include "app/map/MapOverlays.h"
 
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"

@@ -2,8 +2,8 @@
 // use no signals.
 #undef slots
 
-#include "app/MapStatisticsPage.h"
-#include "app/MapStatusPage.h"
+#include "app/map/MapStatisticsPage.h"
+#include "app/map/MapStatusPage.h"
 
 #include "ThreadTestSupport.h"
 #include "config/glide/GliderPolar.h"

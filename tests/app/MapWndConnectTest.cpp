@@ -1,4 +1,4 @@
-#include "app/MapWnd.h"
+#include "app/map/MapWnd.h"
 
 #include "ThreadTestSupport.h"
 #include "app/MessageDrain.h"

@@ -1,5 +1,5 @@
 // ctest-labels: threads
-#include "app/MapWnd.h"
+#include "app/map/MapWnd.h"
 
 #include "ThreadTestSupport.h"
 #include "app/DrawObj.h"

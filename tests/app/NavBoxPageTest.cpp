@@ -1,7 +1,7 @@
 // ctest-labels: threads
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsChanges.h"
 #include "config/symbols/NavBoxSym.h"
@@ -42,13 +42,6 @@ constexpr int kFixesBefore = 120;
 // Map updates after the boxes were shown, so that each has taken the newest state.
 constexpr std::uint64_t kUpdatesAfter = 3;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Texts that stand for a figure the box does not have.
 bool IsUnknownText(const std::wstring& text) {
     return text.empty() || text == L"---" || text == L"N/A" || text == L"--:--" ||
@@ -75,19 +68,8 @@ protected:
 
     // The demo home, its flight replayed fast and once.
     static void MakeHome() {
-        const std::string command =
-            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        const fs::path profile = Documents() / "Default.xml";
-        std::string text = ReadText(profile);
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{
-                                           "<DATARATE>20</DATARATE>", "<DATARATE>400</DATARATE>"},
-                                       {"<REPEAT>-1</REPEAT>", "<REPEAT>0</REPEAT>"}}) {
-            const std::size_t at = text.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            text.replace(at, from.size(), to);
-        }
-        test::WriteFileBytes(profile, text);
+        MakeDemoHome({{"<DATARATE>20</DATARATE>", "<DATARATE>400</DATARATE>"},
+                      {"<REPEAT>-1</REPEAT>", "<REPEAT>0</REPEAT>"}});
     }
 
     // Runs the program on a screen of that size, shows the boxes once the flight is under way

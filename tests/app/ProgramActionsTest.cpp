@@ -1,7 +1,7 @@
 #include "app/ProgramActions.h"
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ProgramMenuActions.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/geo/Units.h"

@@ -1,11 +1,11 @@
 #include "app/ProgramParts.h"
 
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ProgramServices.h"
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "config/store/ZelRegConfig.h"
 #include "config/symbols/MapSym.h"
@@ -191,9 +191,7 @@ TEST_F(ProgramRun, WithOneProfileThatOneIsUsedWithoutAsking) {
 // reader, target and draw threads bring it to the map, painted in the frame with the aircraft
 // symbol over the aircraft's position. Frames at two screen sizes are kept for a person.
 TEST_F(ProgramRun, TheDemoHomeReplaysItsFlightOnTheMap) {
-    const std::string command =
-        "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    MakeDemoHome();
     struct Case {
         int width;
         int height;

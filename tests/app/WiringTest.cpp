@@ -1,7 +1,7 @@
 // ctest-labels: threads
 #include "app/MainFrame.h"
-#include "app/MapWnd.h"
 #include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
 #include "config/commands/CommandTables.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsChanges.h"
@@ -93,19 +93,8 @@ class Wiring : public test::ProgramHomeTest {
 protected:
     // The demo home, its flight replayed fast and once.
     static void MakeHome() {
-        const std::string command =
-            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        const fs::path profile = Documents() / "Default.xml";
-        std::string text = ReadText(profile);
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{
-                                           "<DATARATE>20</DATARATE>", "<DATARATE>400</DATARATE>"},
-                                       {"<REPEAT>-1</REPEAT>", "<REPEAT>0</REPEAT>"}}) {
-            const std::size_t at = text.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            text.replace(at, from.size(), to);
-        }
-        test::WriteFileBytes(profile, text);
+        MakeDemoHome({{"<DATARATE>20</DATARATE>", "<DATARATE>400</DATARATE>"},
+                      {"<REPEAT>-1</REPEAT>", "<REPEAT>0</REPEAT>"}});
         // The replay gives at most one fix per pass of the reader thread, so the flight is
         // thinned to every fourth fix (16 s apart): takeoff, the task's turn points, the
         // airspaces and the landing all stay on its way.

@@ -2,7 +2,7 @@
 #include "app/ZelTargetThread.h"
 
 #include "ThreadTestSupport.h"
-#include "app/MapViewLink.h"
+#include "app/map/MapViewLink.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"

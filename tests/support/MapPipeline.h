@@ -9,10 +9,10 @@
 // and how many renders and updates there were.
 
 #include "MapScene.h"
-#include "app/MapWnd.h"
 #include "app/ProgramMessages.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
+#include "app/map/MapWnd.h"
 #include "live/computer/PlaneUpdate.h"
 #include "live/readers/NotifyPoster.h"
 #include "live/readers/ReaderThread.h"

@@ -23,9 +23,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace test {
 
@@ -155,6 +160,31 @@ protected:
                        "\t<Version>\r\n\t\t<VERSION>2.3</VERSION>\r\n\t</Version>\r\n"
                        "</CONFIG>\r\n");
     }
+
+#ifdef ZEL_DEMO_SCRIPT
+    // The demo home that scripts/run makes (data/make_demo.py) in the documents folder, with
+    // each (from, to) of `edits` replaced once in its profile; a text the profile lacks fails
+    // the test.
+    static void MakeDemoHome(const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+        const std::string command =
+            "python3 '" ZEL_DEMO_SCRIPT "' '" + Documents().string() + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        if (edits.empty()) {
+            return;
+        }
+        const std::filesystem::path profile = Documents() / "Default.xml";
+        std::ifstream in(profile, std::ios::binary);
+        std::ostringstream read;
+        read << in.rdbuf();
+        std::string text = read.str();
+        for (const auto& [from, to] : edits) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        WriteFileBytes(profile, text);
+    }
+#endif
 
     // The MacCready value a profile file holds: -1 when it holds none, -2 when it cannot be
     // read.

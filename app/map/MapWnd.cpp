@@ -1,16 +1,16 @@
-#include "app/MapWnd.h"
+#include "app/map/MapWnd.h"
 
 #include "app/ActionDialogs.h"
 #include "app/DrawObj.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameLinks.h"
-#include "app/MapStatisticsPage.h"
-#include "app/MapStatusPage.h"
 #include "app/MessageDrain.h"
 #include "app/ProgramMessages.h"
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/ZelTargetThread.h"
+#include "app/map/MapStatisticsPage.h"
+#include "app/map/MapStatusPage.h"
 #include "config/settings/EventSound.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsApplyLinks.h"
@@ -78,6 +78,11 @@ struct NoHost : MapWndHost {
     bool AreThreadsResumed() override { return true; }
     void ResumeMapThreads() override {}
 };
+
+void ShowNoGpsData(MapWndHost& host) {
+    host.ShowInfo(CMapWnd::kInfoNoData, LoadStr(45220, L"Information"),
+                  LoadStr(45318, L"No GPS data!"), CMapWnd::kInfoNoDataPercent);
+}
 
 } // namespace
 
@@ -322,8 +327,7 @@ plat::LResult CMapWnd::OnNotice(plat::WParam code, plat::LParam parameter) {
         return ShowOneTimeNotice(static_cast<int>(parameter));
     case 2:
         if (parameter == kInfoNoData) {
-            Host().ShowInfo(kInfoNoData, LoadStr(45220, L"Information"),
-                            LoadStr(45318, L"No GPS data!"), kInfoNoDataPercent);
+            ShowNoGpsData(Host());
         }
         return 0;
     case 3: {
@@ -485,6 +489,16 @@ void CMapWnd::OnConnect() {
     RefreshWarningSymbol();
     Host().CreateInfoStrip();
     Host().OfferLanguages();
+    // The reader tells of a silent receiver once, when the silence begins. A start whose last
+    // steps outlast its limit has that notice dispatched before the strip exists, and the pilot
+    // would never learn that nothing comes; one told during the waits above may have timed out
+    // behind the languages dialog. So the map, once it is up, says it itself while the receiver
+    // is still silent (a notice still queued only shows the same message again).
+    CReaderThread* reader = Reader();
+    if (reader != nullptr && reader->GetMode() == CReaderThread::kModeSerial &&
+        reader->IsNoData()) {
+        ShowNoGpsData(Host());
+    }
     // Until the first fix the map shows what exists.
     Update(1, nullptr);
 }

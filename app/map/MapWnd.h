@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/MapOverlays.h"
-#include "app/MapViewLink.h"
 #include "app/map/MapInput.h"
+#include "app/map/MapOverlays.h"
+#include "app/map/MapViewLink.h"
 #include "core/base/Fallbacks.h"
 #include "core/geo/MapProjection.h"
 #include "core/types/Color.h"

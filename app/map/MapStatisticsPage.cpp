@@ -1,4 +1,4 @@
-#include "app/MapStatisticsPage.h"
+#include "app/map/MapStatisticsPage.h"
 
 #include "config/glide/GliderPolar.h"
 #include "config/settings/Settings.h"

@@ -1,4 +1,4 @@
-#include "app/MapOverlays.h"
+#include "app/map/MapOverlays.h"
 
 #include "app/ZelDrawThread.h"
 #include "config/settings/Settings.h"

@@ -1,4 +1,4 @@
-#include "app/MapStatusPage.h"
+#include "app/map/MapStatusPage.h"
 
 #include "config/settings/Settings.h"
 #include "core/base/ZelTime.h"

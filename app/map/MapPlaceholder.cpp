@@ -1,4 +1,4 @@
-#include "app/MapPlaceholder.h"
+#include "app/map/MapPlaceholder.h"
 
 #include "app/ProgramMessages.h"
 #include "app/SplashWnd.h"
