@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameLinks.h"
 #include "app/ProgramActions.h"
+#include "app/ProgramDialogs.h"
 #include "app/ProgramMenuActions.h"
 #include "app/ZelmarApp.h"
 #include "app/map/MapWnd.h"
@@ -75,6 +76,12 @@ struct AppStartup : MapWndHost {
         auto* actions = FindGlobal<CProgramActions>(L"ProgramActions");
         return actions != nullptr ? actions->Dialogs() : MapWndHost::TaskEditDialogs();
     }
+    // The task point dialog on a point the pilot picked on the map, over the map window.
+    bool EditTaskPoint(CTask& task, int index) override {
+        const CZelmarApp* app = GetApp();
+        return CProgramDialogs::RunTaskPoint(app != nullptr ? app->GetMapWnd() : nullptr, task,
+                                             index);
+    }
     static void RunAction(int command, int parameter) {
         const CZelmarApp* app = GetApp();
         if (auto* map = dynamic_cast<CMapWnd*>(app != nullptr ? app->GetMapWnd() : nullptr)) {
@@ -91,6 +98,8 @@ CMapWnd* AppMapWnd() {
 } // namespace
 
 struct CProgramParts::FrameLinks : MainFrameLinks {
+    FrameLinks() { actions.SetDialogs(&dialogs); }
+
     std::unique_ptr<plat::Window> MakeMapWindow() override {
         auto map = std::make_unique<CMapWnd>();
         map->SetHost(&startup);
@@ -139,6 +148,9 @@ struct CProgramParts::FrameLinks : MainFrameLinks {
     }
 
     AppStartup startup;
+    // The actions' dialogs, also those of task editing on the map (TaskEditDialogs); they
+    // outlive the actions that point at them.
+    CProgramDialogs dialogs;
     CProgramActions actions;
     ScopedGlobal actionsRegistered{actions};
     ScopedInstall<MainFrameLinks> installed{*this};

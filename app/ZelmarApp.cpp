@@ -602,6 +602,7 @@ void CZelmarApp::StartThreads(bool keepReader) {
             if (g.hardware) {
                 g.hardware->AttachReaderThread(nullptr);
             }
+            UnregisterGlobal(*m_reader);
             m_reader.reset();
         }
         ReaderServices services;
@@ -612,6 +613,8 @@ void CZelmarApp::StartThreads(bool keepReader) {
             services.onSentence = g.hardware->SentenceSink();
         }
         m_reader = std::make_unique<CReaderThread>(L"ReaderThread", 0, 3, std::move(services));
+        // The lists and dialogs that show live figures find it by name.
+        RegisterGlobal(*m_reader);
         if (g.hardware) {
             g.hardware->AttachReaderThread(m_reader.get());
         }
@@ -701,6 +704,7 @@ void CZelmarApp::StopThreads(bool keepReader) {
             g.hardware->AttachReaderThread(nullptr);
         }
         m_applyLinks->SetReaderThread(nullptr);
+        UnregisterGlobal(*m_reader);
         m_reader.reset();
     }
     // 7. An orderly stop leaves nothing to recover.

@@ -1,5 +1,6 @@
 #include "core/codec/TextBasics.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <locale>
 #include <stdexcept>
@@ -150,6 +151,18 @@ bool EqualsNoCaseUnicode(std::wstring_view a, std::wstring_view b) {
         }
     }
     return true;
+}
+
+int CompareNoCaseUnicode(std::wstring_view a, std::wstring_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const wchar_t ca = UnicodeLower(a[i]);
+        const wchar_t cb = UnicodeLower(b[i]);
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 std::wstring UpperInProcessLocale(std::wstring_view text) {

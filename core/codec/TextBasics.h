@@ -90,6 +90,9 @@ wchar_t UnicodeLower(wchar_t c);
 wchar_t UnicodeUpper(wchar_t c);
 std::wstring UnicodeUpper(std::wstring_view text);
 bool EqualsNoCaseUnicode(std::wstring_view a, std::wstring_view b);
+// The order of two texts by that mapping (-1, 0, 1), a prefix before the longer text: lists
+// sorted by name come out the same in every process locale.
+int CompareNoCaseUnicode(std::wstring_view a, std::wstring_view b);
 
 // Upper case under the process locale (towupper), as the settings readers have always taken
 // their unit and zone keys.

@@ -21,6 +21,18 @@ void CTargetContainer::RemoveEntry(int index) {
     m_entries[static_cast<std::size_t>(m_count)].CopyFrom(CTargetHistPoint{});
 }
 
+void CTargetContainer::ForgetSource(const CTargetPoint* source) {
+    if (source == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m_count; ++i) {
+        auto& entry = m_entries[static_cast<std::size_t>(i)];
+        if (entry.source == source) {
+            entry.source = nullptr;
+        }
+    }
+}
+
 void CTargetContainer::Add(const CTargetData& target) {
     const std::uint32_t now = plat::TickCount();
 

@@ -32,6 +32,9 @@ public:
     int GetCount() const { return m_count; }
     // The entry at index (0 .. GetCount() - 1); null outside.
     const CTargetHistPoint* GetEntry(int index) const;
+    // The point an entry came from is going away: the entries keep their copies of its name
+    // and position but no longer name it as their source.
+    void ForgetSource(const CTargetPoint* source);
 
 private:
     // Removes entry index; the ones after it move down by one.

@@ -25,19 +25,6 @@ namespace {
 // The sliced update starts at the last entry.
 constexpr int kNavIndexAtEnd = std::numeric_limits<int>::max();
 
-// Case-insensitive order of two names, the same in every process locale.
-int CompareNoCase(std::wstring_view a, std::wstring_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const wchar_t ca = codec::UnicodeLower(a[i]);
-        const wchar_t cb = codec::UnicodeLower(b[i]);
-        if (ca != cb) {
-            return ca < cb ? -1 : 1;
-        }
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 // Each "&" doubled, so that a name shows as it is in a dialog text.
 std::wstring DoubleAmpersands(std::wstring_view text) {
     std::wstring out;
@@ -160,7 +147,9 @@ int CWpContainer::WrapIndex(int index, int step) const {
 }
 
 void CWpContainer::SortByName() {
-    Sort([](const CWp* a, const CWp* b) { return CompareNoCase(a->name.View(), b->name.View()); });
+    Sort([](const CWp* a, const CWp* b) {
+        return codec::CompareNoCaseUnicode(a->name.View(), b->name.View());
+    });
 }
 
 void CWpContainer::SortByDistance(std::vector<int>& order) const {

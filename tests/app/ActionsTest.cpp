@@ -146,17 +146,17 @@ void RunTheDialogActions(CZelmarApp& app, CMainFrame& frame, CMapWnd& map) {
         {30105, 0, Via::Post, 30105, "ActionDialogs::RunFlightProperties"},
         {30104, 0, Via::Post, 30104, "ActionDialogs::RunWind"},
         {30308, 0, Via::Post, 30104, "ActionDialogs::RunWind"},
-        {30106, 0, Via::Post, 30106, "ActionDialogs::RunGoto"},
-        {30106, 1570796, Via::Post, 30106, "ActionDialogs::RunGoto"},
-        {30307, 0, Via::Button, 30106, "ActionDialogs::RunGoto"},
-        {30111, 0, Via::Post, 30111, "ActionDialogs::RunTask"},
-        {30311, 0, Via::Button, 30111, "ActionDialogs::RunTask"},
+        {30106, 0, Via::Post, 30106, nullptr},
+        {30106, 1570796, Via::Post, 30106, nullptr},
+        {30307, 0, Via::Button, 30106, nullptr},
+        {30111, 0, Via::Post, 30111, nullptr},
+        {30311, 0, Via::Button, 30111, nullptr},
         {30112, 1, Via::Post, 30112, "ActionDialogs::RunCursorInfo"},
         {30114, 0, Via::Post, 30114, "ActionDialogs::RunDisplayOptions"},
         {30323, 0, Via::Button, 30114, "ActionDialogs::RunDisplayOptions"},
         {30115, 0, Via::Post, 30115, "ActionDialogs::RunFileReplay"},
-        {30117, 0, Via::Post, 30117, "ActionDialogs::RunPointEdit"},
-        {30330, 0, Via::Post, 30117, "ActionDialogs::RunPointEdit"},
+        {30117, 0, Via::Post, 30117, nullptr},
+        {30330, 0, Via::Post, 30117, nullptr},
         {30118, 0, Via::Post, 30118, "ActionDialogs::RunTeam"},
         {30332, 0, Via::Post, 30118, "ActionDialogs::RunTeam"},
         // The choices and the menu: their dialogs exist.
@@ -312,7 +312,7 @@ void RunTaskEditingOnTheMap(CZelmarApp& app, CMainFrame& frame, CMapWnd& map, CS
     const Outcome list = Act(app, frame, map, Via::Button, 31003);
     EXPECT_FALSE(map.IsTaskEditing());
     ExpectPausedRun(list, 30111, "the task list");
-    EXPECT_TRUE(list.Reached("ActionDialogs::RunTask"));
+    EXPECT_EQ(list.modals.size(), 1u) << "no task dialog came up";
     EXPECT_FALSE(settings.taskOptions.openMapTaskEdit);
 }
 

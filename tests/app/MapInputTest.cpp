@@ -623,10 +623,15 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                     }
 
                     // A swipe to the right: the go-to list sorted from course 0.
+                    bool gotoShown = false;
+                    test::Later([&gotoShown] {
+                        gotoShown = QApplication::activeModalWidget() != nullptr;
+                        CloseModal("MapInputSwipeGoto");
+                    });
                     Stroke(clock, *map, free, ScreenPoint{free.x + 30, free.y},
                            ScreenPoint{free.x + 60, free.y});
                     EXPECT_EQ(map->Input().GetLastCommand(), CMapInput::kCmdGoto);
-                    CloseModal("MapInputSwipeGoto");
+                    EXPECT_TRUE(gotoShown) << "no go-to list";
 
                     // A tap on a navigation box that names a menu entry.
                     profile->showNavBoxes = true;
@@ -722,7 +727,14 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                     }
                     frame.Send(plat::WM_COMMAND, CMapInput::kCmdEditPoint, 0);
                     EXPECT_TRUE(map->Input().IsPickingPoint());
+                    // The picked point opens the task point dialog; it is closed unchanged.
+                    bool pointShown = false;
+                    test::Later([&pointShown] {
+                        pointShown = QApplication::activeModalWidget() != nullptr;
+                        CloseModal("MapInputTaskPointDialog");
+                    });
                     Tap(clock, *map, corners[1]);
+                    EXPECT_TRUE(pointShown) << "no task point dialog";
                     EXPECT_FALSE(map->Input().IsPickingPoint());
                     EXPECT_EQ(edit->GetCount(), 3) << "picking a point changes nothing by itself";
                     const double before = profile->screenDist;

@@ -14,6 +14,7 @@
 #include "support/DialogDriving.h"
 #include "support/RegSandbox.h"
 #include "support/Snapshot.h"
+#include "support/VolkUploadFixture.h"
 #include "support/emulators/PtyDevice.h"
 #include "support/emulators/VolkEmulator.h"
 
@@ -31,47 +32,7 @@ namespace {
 
 using test::When;
 
-class DlgUploadVolkTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        plat::Screen::Reset();
-        CTimeoutDialog::SetDialogSettings(DialogSettings{0, true});
-        CTimeoutDialog::SetMainFrame(plat::kNoWindow);
-        ASSERT_TRUE(m_device.Ok());
-        m_settings.loger.pilot.Add(L"Jane Doe");
-        m_settings.loger.regNum.Add(L"D-1234");
-        m_settings.loger.cid.Add(L"JD");
-        m_settings.system.polar.name = L"ASW 24";
-        m_settings.hardware.devDefDevice = L"Volkslogger";
-        m_settings.hardware.autoCloseUpload = false;
-        // The automatic search covers the one port the recorder is on.
-        m_settings.ports.Add(plat::AnsiToWide(m_device.Path()));
-
-        for (const wchar_t* c : {L"C4658450N00823950EBuochs", L"C4644700N00802633EBrienz",
-                                 L"C4644000N00727600EGurnigel", L"C4658450N00823950EBuochs"}) {
-            m_task.AddPoint(false)->ParseIgcC(c);
-        }
-        m_task.takeoff.ParseIgcC(L"C4658450N00823950EBuochs");
-        m_task.Recalculate();
-        m_folder.Add("VolkLink.so", "", ZEL_VOLKLINK);
-        m_list.Scan(m_folder.WidePath());
-    }
-    void TearDown() override {
-        CDevDriver::SetDriverFolder(std::wstring());
-        CTimeoutDialog::SetDialogSettings(std::nullopt);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    test::RegSandbox m_registry;
-    test::VolkEmulator m_recorder;
-    test::PtyDevice m_device{m_recorder};
-    CSettings m_settings{L"Settings"};
-    ScopedGlobal m_globalSettings{m_settings};
-    CDevDriverList m_list;
-    ScopedGlobal m_globalList{m_list};
-    test::DriverFolder m_folder;
-    CTask m_task{L"EditTask"};
-};
+class DlgUploadVolkTest : public test::VolkUploadFixture {};
 
 TEST_F(DlgUploadVolkTest, TheDeclarationReachesTheRecorder) {
     ASSERT_EQ(m_list.GetCount(), 1);

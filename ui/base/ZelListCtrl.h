@@ -1,11 +1,16 @@
 #pragma once
 
 #include "platform/gui/dialog/DialogIds.h"
+#include "platform/gui/draw/Color.h"
 #include "platform/gui/draw/Font.h"
 #include "platform/gui/window/Window.h"
 
+#include "ui/base/TapAndHold.h"
+
 #include <QPointer>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QScrollBar;
@@ -34,6 +39,11 @@ inline constexpr int NM_CLICK = -2;
 inline constexpr int NM_DBLCLK = -3;
 inline constexpr int LVN_ITEMCHANGED = -101;
 inline constexpr int LVN_BEGINDRAG = -109;
+// Columns and a header row: a list with columns shows a header row (tapping a column's title
+// sends LVN_COLUMNCLICK with subItem = the column; dragging a title onto another reorders the
+// columns); rows scroll sideways when the columns are wider than the list.
+inline constexpr int LVN_COLUMNCLICK = -108;
+inline constexpr int kListTapAndHold = 1000; // WM_NOTIFY code a tap-and-hold on a row sends
 inline constexpr unsigned LVIS_FOCUSED = 0x0001;
 inline constexpr unsigned LVIS_SELECTED = 0x0002;
 inline constexpr unsigned LVIS_DROPHILITED = 0x0008;
@@ -132,6 +142,34 @@ public:
     int GetDropTarget() const { return m_dropTarget; }
     bool IsCapturing() const { return m_capturing; }
 
+    // Columns (none by default: a list without columns has no header row and draws its rows
+    // across the whole width). Widths are in pixels.
+    int InsertColumn(int column, std::wstring title, int width); // returns its index
+    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    int GetColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    std::wstring GetColumnTitle(int column) const;
+    // The columns in display order (the header's order array); SetColumnOrder refuses anything
+    // but a permutation of every column.
+    std::vector<int> GetColumnOrder() const;
+    bool SetColumnOrder(const std::vector<int>& order);
+    void SetColumnArrow(int column, int arrow); // 1 up, -1 down, 0 none
+    int GetColumnArrow(int column) const;
+    int GetHeaderHeight() const;                 // 0 without columns
+    int GetScrollX() const { return m_scrollX; } // sideways scroll in pixels
+    void SetScrollX(int x);
+    // The sum of the column widths.
+    int GetTotalColumnWidth() const;
+    // A column's title rectangle in the header (client pixels, with the sideways scroll);
+    // false for no such column.
+    bool GetHeaderItemRect(int column, ScreenRect& rect) const;
+
+    // The letters typed so far (cleared after kTypeResetMs without a letter).
+    const std::wstring& GetTypedText() const { return m_typed; }
+    static constexpr std::uint32_t kTypeResetMs = 1000;
+    // The timer that watches a press for a tap-and-hold while the stylus is down.
+    static constexpr std::uintptr_t kHoldTimerId = 0x7A48;
+
     plat::LResult OnMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override;
 
     // The font rows are drawn in: the settings' "ListItem" font, the default font without
@@ -148,12 +186,25 @@ protected:
     virtual void DrawItem(plat::DC& dc, int row, const ScreenRect& rect, unsigned state);
     // A dragged row was dropped on another row. The base does nothing.
     virtual void OnItemMoved(int source, int target);
+    // Typed letters: the list gathers them (reset after kTypeResetMs without a letter,
+    // plat::TickCount) and selects, focuses and shows the row FindItem returns (-1: nothing
+    // happens). startRow: for a first letter the row after the focused one (so that the same
+    // letter again moves on), for further letters the focused row itself. The base finds
+    // nothing.
+    virtual int FindItem(const std::wstring& typed, int startRow);
+    // A tap on a column's title. The base tells the parent (LVN_COLUMNCLICK); a list that
+    // handles the tap itself returns true and the parent hears nothing.
+    virtual bool OnColumnClick(int column);
 
     // The colours of the program's lists: a selected, drop-highlighted or drop-target row in the
     // system highlight colours, other rows white (odd rows) or light grey 0xC0C0C0 (even rows);
     // a focused row gets a dotted frame. The DC's text colour is set to match and its
     // background made transparent.
     void DrawRowBackground(plat::DC& dc, int row, const ScreenRect& rect, unsigned state) const;
+    // The same with the colour of an unmarked row given by the list (a marked row still takes
+    // the highlight colours), text black.
+    void DrawRowBackground(plat::DC& dc, int row, const ScreenRect& rect, unsigned state,
+                           Color fill) const;
 
     // Range selection by stylus (see the class comment); returns the row under the stylus, -1
     // when no row can be measured.
@@ -173,7 +224,22 @@ private:
     void Paint(plat::DC& dc, const ScreenRect& area);
     void SetTop(int top);
     void UpdateScrollBar();
-    void Notify(ListNotify& record);
+    plat::LResult Notify(ListNotify& record);
+    void FocusFrame(plat::DC& dc, const ScreenRect& rect, Color text) const;
+    // Header row.
+    bool OnHeaderPress(int x, int y);
+    void OnHeaderMove(int x, int y);
+    void OnHeaderRelease(int x, int y);
+    int HeaderHitTest(int x) const;
+    void PaintHeader(plat::DC& dc);
+    void DrawArrow(plat::DC& dc, const ScreenRect& cell, int arrow) const;
+    void NormaliseScrollX();
+    // Typed letters and the tap-and-hold watch.
+    void OnChar(char32_t c);
+    int FocusedRow() const;
+    void StartHold(int x, int y);
+    void CheckHold();
+    void EndHold();
     void NotifyClick(int code, int row, unsigned newState, unsigned oldState, int x, int y);
     void ChangeState(int row, unsigned state, unsigned mask, bool notify);
     void SelectOnly(int row);
@@ -203,6 +269,29 @@ private:
     ScreenPoint m_pressPoint;
     int m_pressRow = -1;
     QPointer<QScrollBar> m_scrollBar;
+    QPointer<QScrollBar> m_hScrollBar;
+
+    struct Column {
+        std::wstring title;
+        int width = 0;
+        int arrow = 0;
+    };
+    std::vector<Column> m_columns;
+    std::vector<int> m_columnOrder;
+    int m_scrollX = 0;
+    // A press on the header: the column pressed, where, and whether it became a drag.
+    bool m_headerActive = false;
+    int m_headerPress = -1;
+    ScreenPoint m_headerPressPoint;
+    bool m_headerDragging = false;
+    std::wstring m_typed;
+    std::uint32_t m_lastTypeTick = 0;
+    CTapAndHold m_hold;
+    int m_holdRow = -1;
+    bool m_holdTimer = false;
+    bool m_holdReported = false;
+    // The parent answered the hold: the press is over, its release is no click.
+    bool m_holdTaken = false;
     bool m_settingScroll = false;
     bool m_rowEndedSelected = true; // SelectRangeTo's row ended selected
 };

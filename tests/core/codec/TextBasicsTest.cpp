@@ -158,6 +158,11 @@ TEST(TextBasics, UnicodeCaseIgnoresTheProcessLocale) {
     EXPECT_TRUE(codec::EqualsNoCaseUnicode(L"\u00c4rger", L"\u00e4RGER"));
     EXPECT_FALSE(codec::EqualsNoCaseUnicode(L"\u00c4rger", L"Arger"));
     EXPECT_FALSE(codec::EqualsNoCaseUnicode(L"a", L"ab"));
+    EXPECT_EQ(codec::CompareNoCaseUnicode(L"\u00c4rger", L"\u00e4RGER"), 0);
+    EXPECT_EQ(codec::CompareNoCaseUnicode(L"alpha", L"BRAVO"), -1);
+    EXPECT_EQ(codec::CompareNoCaseUnicode(L"Bravo", L"alpha"), 1);
+    EXPECT_EQ(codec::CompareNoCaseUnicode(L"ab", L"AB c"), -1) << "a prefix comes first";
+    EXPECT_EQ(codec::CompareNoCaseUnicode(L"", L""), 0);
 }
 
 TEST(TextBasics, UpperInProcessLocaleTakesAsciiAnywhere) {

@@ -5,6 +5,7 @@
 #include "platform/gui/draw/DC.h"
 #include "platform/gui/window/Application.h"
 #include "platform/os/Screen.h"
+#include "support/FakeClock.h"
 #include "support/Snapshot.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ public:
     ~Host() override { Destroy(); }
     std::vector<ListNotify> notes;
     std::function<void(const ListNotify&)> onNotify;
+    plat::LResult holdAnswer = 0; // what the dialog answers a tap-and-hold
     plat::LResult OnMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) override {
         if (msg == plat::WM_NOTIFY) {
             const auto& note = *reinterpret_cast<const ListNotify*>(lParam);
@@ -45,7 +47,7 @@ public:
             if (onNotify) {
                 onNotify(note);
             }
-            return 0;
+            return note.code == kListTapAndHold ? holdAnswer : 0;
         }
         return plat::Dialog::OnMessage(msg, wParam, lParam);
     }
@@ -60,13 +62,31 @@ public:
     }
 };
 
-// A list that draws its rows' numbers and keeps what was moved.
+// A list that draws its rows' numbers and keeps what was moved; given names, typed letters
+// find the first name from the start row on that begins with them.
 class RowList : public CZelListCtrl {
 public:
     std::vector<std::pair<int, int>> moved;
+    std::vector<std::wstring> names;
+    std::vector<std::pair<std::wstring, int>> searches;
     using CZelListCtrl::CheckColumnWidth;
 
 protected:
+    int FindItem(const std::wstring& typed, int startRow) override {
+        if (names.empty()) {
+            return CZelListCtrl::FindItem(typed, startRow);
+        }
+        searches.emplace_back(typed, startRow);
+        const int count = static_cast<int>(names.size());
+        for (int i = 0; i < count; ++i) {
+            const int row = (startRow + i) % count;
+            if (names[static_cast<std::size_t>(row)].starts_with(typed)) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
     void DrawItem(plat::DC& dc, int row, const ScreenRect& rect, unsigned state) override {
         DrawRowBackground(dc, row, rect, state);
         dc.SelectFont(ListItemFont());
@@ -353,6 +373,203 @@ TEST_F(ZelListCtrlTest, PaintsRowsInTheListColours) {
     EXPECT_EQ(colourAt(4), 0xC0C0C0u);
     // A scroll bar came with more rows than fit.
     EXPECT_LT(list.RowArea().right, list.GetClientRect().right);
+}
+
+// ---- columns, typed letters and tap-and-hold ---------------------------------------------------
+
+TEST_F(ZelListCtrlTest, AListWithoutColumnsHasNoHeaderAndNoSidewaysScroll) {
+    Make(CZelListCtrl::kSingleSel, 40);
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_EQ(list.GetHeaderHeight(), 0);
+    EXPECT_EQ(list.RowArea().top, 0);
+    EXPECT_EQ(list.RowArea().bottom, list.GetClientRect().bottom);
+    EXPECT_EQ(list.GetCountPerPage(), list.GetClientRect().Height() / list.GetItemHeight());
+    ScreenRect r;
+    ASSERT_TRUE(list.GetItemRect(0, r));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, list.RowArea().right);
+    list.SetFocus();
+    QTest::keyClick(W(), Qt::Key_Right);
+    EXPECT_EQ(list.GetScrollX(), 0);
+    // Typed letters find nothing in a list that does not look: the selection stays.
+    list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    QTest::keyClicks(W(), "ab");
+    EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
+TEST_F(ZelListCtrlTest, HeaderTapsReportTheColumnAndDragsReorderTheTitles) {
+    Make(CZelListCtrl::kSingleSel, 30);
+    EXPECT_EQ(list.InsertColumn(0, L"One", 40), 0);
+    EXPECT_EQ(list.InsertColumn(1, L"Two", 40), 1);
+    EXPECT_EQ(list.InsertColumn(2, L"Three", 40), 2);
+    ASSERT_GT(list.GetHeaderHeight(), 0);
+    EXPECT_EQ(list.RowArea().top, list.GetHeaderHeight());
+    EXPECT_EQ(list.GetColumnOrder(), (std::vector<int>{0, 1, 2}));
+    const auto title = [&](int column) {
+        ScreenRect r;
+        EXPECT_TRUE(list.GetHeaderItemRect(column, r));
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    QTest::mouseClick(W(), Qt::LeftButton, {}, title(1));
+    ASSERT_EQ(host.Notes(LVN_COLUMNCLICK).size(), 1u);
+    EXPECT_EQ(host.Notes(LVN_COLUMNCLICK)[0].subItem, 1);
+    // A header tap is no row tap.
+    EXPECT_TRUE(host.Notes(NM_CLICK).empty());
+    EXPECT_EQ(list.GetSelectedCount(), 0);
+
+    // Dragging "One" onto "Three" puts it there; the tap that became a drag is no click.
+    QTest::mousePress(W(), Qt::LeftButton, {}, title(0));
+    QTest::mouseMove(W(), title(2));
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, title(2));
+    EXPECT_EQ(list.GetColumnOrder(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(host.Notes(LVN_COLUMNCLICK).size(), 1u);
+    QTest::mousePress(W(), Qt::LeftButton, {}, title(0));
+    QTest::mouseMove(W(), title(1));
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, title(1));
+    EXPECT_EQ(list.GetColumnOrder(), (std::vector<int>{0, 1, 2}));
+    // Dropped on itself or off the titles: no change.
+    QTest::mousePress(W(), Qt::LeftButton, {}, title(2));
+    QTest::mouseMove(W(), title(2) + QPoint(0, 40));
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, title(2) + QPoint(0, 40));
+    EXPECT_EQ(list.GetColumnOrder(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(host.Notes(LVN_COLUMNCLICK).size(), 1u);
+
+    // Orders that are no permutation of the columns are refused.
+    EXPECT_FALSE(list.SetColumnOrder({0, 1}));
+    EXPECT_FALSE(list.SetColumnOrder({0, 0, 1}));
+    EXPECT_FALSE(list.SetColumnOrder({0, 1, 3}));
+    EXPECT_TRUE(list.SetColumnOrder({2, 0, 1}));
+    EXPECT_EQ(list.GetColumnOrder(), (std::vector<int>{2, 0, 1}));
+    list.SetColumnArrow(2, 1);
+    list.SetColumnArrow(0, -7);
+    list.SetColumnArrow(9, 1); // no such column
+    EXPECT_EQ(list.GetColumnArrow(2), 1);
+    EXPECT_EQ(list.GetColumnArrow(0), -1);
+    EXPECT_EQ(list.GetColumnArrow(1), 0);
+}
+
+TEST_F(ZelListCtrlTest, ColumnsWiderThanTheListScrollSideways) {
+    Make(CZelListCtrl::kSingleSel, 40);
+    const int width = list.GetClientRect().Width();
+    list.InsertColumn(0, L"Wide", width);
+    list.InsertColumn(1, L"Wider", width / 2);
+    const ScreenRect area = list.RowArea();
+    // Both bars: the rows end above the sideways one.
+    EXPECT_LT(area.bottom, list.GetClientRect().bottom);
+    EXPECT_LT(area.right, list.GetClientRect().right);
+    EXPECT_EQ(list.GetCountPerPage(), area.Height() / list.GetItemHeight());
+    ScreenRect row;
+    ASSERT_TRUE(list.GetItemRect(0, row));
+    EXPECT_EQ(row.Width(), width + width / 2);
+
+    list.SetFocus();
+    QTest::keyClick(W(), Qt::Key_Right);
+    EXPECT_GT(list.GetScrollX(), 0);
+    ASSERT_TRUE(list.GetItemRect(0, row));
+    EXPECT_EQ(row.left, -list.GetScrollX());
+    ScreenRect title;
+    ASSERT_TRUE(list.GetHeaderItemRect(1, title));
+    EXPECT_EQ(title.left, width - list.GetScrollX());
+    // Never past either end.
+    list.SetScrollX(100000);
+    EXPECT_EQ(list.GetScrollX(), width + width / 2 - area.Width());
+    list.SetScrollX(-5);
+    EXPECT_EQ(list.GetScrollX(), 0);
+    const QImage shot = host.Widget()->grab().toImage();
+    EXPECT_TRUE(test::WriteSnapshot(shot, "ui_base_list_columns"));
+}
+
+TEST_F(ZelListCtrlTest, TypedLettersGatherAndStartAgainAfterASecond) {
+    test::FakeClock clock(5000);
+    Make(CZelListCtrl::kSingleSel, 6);
+    list.names = {L"alpha", L"bravo", L"bristol", L"charlie", L"brig", L"delta"};
+    list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetSelectionMark(0);
+    list.SetFocus();
+    QTest::keyClick(W(), Qt::Key_B);
+    EXPECT_EQ(Selected(), (std::vector<int>{1}));
+    EXPECT_EQ(list.GetItemState(1, LVIS_FOCUSED), LVIS_FOCUSED);
+    clock.Advance(CZelListCtrl::kTypeResetMs);
+    QTest::keyClick(W(), Qt::Key_R);
+    QTest::keyClick(W(), Qt::Key_I);
+    // "bri" from the focused row on: the focused "bravo" no longer fits, "bristol" does.
+    EXPECT_EQ(list.GetTypedText(), L"bri");
+    EXPECT_EQ(Selected(), (std::vector<int>{2}));
+    QTest::keyClick(W(), Qt::Key_G);
+    EXPECT_EQ(Selected(), (std::vector<int>{4}));
+    // A second later the letters start again; the same first letter moves on to the next.
+    clock.Advance(CZelListCtrl::kTypeResetMs + 1);
+    QTest::keyClick(W(), Qt::Key_B);
+    EXPECT_EQ(list.GetTypedText(), L"b");
+    EXPECT_EQ(list.searches.back(), (std::pair<std::wstring, int>{L"b", 5}));
+    EXPECT_EQ(Selected(), (std::vector<int>{1}));
+    // Nothing found: nothing happens.
+    QTest::keyClick(W(), Qt::Key_X);
+    EXPECT_EQ(Selected(), (std::vector<int>{1}));
+}
+
+TEST_F(ZelListCtrlTest, AHeldRowTellsTheParentOnceTheHoldTimeHasPassed) {
+    test::FakeClock clock(1000);
+    Make(CZelListCtrl::kSingleSel, 10);
+    const auto holds = [&] { return host.Notes(kListTapAndHold); };
+    const auto tick = [&] { list.Send(plat::WM_TIMER, CZelListCtrl::kHoldTimerId, 0); };
+
+    // Ignored by the parent: the release is the usual click.
+    QTest::mousePress(W(), Qt::LeftButton, {}, At(4));
+    clock.Advance(CTapAndHold::kHoldMs - 1);
+    tick();
+    EXPECT_TRUE(holds().empty());
+    clock.Advance(1);
+    tick();
+    ASSERT_EQ(holds().size(), 1u);
+    EXPECT_EQ(holds()[0].item, 4);
+    EXPECT_EQ(holds()[0].action.y, At(4).y());
+    tick();
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, At(4));
+    EXPECT_EQ(holds().size(), 1u);
+    EXPECT_EQ(host.Notes(NM_CLICK).size(), 1u);
+
+    // Taken up by the parent: the press ends there, no click and no drag follow.
+    host.notes.clear();
+    host.holdAnswer = 1;
+    host.onNotify = [this](const ListNotify& note) {
+        if (note.code == LVN_BEGINDRAG) {
+            list.SetDragSource(note.item);
+        }
+    };
+    QTest::mousePress(W(), Qt::LeftButton, {}, At(2));
+    clock.Advance(CTapAndHold::kHoldMs);
+    tick();
+    ASSERT_EQ(holds().size(), 1u);
+    QTest::mouseMove(W(), At(6));
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, At(6));
+    EXPECT_TRUE(host.Notes(NM_CLICK).empty());
+    EXPECT_TRUE(host.Notes(LVN_BEGINDRAG).empty());
+    EXPECT_TRUE(list.moved.empty());
+    EXPECT_EQ(Selected(), (std::vector<int>{2}));
+
+    // A quick tap, a stroke, or a press below the rows: no hold.
+    host.notes.clear();
+    QTest::mousePress(W(), Qt::LeftButton, {}, At(3));
+    clock.Advance(100);
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, At(3));
+    QTest::mousePress(W(), Qt::LeftButton, {}, At(3));
+    QTest::mouseMove(W(), At(3) + QPoint(0, CTapAndHold::Slop() + 1));
+    clock.Advance(CTapAndHold::kHoldMs);
+    tick();
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, At(3));
+    list.SetRowCount(1);
+    QTest::mousePress(W(), Qt::LeftButton, {}, QPoint(20, list.GetClientRect().Height() - 2));
+    clock.Advance(CTapAndHold::kHoldMs);
+    tick();
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, QPoint(20, list.GetClientRect().Height() - 2));
+    EXPECT_TRUE(holds().empty());
+
+    // A hold the timer missed is still told at the release.
+    QTest::mousePress(W(), Qt::LeftButton, {}, At(0));
+    clock.Advance(CTapAndHold::kHoldMs + 200);
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, At(0));
+    EXPECT_EQ(holds().size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "app/ProgramDialogs.h"
+
+#include "app/ZelmarApp.h"
+#include "app/map/MapWnd.h"
+#include "config/settings/Settings.h"
+#include "core/base/Globals.h"
+#include "core/types/Unknown.h"
+#include "navdata/routes/RteContainer.h"
+#include "navdata/target/TargetData.h"
+#include "navdata/target/TargetPoint.h"
+#include "navdata/task/Task.h"
+#include "navdata/waypoints/Wp.h"
+#include "platform/gui/dialog/DialogIds.h"
+#include "ui/lists/WpListCtrl.h"
+#include "ui/task/DlgTask.h"
+#include "ui/task/DlgTaskCopy.h"
+#include "ui/task/DlgTaskOptions.h"
+#include "ui/task/DlgTaskPoint.h"
+#include "ui/waypoints/DlgGoto.h"
+#include "ui/waypoints/DlgWpEdit.h"
+
+namespace {
+
+// The map window the dialogs belong to: the parent the actions give, else the program's.
+CMapWnd* MapOf(plat::Window* parent) {
+    if (auto* map = dynamic_cast<CMapWnd*>(parent)) {
+        return map;
+    }
+    const CZelmarApp* app = GetApp();
+    return app != nullptr ? dynamic_cast<CMapWnd*>(app->GetMapWnd()) : nullptr;
+}
+
+// A course sort for one opening of the go-to list: the saved sort key becomes the course key
+// and the reference course the given one; both are put back when the opening ends, so that the
+// pilot's own sort is kept.
+class CourseSortForOneOpening {
+public:
+    CourseSortForOneOpening(CSettings* settings, double course)
+        : m_settings(IsKnown(course) ? settings : nullptr),
+          m_savedCourse(CWpListCtrl::GetReferenceCourse()) {
+        if (m_settings == nullptr) {
+            return;
+        }
+        m_savedSort = m_settings->dlgGoto.sort;
+        m_settings->dlgGoto.sort = CWpListCtrl::kSortCourse;
+        CWpListCtrl::SetReferenceCourse(course);
+    }
+    ~CourseSortForOneOpening() {
+        if (m_settings == nullptr) {
+            return;
+        }
+        m_settings->dlgGoto.sort = m_savedSort;
+        CWpListCtrl::SetReferenceCourse(m_savedCourse);
+    }
+    CourseSortForOneOpening(const CourseSortForOneOpening&) = delete;
+    CourseSortForOneOpening& operator=(const CourseSortForOneOpening&) = delete;
+
+private:
+    CSettings* m_settings;
+    double m_savedCourse;
+    std::int32_t m_savedSort = 0;
+};
+
+} // namespace
+
+int CProgramDialogs::RunGoto(plat::Window* parent, double sortCourse, CTargetData& chosen) {
+    const CourseSortForOneOpening courseSort(FindGlobal<CSettings>(L"Settings"), sortCourse);
+    CDlgGoto dialog(parent, CDlgGoto::kNavigate);
+    dialog.List().SetUseSavedSort(true);
+    // Details measures from the map point last tapped; without one the dialog takes the
+    // aircraft ("cur. pos."). The tapped point has no name of its own.
+    if (const CMapWnd* map = MapOf(parent)) {
+        const GeoPoint& cursor = map->Input().TapPosition();
+        if (IsKnown(cursor.lat) && IsKnown(cursor.lon)) {
+            dialog.SetDetailsReference(cursor.lat, cursor.lon, std::wstring());
+        }
+    }
+    const int result = dialog.DoModal();
+    if (result == plat::IDOK) {
+        const CTargetPoint* point = dialog.GetSelectedPoint();
+        if (point == nullptr) {
+            return plat::IDCANCEL; // nothing chosen: the target stays
+        }
+        chosen.SetFrom(*point, /*addToHistory=*/false);
+    }
+    return result;
+}
+
+int CProgramDialogs::RunTask(plat::Window* parent, int& selectedPoint) {
+    CDlgTask dialog(parent);
+    const int result = dialog.DoModal();
+    selectedPoint = dialog.GetSelectedPointIndex();
+    return result;
+}
+
+int CProgramDialogs::RunPointEdit(plat::Window* parent, CWp& point, const CTargetData& reference) {
+    CDlgWpEdit dialog(parent, kPointEditPage, &point, reference.lat, reference.lon, reference.name);
+    return dialog.DoModal();
+}
+
+int CProgramDialogs::RunStoredTasks(plat::Window* parent, int& chosenTask) {
+    chosenTask = -1;
+    CDlgTaskCopy dialog(parent);
+    const int result = dialog.DoModal();
+    const auto* routes = FindGlobal<CRteContainer>(L"RteContainer");
+    if (result == plat::IDOK && routes != nullptr && dialog.GetSelectedTask() != nullptr) {
+        // -1 when the chosen route is no longer stored (deleted in the same dialog).
+        chosenTask = routes->IndexOf(dialog.GetSelectedTask());
+    }
+    return result;
+}
+
+int CProgramDialogs::RunTaskOptions(plat::Window* parent) {
+    CDlgTaskOptions dialog(parent);
+    return dialog.DoModal();
+}
+
+bool CProgramDialogs::RunTaskPoint(plat::Window* parent, CTask& task, int index) {
+    CTaskPoint* point = task.GetPoint(index);
+    if (point == nullptr) {
+        return false;
+    }
+    CDlgTaskPoint dialog(parent, point);
+    return dialog.DoModal() == plat::IDOK;
+}

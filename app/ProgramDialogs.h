@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/ActionDialogs.h"
+
+class CTask;
+
+// The program's dialogs behind the frame's actions and the map's task editing: the go-to list,
+// the task editor, the point edit of a new waypoint, the stored task list and the task
+// options. The dialogs not built yet keep the fall-backs of the base.
+//
+// The program keeps one beside its actions (app/ProgramParts.cpp). User-interface thread only;
+// the worker threads are paused while a dialog is open.
+class CProgramDialogs : public ActionDialogs {
+public:
+    // The point edit page with the position, elevation and runway, where a new point opens.
+    static constexpr int kPointEditPage = 1;
+    // The information page, where an existing waypoint opens.
+    static constexpr int kPointInfoPage = 0;
+
+    int RunGoto(plat::Window* parent, double sortCourse, CTargetData& chosen) override;
+    int RunTask(plat::Window* parent, int& selectedPoint) override;
+    int RunPointEdit(plat::Window* parent, CWp& point, const CTargetData& reference) override;
+    int RunStoredTasks(plat::Window* parent, int& chosenTask) override;
+    int RunTaskOptions(plat::Window* parent) override;
+
+    // The task point dialog on a point of the task being edited on the map; true after OK.
+    static bool RunTaskPoint(plat::Window* parent, CTask& task, int index);
+};

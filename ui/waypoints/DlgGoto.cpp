@@ -1,0 +1,256 @@
+#include "ui/waypoints/DlgGoto.h"
+
+#include "config/settings/Settings.h"
+#include "core/base/Globals.h"
+#include "core/text/LoadStr.h"
+#include "live/computer/LiveTargetEnvironment.h"
+#include "navdata/target/TargetContainer.h"
+#include "navdata/target/TargetData.h"
+#include "navdata/waypoints/Wp.h"
+#include "platform/gui/dialog/ControlText.h"
+#include "platform/gui/services/ShellTitle.h"
+#include "ui/base/HoverButton.h"
+#include "ui/base/ZelListCtrl.h"
+#include "ui/waypoints/DlgWpEdit.h"
+
+#include <cstddef>
+
+namespace {
+
+using plat::ControlKind;
+using plat::DlgControl;
+using plat::DlgRect;
+
+constexpr DlgControl kControls[] = {
+    {ControlKind::ListView, CDlgGoto::kListId, 0, nullptr, DlgRect(2, 2, 156, 144), 0},
+    {ControlKind::Button, CDlgGoto::kHistoryIds[0], 0, nullptr, DlgRect(2, 146, 52, 18), 0},
+    {ControlKind::Button, CDlgGoto::kHistoryIds[1], 0, nullptr, DlgRect(54, 146, 52, 18), 0},
+    {ControlKind::Button, CDlgGoto::kHistoryIds[2], 0, nullptr, DlgRect(106, 146, 52, 18), 0},
+};
+
+constexpr plat::DialogTemplate kTemplate{CDlgGoto::kTemplateId, 0, L"Go to", 160, 167, kControls};
+
+// The colour indexes of a history button that show whether its place is in reach.
+constexpr int kReachColorIndexes[] = {CHoverButton::kBackgroundHovered,
+                                      CHoverButton::kBackgroundNormal,
+                                      CHoverButton::kBackgroundFocused};
+
+int HistorySlot(int id) {
+    for (std::size_t slot = 0; slot < CDlgGoto::kHistoryIds.size(); ++slot) {
+        if (CDlgGoto::kHistoryIds[slot] == id) {
+            return static_cast<int>(slot);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int CDlgGoto::RegisterTemplate() {
+    plat::RegisterDialogTemplate(kTemplate);
+    return kTemplateId;
+}
+
+CDlgGoto::CDlgGoto(plat::Window* parent, int menuBarId)
+    : CTimeoutDialog(RegisterTemplate(), parent, L"goto") {
+    SetTimeout(0);
+    SetMenuBarId(menuBarId);
+}
+
+CDlgGoto::~CDlgGoto() {
+    Destroy();
+}
+
+void CDlgGoto::SetDetailsReference(double lat, double lon, std::wstring name) {
+    m_refLat = lat;
+    m_refLon = lon;
+    m_refName = std::move(name);
+}
+
+CTargetPoint* CDlgGoto::GetSelectedPoint() const {
+    if (m_chosenHistory) {
+        return &m_chosen;
+    }
+    return m_list.GetSelected();
+}
+
+CHoverButton* CDlgGoto::HistoryButton(int slot) const {
+    if (slot < 0 || slot >= static_cast<int>(kHistoryIds.size())) {
+        return nullptr;
+    }
+    return dynamic_cast<CHoverButton*>(GetDlgItem(kHistoryIds[static_cast<std::size_t>(slot)]));
+}
+
+const CTargetHistPoint* CDlgGoto::HistoryEntry(int slot) const {
+    if (slot < 0 || slot >= static_cast<int>(kHistoryIds.size()) ||
+        !m_hasHistory[static_cast<std::size_t>(slot)]) {
+        return nullptr;
+    }
+    return &m_history[static_cast<std::size_t>(slot)];
+}
+
+QWidget* CDlgGoto::CreateControl(const plat::DlgControl& row, QWidget* parent) {
+    return HistorySlot(row.id) >= 0 ? CHoverButton::MakeControl(row, parent) : nullptr;
+}
+
+bool CDlgGoto::OnInitDialog() {
+    CTimeoutDialog::OnInitDialog();
+    m_list.SubclassDlgItem(kListId, *this, CZelListCtrl::kSingleSel);
+
+    if (GetMenuBarId() == kPick) {
+        const std::wstring title = LoadStr(kSelectPointTitleId, L"Select Point");
+        SetWindowText(title);
+        plat::SetShellTitle(this, title);
+    } else {
+        m_list.SetColourByReachability(true);
+    }
+
+    int key = CWpListCtrl::kSortNameNoCase;
+    if (m_list.GetUseSavedSort()) {
+        if (const CSettings* settings = GetAppSettings()) {
+            key = settings->dlgGoto.sort;
+        }
+    }
+    m_list.Sort(key, true);
+    m_list.Invalidate();
+
+    if (const CHoverButton* first = HistoryButton(0)) {
+        first->GetColor(CHoverButton::kBackgroundHovered, m_defaultColor);
+    }
+    const QFont font = CZelListCtrl::ListItemFont().QtFont();
+    for (std::size_t slot = 0; slot < kHistoryIds.size(); ++slot) {
+        if (CHoverButton* button = HistoryButton(static_cast<int>(slot))) {
+            button->setFont(font);
+        }
+    }
+    SetupHistoryButtons();
+
+    GotoDlgCtrl(kListId);
+    return false;
+}
+
+void CDlgGoto::SetupHistoryButtons() {
+    const auto* history = FindGlobal<CTargetContainer>(L"TargetContainer");
+    const int count = history != nullptr ? history->GetCount() : 0;
+    for (std::size_t slot = 0; slot < kHistoryIds.size(); ++slot) {
+        // The newest entry is the current target: the buttons offer the ones before it.
+        const int index = count - 2 - static_cast<int>(slot);
+        const CTargetHistPoint* entry = history != nullptr ? history->GetEntry(index) : nullptr;
+        m_hasHistory[slot] = entry != nullptr;
+        if (entry != nullptr) {
+            m_history[slot].CopyFrom(*entry);
+        } else {
+            m_history[slot].CopyFrom(CTargetHistPoint());
+        }
+        if (CHoverButton* button = HistoryButton(static_cast<int>(slot))) {
+            button->setText(entry != nullptr ? plat::ToQString(entry->name) : QString());
+            button->setEnabled(entry != nullptr);
+        }
+    }
+}
+
+void CDlgGoto::ColourHistoryButtons() {
+    if (!m_list.HasPlaneData()) {
+        return;
+    }
+    const TargetFix fix = TargetFixOf(m_list.PlaneData());
+    for (std::size_t slot = 0; slot < kHistoryIds.size(); ++slot) {
+        CHoverButton* button = HistoryButton(static_cast<int>(slot));
+        if (button == nullptr || !m_hasHistory[slot]) {
+            continue;
+        }
+        CTargetData target;
+        target.SetFrom(m_history[slot], false);
+        target.Compute(fix, /*windByAltitude=*/true, /*full=*/false);
+        Color color = m_defaultColor;
+        if (IsKnown(target.arrAlt) && target.arrAlt >= 0.0) {
+            color = kReachColor;
+        } else if (IsKnown(target.arrAltMc0) && target.arrAltMc0 >= 0.0) {
+            color = kReachMc0Color;
+        }
+        for (const int index : kReachColorIndexes) {
+            button->SetColor(index, color, false);
+        }
+        button->update();
+    }
+}
+
+void CDlgGoto::ChooseHistory(int slot) {
+    if (slot < 0 || !m_hasHistory[static_cast<std::size_t>(slot)]) {
+        return;
+    }
+    m_chosen.CopyFrom(m_history[static_cast<std::size_t>(slot)]);
+    m_chosenHistory = true;
+    Post(plat::WM_COMMAND, plat::MakeWParam(plat::IDOK, 0), 0);
+}
+
+void CDlgGoto::OpenDetails() {
+    m_list.UpdateSelected();
+    CWp* waypoint = m_list.GetSelected();
+    if (waypoint == nullptr) {
+        return;
+    }
+    double lat = m_refLat;
+    double lon = m_refLon;
+    std::wstring name = m_refName;
+    if (!IsKnown(lat) || !IsKnown(lon)) {
+        const CPlaneData& plane = m_list.PlaneData();
+        lat = plane.latitude;
+        lon = plane.longitude;
+        name = LoadStr(kCurrentPositionId, L"cur. pos.");
+    }
+    {
+        CDlgWpEdit edit(this, 0, waypoint, lat, lon, std::move(name));
+        edit.DoModal();
+    }
+    // The waypoint may have been changed or deleted: nothing of the list's rows, its taken
+    // selection or the history's places may be trusted any more.
+    m_list.Fill(true);
+    m_list.UpdateSelected();
+    SetupHistoryButtons();
+    ColourHistoryButtons();
+    m_list.Invalidate();
+    GotoDlgCtrl(kListId);
+}
+
+void CDlgGoto::OnOK() {
+    if (!m_chosenHistory) {
+        m_list.UpdateSelected();
+        if (m_list.GetSelected() == nullptr) {
+            return; // no waypoint to choose (an empty list): the pilot may still cancel
+        }
+    }
+    CTimeoutDialog::OnOK();
+}
+
+bool CDlgGoto::OnCommand(int id, unsigned code) {
+    if (code == plat::BN_CLICKED) {
+        const int slot = HistorySlot(id);
+        if (slot >= 0) {
+            ChooseHistory(slot);
+            return true;
+        }
+        if (id == kDetailsCommand) {
+            OpenDetails();
+            return true;
+        }
+    }
+    return CTimeoutDialog::OnCommand(id, code);
+}
+
+plat::LResult CDlgGoto::OnMessage(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
+    if (msg == kMsgNewData) {
+        ColourHistoryButtons();
+        return 0;
+    }
+    if (msg == plat::WM_NOTIFY && static_cast<int>(wParam) == kListId && lParam != 0) {
+        const auto* notify = reinterpret_cast<const ListNotify*>(lParam);
+        if (notify->code == kListTapAndHold) {
+            // Posted, so that the details do not open inside the list's own press handling;
+            // the hold is taken, so its release is no click.
+            Post(plat::WM_COMMAND, plat::MakeWParam(kDetailsCommand, 0), 0);
+            return 1;
+        }
+    }
+    return CTimeoutDialog::OnMessage(msg, wParam, lParam);
+}
