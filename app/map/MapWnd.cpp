@@ -925,30 +925,7 @@ void CMapWnd::UpdateTaskEditor() {
         CDrawObj* surface = nullptr;
         m_draw->LockSurface(surface);
         if (surface != nullptr && surface->HasSurface()) {
-            int dx = 0;
-            int dy = 0;
-            if (IsKnown(centre.lat) && IsKnown(centre.lon)) {
-                int px = 0;
-                int py = 0;
-                surface->Projection().ToScreen(centre.lon, centre.lat, px, py);
-                constexpr std::int64_t kFar = 1 << 20;
-                dx = static_cast<int>(
-                    std::clamp<std::int64_t>(std::int64_t{s.x} - std::int64_t{px}, -kFar, kFar));
-                dy = static_cast<int>(
-                    std::clamp<std::int64_t>(std::int64_t{s.y} - std::int64_t{py}, -kFar, kFar));
-            }
-            m_projection.CopyFrom(surface->Projection());
-            m_projection.Offset(dx, dy);
-            if (surface->valid) {
-                const int left = std::max(0, dx);
-                const int top = std::max(0, dy);
-                const int right = std::min(m_back.Width(), surface->extentX + dx);
-                const int bottom = std::min(m_back.Height(), surface->extentY + dy);
-                if (right > left && bottom > top) {
-                    dc.BitBlt(left, top, right - left, bottom - top, surface->Surface(), left - dx,
-                              top - dy);
-                }
-            }
+            PlaceSurface(dc, *surface, centre.lon, centre.lat, s);
         }
         m_draw->UnlockSurface();
     }
@@ -966,6 +943,40 @@ void CMapWnd::FillStatusBox(plat::DC& dc, const ScreenRect& rect) {
     CMapStatusPage::Fill(dc, rect, m_viewData);
 }
 
+bool CMapWnd::PlaceSurface(plat::DC& dc, const CDrawObj& surface, double lon, double lat,
+                           const ScreenPoint& at) {
+    // Before the first position there is nothing to move the picture by (an unknown place
+    // projects far off the screen), and a place however far away moves it no further than off
+    // the window.
+    int dx = 0;
+    int dy = 0;
+    if (IsKnown(lon) && IsKnown(lat)) {
+        int px = 0;
+        int py = 0;
+        surface.Projection().ToScreen(lon, lat, px, py);
+        constexpr std::int64_t kFar = 1 << 20;
+        dx = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{at.x} - std::int64_t{px}, -kFar, kFar));
+        dy = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{at.y} - std::int64_t{py}, -kFar, kFar));
+    }
+    m_projection.CopyFrom(surface.Projection());
+    m_projection.Offset(dx, dy);
+    if (!surface.valid) {
+        return false;
+    }
+    // Surface pixel (u, v) lands on (u + dx, v + dy), clipped to both pictures.
+    const int left = std::max(0, dx);
+    const int top = std::max(0, dy);
+    const int right = std::min(m_back.Width(), surface.extentX + dx);
+    const int bottom = std::min(m_back.Height(), surface.extentY + dy);
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    dc.BitBlt(left, top, right - left, bottom - top, surface.Surface(), left - dx, top - dy);
+    return true;
+}
+
 MapSurfaceView CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) {
     MapSurfaceView view;
     if (m_draw == nullptr) {
@@ -977,38 +988,11 @@ MapSurfaceView CMapWnd::CopyFinishedSurface(plat::DC& dc, CMapProfile* profile) 
         view.present = true;
         ScreenPoint s{surface->width / 2, surface->height / 2};
         AirplaneCenter(profile, s);
-        // Between two renders the map moves under a fixed aircraft symbol. Before the first
-        // position there is nothing to move it by (an unknown position projects far off the
-        // screen), and a position however far away moves it no further than off the window.
-        int dx = 0;
-        int dy = 0;
-        if (IsKnown(m_viewData.longitude) && IsKnown(m_viewData.latitude)) {
-            int px = 0;
-            int py = 0;
-            surface->Projection().ToScreen(m_viewData.longitude, m_viewData.latitude, px, py);
-            constexpr std::int64_t kFar = 1 << 20;
-            dx = static_cast<int>(
-                std::clamp<std::int64_t>(std::int64_t{s.x} - std::int64_t{px}, -kFar, kFar));
-            dy = static_cast<int>(
-                std::clamp<std::int64_t>(std::int64_t{s.y} - std::int64_t{py}, -kFar, kFar));
-        }
-        m_projection.CopyFrom(surface->Projection());
-        m_projection.Offset(dx, dy);
+        // Between two renders the map moves under a fixed aircraft symbol.
+        view.shown = PlaceSurface(dc, *surface, m_viewData.longitude, m_viewData.latitude, s);
         m_surfaceZoom = surface->zoom;
         view.zoom = surface->zoom;
         view.trailEndTime = surface->trailEndTime;
-        if (surface->valid) {
-            // Surface pixel (u, v) lands on (u + dx, v + dy), clipped to both pictures.
-            const int left = std::max(0, dx);
-            const int top = std::max(0, dy);
-            const int right = std::min(m_back.Width(), surface->extentX + dx);
-            const int bottom = std::min(m_back.Height(), surface->extentY + dy);
-            if (right > left && bottom > top) {
-                dc.BitBlt(left, top, right - left, bottom - top, surface->Surface(), left - dx,
-                          top - dy);
-                view.shown = true;
-            }
-        }
         // Automatic zoom: the target is kept inside the window. A pending render is awaited
         // first, so that the zoom is computed on the map it asked for.
         CSettings* settings = LiveSettings();

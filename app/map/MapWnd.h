@@ -18,6 +18,7 @@
 #include <string>
 
 class ActionDialogs;
+class CDrawObj;
 class CMapProfile;
 class CReaderThread;
 class CTask;
@@ -255,6 +256,10 @@ private:
     // Step 3 of UpdateMap: the finished surface copied under the draw thread's lock, the window
     // projection following it and the automatic zoom; what was found of the surface.
     MapSurfaceView CopyFinishedSurface(plat::DC& dc, CMapProfile* profile);
+    // The finished surface drawn so that the place (lon, lat) lands on the window's point
+    // `at`; the window's projection follows it. True when a picture was copied.
+    bool PlaceSurface(plat::DC& dc, const CDrawObj& surface, double lon, double lat,
+                      const ScreenPoint& at);
     // Steps 5 to 8 of UpdateMap: the layers that change faster than the map is rendered.
     void DrawOverlays(plat::DC& dc, const CMapProfile& profile, const MapSurfaceView& view);
     // Steps 9 and 10: the track line and the target line with its markers over the map.
