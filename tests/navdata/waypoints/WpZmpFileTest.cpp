@@ -824,4 +824,32 @@ TEST_F(WpZmpFile, AFailedSaveKeepsThePreviousFileAndTheEdits) {
     }
 }
 
+// A task stored without a name (the task dialog's "Save task" of an unnamed task) reads back
+// as the same route, still without a name.
+TEST_F(WpZmpFile, ARouteWithoutANameReadsBack) {
+    CWp* a = AddWaypoint(waypoints, L"Alpha", 47.0, 8.0);
+    CWp* b = AddWaypoint(waypoints, L"Bravo", 47.2, 8.3);
+    CRte* route = routes.AddNew();
+    route->SetCount(4);
+    route->SetWaypoint(1, a);
+    route->SetWaypoint(2, b);
+
+    CWriteBuffer buffer;
+    ASSERT_TRUE(buffer.OpenMemory());
+    ASSERT_TRUE(waypoints.WriteZmp(buffer));
+    const std::string text = buffer.GetText();
+
+    CWpContainer back;
+    CRteContainer backRoutes;
+    Link(back, backRoutes);
+    int error = 0;
+    ASSERT_TRUE(back.LoadZmpFromBuffer(text.data(), static_cast<int>(text.size()), error))
+        << error << "\n"
+        << text;
+    ASSERT_EQ(backRoutes.GetCount(), 1) << text;
+    EXPECT_EQ(backRoutes.At(0)->GetCount(), 4) << text;
+    EXPECT_EQ(backRoutes.At(0)->GetPoint(1), back.FindByName(L"Alpha"));
+    EXPECT_EQ(backRoutes.At(0)->GetPoint(2), back.FindByName(L"Bravo"));
+}
+
 } // namespace
