@@ -32,7 +32,7 @@ CMapWnd* MapOf(plat::Window* parent) {
 
 // A course sort for one opening of the go-to list: the saved sort key becomes the course key
 // and the reference course the given one; both are put back when the opening ends, so that the
-// pilot's own sort is kept.
+// pilot's own sort is kept, unless the pilot chose another sort in that opening.
 class CourseSortForOneOpening {
 public:
     CourseSortForOneOpening(CSettings* settings, double course)
@@ -43,13 +43,23 @@ public:
         }
         m_savedSort = m_settings->dlgGoto.sort;
         m_settings->dlgGoto.sort = CWpListCtrl::kSortCourse;
-        CWpListCtrl::SetReferenceCourse(course);
+        m_course = course;
+    }
+    // The list takes the aircraft's track as its reference when it is made: the swipe's
+    // course replaces it once the list exists.
+    void AimList() const {
+        if (m_settings != nullptr) {
+            CWpListCtrl::SetReferenceCourse(m_course);
+        }
     }
     ~CourseSortForOneOpening() {
         if (m_settings == nullptr) {
             return;
         }
-        m_settings->dlgGoto.sort = m_savedSort;
+        const std::int32_t now = m_settings->dlgGoto.sort;
+        if (now == CWpListCtrl::kSortCourse || now == -CWpListCtrl::kSortCourse) {
+            m_settings->dlgGoto.sort = m_savedSort;
+        }
         CWpListCtrl::SetReferenceCourse(m_savedCourse);
     }
     CourseSortForOneOpening(const CourseSortForOneOpening&) = delete;
@@ -58,6 +68,7 @@ public:
 private:
     CSettings* m_settings;
     double m_savedCourse;
+    double m_course = 0.0;
     std::int32_t m_savedSort = 0;
 };
 
@@ -66,6 +77,7 @@ private:
 int CProgramDialogs::RunGoto(plat::Window* parent, double sortCourse, CTargetData& chosen) {
     const CourseSortForOneOpening courseSort(FindGlobal<CSettings>(L"Settings"), sortCourse);
     CDlgGoto dialog(parent, CDlgGoto::kNavigate);
+    courseSort.AimList();
     dialog.List().SetUseSavedSort(true);
     // Details measures from the map point last tapped; without one the dialog takes the
     // aircraft ("cur. pos."). The tapped point has no name of its own.
