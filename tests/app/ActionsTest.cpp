@@ -34,6 +34,9 @@
 // threads are paused while an action posted through the map window runs and going again after.
 namespace {
 
+using test::ButtonWithText;
+using test::MenuEntry;
+
 namespace fs = std::filesystem;
 
 enum class Via {
@@ -357,33 +360,6 @@ void RunMcAndVolume(CZelmarApp& app, CMainFrame& frame, CMapWnd& map, CSettings&
     ExpectPausedRun(posted, 30322, "Volume decrease");
     EXPECT_EQ(settings.instrumentValue, 0);
     EXPECT_EQ(GetShownInfoId(), CProgramActions::kInfoVolume);
-}
-
-QAbstractButton* ButtonWithText(QWidget* window, const QString& text) {
-    if (window == nullptr) {
-        return nullptr;
-    }
-    for (auto* button : window->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-// The menu's button of an entry, paging on with "Next>" as the pilot does until it shows.
-QAbstractButton* MenuEntry(QWidget* menu, const QString& text) {
-    for (int page = 0; page < 10; ++page) {
-        if (QAbstractButton* button = ButtonWithText(menu, text)) {
-            return button;
-        }
-        QAbstractButton* next = ButtonWithText(menu, QStringLiteral("Next>"));
-        if (next == nullptr || !next->isEnabled()) {
-            return nullptr;
-        }
-        QTest::mouseClick(next, Qt::LeftButton);
-    }
-    return nullptr;
 }
 
 TEST_F(ActionsTest, EveryActionRunsFromTheProgramWithTheThreadsPausedAroundIt) {

@@ -52,6 +52,10 @@
 // list's figures are those of the aircraft at the time it opens.
 namespace {
 
+using test::ButtonWithText;
+using test::MenuEntry;
+using test::ReplayEnded;
+
 namespace fs = std::filesystem;
 
 void Dispatch() {
@@ -86,19 +90,6 @@ bool TapButton(CMainFrame& frame, int command) {
     return false;
 }
 
-// The visible button of a window with the text (soft keys are trimmed, mnemonics dropped).
-QAbstractButton* ButtonWithText(QWidget* window, const QString& text) {
-    if (window == nullptr) {
-        return nullptr;
-    }
-    for (auto* button : window->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->text().remove(QLatin1Char('&')).trimmed() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 // Presses the button, as a tap does; false when the window has none with that text.
 bool Press(QWidget* window, const QString& text) {
     QAbstractButton* button = ButtonWithText(window, text);
@@ -109,21 +100,6 @@ bool Press(QWidget* window, const QString& text) {
     }
     QTest::mouseClick(button, Qt::LeftButton);
     return true;
-}
-
-// The menu's button of an entry, paging on with "Next>" as the pilot does until it shows.
-QAbstractButton* MenuEntry(QWidget* menu, const QString& text) {
-    for (int page = 0; page < 10; ++page) {
-        if (QAbstractButton* button = ButtonWithText(menu, text)) {
-            return button;
-        }
-        QAbstractButton* next = ButtonWithText(menu, QStringLiteral("Next>"));
-        if (next == nullptr || !next->isEnabled()) {
-            return nullptr;
-        }
-        QTest::mouseClick(next, Qt::LeftButton);
-    }
-    return nullptr;
 }
 
 // Runs `step` with the modal window once one other than `under` is up.
@@ -192,21 +168,6 @@ void Replay(CZelmarApp& app, const wchar_t* command) {
         source->Command(command);
     }
     reader->UnlockReader();
-}
-
-bool ReplayEnded(CZelmarApp& app) {
-    CReaderThread* reader = app.GetReaderThread();
-    if (reader == nullptr) {
-        return true;
-    }
-    int index = 0;
-    int count = 0;
-    bool paused = false;
-    if (CBaseReader* source = reader->LockReader()) {
-        source->GetReplayPosition(index, count, paused);
-    }
-    reader->UnlockReader();
-    return count > 0 && index >= count;
 }
 
 // What a run saw, for the checks after the program has ended.

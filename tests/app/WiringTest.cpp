@@ -41,6 +41,8 @@
 // interface the code uses is installed, and no fall-back body outside the ledger ran.
 namespace {
 
+using test::ReplayEnded;
+
 namespace fs = std::filesystem;
 
 std::string ReadText(const fs::path& path) {
@@ -111,22 +113,6 @@ protected:
         test::WriteFileBytes(flight, thinned);
     }
 };
-
-// True once the replay has given its last fix.
-bool ReplayEnded(CZelmarApp& app) {
-    CReaderThread* reader = app.GetReaderThread();
-    if (reader == nullptr) {
-        return false;
-    }
-    int index = 0;
-    int count = 0;
-    bool paused = false;
-    if (CBaseReader* source = reader->LockReader()) {
-        source->GetReplayPosition(index, count, paused);
-    }
-    reader->UnlockReader();
-    return count > 0 && index >= count;
-}
 
 // A tap on each button of the command bar, as the pilot's finger gives it.
 void TapEveryCommandButton(CMainFrame& frame) {

@@ -8,6 +8,8 @@
 #include "app/ZelmarApp.h"
 #include "config/store/ZelXmlConfig.h"
 #include "core/codec/Unicode.h"
+#include "live/readers/BaseReader.h"
+#include "live/readers/ReaderThread.h"
 #include "platform/gui/services/InstalledMessageBoxes.h"
 #include "platform/gui/services/ScriptedMessageBox.h"
 #include "platform/gui/window/Application.h"
@@ -18,8 +20,10 @@
 #include "support/RegSandbox.h"
 #include "support/TempDir.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -202,5 +206,49 @@ protected:
     plat::ScriptedMessageBoxService m_boxes;
     plat::ScopedMessageBoxService m_installBoxes{m_boxes};
 };
+
+// The visible button of a window with the text (soft keys are trimmed, mnemonics dropped).
+inline QAbstractButton* ButtonWithText(QWidget* window, const QString& text) {
+    if (window == nullptr) {
+        return nullptr;
+    }
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')).trimmed() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// The menu's button of an entry, paging on with "Next>" as the pilot does until it shows.
+inline QAbstractButton* MenuEntry(QWidget* menu, const QString& text) {
+    for (int page = 0; page < 10; ++page) {
+        if (QAbstractButton* button = ButtonWithText(menu, text)) {
+            return button;
+        }
+        QAbstractButton* next = ButtonWithText(menu, QStringLiteral("Next>"));
+        if (next == nullptr || !next->isEnabled()) {
+            return nullptr;
+        }
+        QTest::mouseClick(next, Qt::LeftButton);
+    }
+    return nullptr;
+}
+
+// Whether the replayed flight file has been read to its end.
+inline bool ReplayEnded(CZelmarApp& app) {
+    CReaderThread* reader = app.GetReaderThread();
+    if (reader == nullptr) {
+        return false;
+    }
+    int index = 0;
+    int count = 0;
+    bool paused = false;
+    if (CBaseReader* source = reader->LockReader()) {
+        source->GetReplayPosition(index, count, paused);
+    }
+    reader->UnlockReader();
+    return count > 0 && index >= count;
+}
 
 } // namespace test
