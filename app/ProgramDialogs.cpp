@@ -1,17 +1,26 @@
 #include "app/ProgramDialogs.h"
 
+#include "app/ZelDrawThread.h"
 #include "app/ZelmarApp.h"
 #include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
+#include "core/text/LoadStr.h"
 #include "core/types/Unknown.h"
+#include "live/state/PlaneData.h"
 #include "navdata/routes/RteContainer.h"
 #include "navdata/target/TargetData.h"
 #include "navdata/target/TargetPoint.h"
 #include "navdata/task/Task.h"
 #include "navdata/waypoints/Wp.h"
 #include "platform/gui/dialog/DialogIds.h"
+#include "ui/airspace/DlgAirspaceWarning.h"
+#include "ui/flight/DlgDisplayOptions.h"
+#include "ui/flight/DlgFlightProperties.h"
+#include "ui/flight/DlgWind.h"
 #include "ui/lists/WpListCtrl.h"
+#include "ui/map/CursorInfoContext.h"
+#include "ui/map/DlgCursorInfo.h"
 #include "ui/task/DlgTask.h"
 #include "ui/task/DlgTaskCopy.h"
 #include "ui/task/DlgTaskOptions.h"
@@ -134,4 +143,62 @@ bool CProgramDialogs::RunTaskPoint(plat::Window* parent, CTask& task, int index)
     }
     CDlgTaskPoint dialog(parent, point);
     return dialog.DoModal() == plat::IDOK;
+}
+
+int CProgramDialogs::RunFlightProperties(plat::Window* parent, int field) {
+    CMapWnd* map = MapOf(parent);
+    if (map != nullptr) {
+        map->CancelAutoPopup();
+    }
+    CDlgFlightProperties dialog(parent, field, map != nullptr ? &map->ViewData() : nullptr);
+    return dialog.DoModal();
+}
+
+int CProgramDialogs::RunWind(plat::Window* parent) {
+    const CMapWnd* map = MapOf(parent);
+    CDlgWind dialog(parent, map != nullptr ? &map->ViewData() : nullptr);
+    return dialog.DoModal();
+}
+
+int CProgramDialogs::RunCursorInfo(plat::Window* parent, int pageFlags, CTargetData& chosen) {
+    CursorInfoContext context;
+    if (const CMapWnd* map = MapOf(parent)) {
+        context.hasMap = true;
+        const GeoRect& tapped = map->Input().CursorGeoRect();
+        context.cursor =
+            GeoPoint{(tapped.north + tapped.south) / 2.0, (tapped.west + tapped.east) / 2.0};
+        context.plane.CopyFrom(map->ViewData());
+        context.currentTarget.CopyFrom(map->ViewTarget());
+        context.taskPoint = map->Input().GetCursorTaskPoint();
+        if (CZelDrawThread* draw = map->GetDrawThread()) {
+            context.mapRotation = draw->GetRotation();
+        }
+    }
+    CDlgCursorInfo sheet(LoadStr(45238, L"Cursor Info"), parent, pageFlags, context);
+    const int result = sheet.DoModal();
+    if (result == plat::IDOK) {
+        sheet.GetChosenPoint(chosen);
+    }
+    return result;
+}
+
+int CProgramDialogs::RunDisplayOptions(plat::Window* parent) {
+    CDlgDisplayOptions dialog(parent);
+    return dialog.DoModal();
+}
+
+void CProgramDialogs::RunAirspaceWarning(plat::Window* parent, int airspace,
+                                         const CPlaneData& plane) {
+    CDlgAirspaceWarning dialog(parent);
+    dialog.SetAirspace(airspace, plane);
+    // The fixes go on while the warning is up: it shows the map window's latest state.
+    dialog.SetPlaneSource([](CPlaneData& out) {
+        const CMapWnd* map = MapOf(nullptr);
+        if (map == nullptr) {
+            return false;
+        }
+        out.CopyFrom(map->ViewData());
+        return true;
+    });
+    dialog.DoModal();
 }

@@ -2,11 +2,14 @@
 
 #include "app/ActionDialogs.h"
 
+class CPlaneData;
 class CTask;
 
 // The program's dialogs behind the frame's actions and the map's task editing: the go-to list,
-// the task editor, the point edit of a new waypoint, the stored task list and the task
-// options. The dialogs not built yet keep the fall-backs of the base.
+// the task editor, the point edit of a new waypoint, the stored task list, the task options,
+// the flight properties, the wind, the cursor information and the display options. Each takes
+// what it needs of the map window from the program's map window. The dialogs not built yet
+// keep the fall-backs of the base.
 //
 // The program keeps one beside its actions (app/ProgramParts.cpp). User-interface thread only;
 // the worker threads are paused while a dialog is open.
@@ -22,6 +25,15 @@ public:
     int RunPointEdit(plat::Window* parent, CWp& point, const CTargetData& reference) override;
     int RunStoredTasks(plat::Window* parent, int& chosenTask) override;
     int RunTaskOptions(plat::Window* parent) override;
+    int RunFlightProperties(plat::Window* parent, int field) override;
+    int RunWind(plat::Window* parent) override;
+    int RunCursorInfo(plat::Window* parent, int pageFlags, CTargetData& chosen) override;
+    int RunDisplayOptions(plat::Window* parent) override;
+
+    // The airspace warning for an airspace (its store index) over the map window, with the
+    // aircraft state of the warning; the dialog follows the map window's aircraft state while
+    // it is open. Returns when it has closed, however it closed.
+    static void RunAirspaceWarning(plat::Window* parent, int airspace, const CPlaneData& plane);
 
     // The task point dialog on a point of the task being edited on the map; true after OK.
     static bool RunTaskPoint(plat::Window* parent, CTask& task, int index);

@@ -71,6 +71,10 @@ struct AppStartup : MapWndHost {
     // run as the actions that open them, with the worker threads paused.
     void RunSettings(int page) override { RunAction(CProgramActions::kCmdSettings, page); }
     void RunFlightProperties() override { RunAction(CProgramActions::kCmdFlightProperties, 0); }
+    // The warning over the map window; the window plays the alarm around it.
+    void ShowAirspaceWarning(int airspace, const CPlaneData& plane) override {
+        CProgramDialogs::RunAirspaceWarning(AppMapWindow(), airspace, plane);
+    }
     // Task editing on the map opens its dialogs where the frame's actions open theirs.
     ActionDialogs& TaskEditDialogs() override {
         auto* actions = FindGlobal<CProgramActions>(L"ProgramActions");
@@ -81,6 +85,10 @@ struct AppStartup : MapWndHost {
         const CZelmarApp* app = GetApp();
         return CProgramDialogs::RunTaskPoint(app != nullptr ? app->GetMapWnd() : nullptr, task,
                                              index);
+    }
+    static plat::Window* AppMapWindow() {
+        const CZelmarApp* app = GetApp();
+        return app != nullptr ? app->GetMapWnd() : nullptr;
     }
     static void RunAction(int command, int parameter) {
         const CZelmarApp* app = GetApp();

@@ -1,5 +1,7 @@
 #include "app/ZelTargetThread.h"
 
+#include "live/computer/SoaringBegin.h"
+
 #include "app/map/MapViewLink.h"
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
@@ -132,8 +134,7 @@ void CZelTargetThread::Process() {
         }
     }
 
-    const double begin = GetSoaringBegin();
-    if (!IsUnknown(begin) && begin > 0.0 && plane.fixStatus > 2) {
+    if (HasSoaringBegin() && plane.fixStatus > 2) {
         if (CFltOpt* optimiser = FindGlobal<CFltOpt>(L"FltOpt")) {
             optimiser->Update(/*save=*/false);
         }

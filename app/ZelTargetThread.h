@@ -62,11 +62,6 @@ public:
     // its link or be unlinked before it goes.
     void SetViewLink(CMapViewLink* link);
 
-    // The soaring begin time (OLE date, UTC; 0 or unknown: none) from which the flight
-    // optimisation runs.
-    void SetSoaringBegin(double time) { m_soaringBegin.store(time, std::memory_order_release); }
-    double GetSoaringBegin() const { return m_soaringBegin.load(std::memory_order_acquire); }
-
     // The altitude-band test: inside when the warning is on, the altitude known and the
     // predicted altitude (altitude + meTime x averageVario, when meTime is above 0 and the
     // average known) lies strictly between meAlt and meAlt + kAltitudeBandHeight.
@@ -93,6 +88,5 @@ private:
     // copied survives the clearing of the one that copy served.
     std::atomic<std::uint32_t> m_takeTarget{0};
     std::atomic<bool> m_hold{false};
-    std::atomic<double> m_soaringBegin{0.0};
     static std::atomic<bool> s_inAltitudeBand;
 };

@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(capacity >= 1 && capacity <= CHistBuf::kMaxCapacity);
         FUZZ_CHECK(count >= 0 && count <= capacity);
-        FUZZ_CHECK(static_cast<std::size_t>(count) * 60 + 14 == size);
+        // The samples end the file; the header before them is at least the 14 bytes the
+        // history writes (a version text may read with padding after a NUL in it).
+        FUZZ_CHECK(static_cast<std::size_t>(count) * 60 + 14 <= size);
         // What loaded saves and loads again unchanged.
         FUZZ_CHECK(hist.SaveRecovery());
         CHistBuf again;

@@ -210,6 +210,9 @@ public:
     const CMapInput& Input() const { return m_input; }
     // Times the serial port was opened again after updates without a fix.
     int GetPortResetCount() const { return m_portResets; }
+    // The flight properties opened by the pilot: the automatic opening after a serial start
+    // is no longer due.
+    void CancelAutoPopup() { m_autoPopupCount = kCounterOff; }
     // One airspace warning dialog at a time for the whole program.
     static bool IsAirspaceWarningOpen() {
         return s_airspaceWarningOpen.load(std::memory_order_acquire);

@@ -360,3 +360,19 @@ bool CFlightStat::DeleteRecovery() {
     RemoveRecoveryFiles(used, kRecoveryFile);
     return true;
 }
+
+double GetTakeoffTime() {
+    if (const auto* stat = FindGlobal<CFlightStat>(L"FlightStat")) {
+        const double takeoff = stat->GetState().takeOffTime;
+        if (IsKnown(takeoff) && takeoff > 0.0) {
+            return takeoff;
+        }
+    }
+    if (const auto* history = FindGlobal<CHistBuf>(L"HistBuf")) {
+        HistSample first;
+        if (history->GetSample(0, first) && IsKnown(first.time) && first.time > 0.0) {
+            return first.time;
+        }
+    }
+    return UnknownValue;
+}

@@ -156,3 +156,8 @@ private:
     std::unique_ptr<CBinArchive> m_archive; // made on first use, under m_writeLock
     SeqLock<FlightStatState> m_published;
 };
+
+// The takeoff of the flight being flown (OLE date, UTC): the takeoff time of the flight
+// statistics "FlightStat", else the time of the flight history's first sample ("HistBuf");
+// unknown when neither knows one. Any thread.
+double GetTakeoffTime();

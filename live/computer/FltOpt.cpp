@@ -5,6 +5,7 @@
 #include "core/base/ZelTime.h"
 #include "core/geo/Geometry.h"
 #include "live/computer/HistBuf.h"
+#include "live/computer/SoaringBegin.h"
 #include "live/state/PlaneData.h"
 #include "platform/os/Clock.h"
 
@@ -184,6 +185,9 @@ int CFltOpt::Update(const CHistBuf& history, bool save) {
         }
         bool budgetSpent = false;
         bool tookAny = false;
+        // Soaring counts from the time the pilot set: the tow or the engine climb before it
+        // is no part of the optimised route.
+        const double soaringBegin = HasSoaringBegin() ? GetSoaringBegin() : 0.0;
         for (const HistSample& s : w.chunk) {
             // The bisection may answer the sample before the last one taken, and a receiver
             // whose clock jumped back gives samples earlier than it; a restored history may
@@ -203,7 +207,7 @@ int CFltOpt::Update(const CHistBuf& history, bool save) {
             ++taken;
             tookAny = true;
             if ((s.flags & kPlaneFlightStarted) == 0 || (s.flags & kPlaneNoValidFix) != 0 ||
-                !OnTheGlobe(s)) {
+                !OnTheGlobe(s) || s.time < soaringBegin) {
                 continue;
             }
             TakePoint(FltOptPoint{GeoPoint{s.latitude, s.longitude}, s.time});

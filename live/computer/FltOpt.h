@@ -118,7 +118,8 @@ public:
     // Takes the history samples that came since the last call, for at most 100 ms, from the
     // flight history "HistBuf" (none: nothing). Samples of a flight that has not started
     // (without flag 0x0008) or without a valid fix (0x0010) are taken but add no point, as
-    // are places off the globe (a restored history is outside input); samples not later than
+    // are samples before the soaring begin time (live/computer/SoaringBegin.h) and places
+    // off the globe (a restored history is outside input); samples not later than
     // the last one taken (a receiver whose clock jumped back) or without a usable time are
     // passed over. Returns the number of samples taken. The save request has no effect: there
     // is no recovery file to write.

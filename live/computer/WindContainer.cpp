@@ -151,6 +151,15 @@ bool CWindContainer::SetLayer(int index, const WindLayer& layer) {
     return true;
 }
 
+bool CWindContainer::SetLastWind(const WindVector& wind) {
+    if (!std::isfinite(wind.direction) || !std::isfinite(wind.speed)) {
+        return false;
+    }
+    std::lock_guard lock(m_writeLock);
+    m_lastWind.Store(wind);
+    return true;
+}
+
 void CWindContainer::AddMeasurement(double direction, double speed, double altitude, double time) {
     std::lock_guard lock(m_writeLock);
     AddMeasurementLocked(direction, speed, altitude, time);

@@ -95,6 +95,9 @@ public:
     int GetTopLayer() const { return m_topLayer.load(std::memory_order_acquire); }
     // The most recent measurement of any estimator; unknown after a reset.
     WindVector GetLastWind() const { return m_lastWind.Load(); }
+    // Replaces the last wind (the wind dialog's edits). False, nothing changed, for a value
+    // that is not a finite number.
+    bool SetLastWind(const WindVector& wind);
 
     // Blends one measurement into the layer of its altitude: the older the layer's last
     // update (up to 180 s), the more the measurement counts. Ignored when the direction,

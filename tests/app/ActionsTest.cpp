@@ -36,6 +36,7 @@ namespace {
 
 using test::ButtonWithText;
 using test::MenuEntry;
+using test::TapButton;
 
 namespace fs = std::filesystem;
 
@@ -63,21 +64,6 @@ struct Outcome {
         return std::find(fallbacks.begin(), fallbacks.end(), fallback) != fallbacks.end();
     }
 };
-
-// A tap in the middle of the command bar's button of the command.
-bool TapButton(CMainFrame& frame, int command) {
-    CCommandBar& bar = frame.CommandBar();
-    for (int i = 0; i < bar.ButtonCount(); ++i) {
-        if (frame.ButtonCommand(i) != command) {
-            continue;
-        }
-        const ScreenRect r = bar.ButtonRect(i);
-        QTest::mouseClick(bar.Widget(), Qt::LeftButton, {},
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        return true;
-    }
-    return false;
-}
 
 // Runs the action as its sender does, closing (and noting) each dialog it opens, once the
 // program's queue has been worked through.
@@ -144,19 +130,19 @@ void RunTheDialogActions(CZelmarApp& app, CMainFrame& frame, CMapWnd& map) {
     const DialogCase cases[] = {
         {30100, -100, Via::Post, 30100, "ActionDialogs::RunSettingsSheet"},
         {30316, 0, Via::Post, 30100, "ActionDialogs::RunSettingsSheet"},
-        {30101, 0, Via::Post, 30101, "ActionDialogs::RunFlightProperties"},
-        {30309, 0, Via::Post, 30101, "ActionDialogs::RunFlightProperties"},
-        {30105, 0, Via::Post, 30105, "ActionDialogs::RunFlightProperties"},
-        {30104, 0, Via::Post, 30104, "ActionDialogs::RunWind"},
-        {30308, 0, Via::Post, 30104, "ActionDialogs::RunWind"},
+        {30101, 0, Via::Post, 30101, nullptr},
+        {30309, 0, Via::Post, 30101, nullptr},
+        {30105, 0, Via::Post, 30105, nullptr},
+        {30104, 0, Via::Post, 30104, nullptr},
+        {30308, 0, Via::Post, 30104, nullptr},
         {30106, 0, Via::Post, 30106, nullptr},
         {30106, 1570796, Via::Post, 30106, nullptr},
         {30307, 0, Via::Button, 30106, nullptr},
         {30111, 0, Via::Post, 30111, nullptr},
         {30311, 0, Via::Button, 30111, nullptr},
-        {30112, 1, Via::Post, 30112, "ActionDialogs::RunCursorInfo"},
-        {30114, 0, Via::Post, 30114, "ActionDialogs::RunDisplayOptions"},
-        {30323, 0, Via::Button, 30114, "ActionDialogs::RunDisplayOptions"},
+        {30112, 1, Via::Post, 30112, nullptr},
+        {30114, 0, Via::Post, 30114, nullptr},
+        {30323, 0, Via::Button, 30114, nullptr},
         {30115, 0, Via::Post, 30115, "ActionDialogs::RunFileReplay"},
         {30117, 0, Via::Post, 30117, nullptr},
         {30330, 0, Via::Post, 30117, nullptr},

@@ -26,12 +26,15 @@
 #include "support/DialogDriving.h"
 #include "support/FakeClock.h"
 #include "support/InstalledMapSymbols.h"
+#include "support/MapTaps.h"
 #include "support/ProgramRun.h"
 #include "support/Snapshot.h"
 #include "support/StoppableClock.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -442,36 +445,17 @@ protected:
     static void MakeHome() { MakeDemoHome({{"<REPEAT>-1</REPEAT>", "<REPEAT>0</REPEAT>"}}); }
 };
 
-QPoint Q(ScreenPoint p) {
-    return QPoint(p.x, p.y);
-}
-
-void Dispatch() {
-    plat::MessageQueue::Instance().Dispatch();
-}
+using test::Covered;
+using test::Dispatch;
+using test::Q;
+using test::RunTapMessages;
+using test::Tap;
 
 // The gestures below are made with the program's clock held still, so that each lasts exactly
 // what the test says however slowly the machine runs it: a tap that took the hold time would be
 // a hold. Nothing else of the program runs from the press to the tap's action: the messages the
 // map posts itself for the gesture are handled at once, and whatever else is queued (a newer
 // position of the replay, which moves the map under the stylus) waits for the program's loop.
-
-// The tap action, the action it runs and a tapped task point, in that order.
-void RunTapMessages(CMapWnd& map) {
-    plat::MessageQueue& queue = plat::MessageQueue::Instance();
-    plat::Message m;
-    for (const std::uint32_t posted : {msg::kTapAction, msg::kRunAction, msg::kTaskPointTap}) {
-        while (queue.Peek(m, map.Handle(), posted, posted, true)) {
-            map.Send(m.msg, m.wParam, m.lParam);
-        }
-    }
-}
-
-void Tap(test::StoppableClock& clock, CMapWnd& map, ScreenPoint p) {
-    const test::StoppableClock::Stopped stopped(clock);
-    QTest::mouseClick(map.Widget(), Qt::LeftButton, {}, Q(p));
-    RunTapMessages(map);
-}
 
 // A stroke from `from` through `via` to `to`.
 void Stroke(test::StoppableClock& clock, CMapWnd& map, ScreenPoint from, ScreenPoint via,
@@ -512,16 +496,6 @@ QString CloseModal(const std::string& snapshot) {
     return title;
 }
 
-bool Covered(CMapProfile& profile, ScreenPoint p) {
-    for (int i = 0; i < profile.GetSymbolCount(); ++i) {
-        CMapSym* symbol = profile.GetSymbol(i);
-        if (symbol != nullptr && symbol->HitTest(p, true)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A point on the map that no symbol covers, near the middle.
 ScreenPoint FreeSpot(CMapProfile& profile, const ScreenRect& client) {
     for (int y = client.Height() / 3; y < client.Height() * 2 / 3; y += 7) {
@@ -548,6 +522,24 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
             ASSERT_NE(map, nullptr);
             CSettings* settings = FindGlobal<CSettings>(L"Settings");
             ASSERT_NE(settings, nullptr);
+            // A tap on open map may land on an airspace or near a waypoint once the replay has
+            // moved the map under it: the cursor information it opens is closed as a pilot
+            // would, unless the test closes it itself first.
+            auto* stray = new QTimer(frame.Widget());
+            QObject::connect(stray, &QTimer::timeout, [seen = QPointer<QWidget>()]() mutable {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal == nullptr || modal->windowTitle() != QStringLiteral("Cursor Info")) {
+                    seen = nullptr;
+                    return;
+                }
+                if (seen == modal) {
+                    modal->close();
+                    seen = nullptr;
+                } else {
+                    seen = modal;
+                }
+            });
+            stray->start(50);
             test::When(
                 [map] { return map->Projection().GetMetresPerPixel() > 0.0; },
                 [&, map, settings] {
@@ -613,10 +605,15 @@ TEST_F(MapInputProgram, TapsHoldsSwipesKeysAndTaskEditingOnTheMap) {
                         }
                     }
                     if (wpAt.x >= 0) {
+                        bool infoShown = false;
+                        test::Later([&infoShown] {
+                            infoShown = QApplication::activeModalWidget() != nullptr;
+                            CloseModal("MapInputCursorInfo");
+                        });
                         TapAndHold(clock, *map, wpAt);
                         EXPECT_EQ(map->Input().GetLastCommand(), CMapInput::kCmdCursorInfo);
                         EXPECT_NE(map->Input().GetLastParameter() & CMapInput::kInfoWaypoints, 0);
-                        CloseModal("MapInputCursorInfo");
+                        EXPECT_TRUE(infoShown) << "no cursor information";
                         Dispatch();
                         EXPECT_TRUE(test::WriteSnapshot(test::Picture(frame.Widget()),
                                                         "MapInputWaypointHold"));

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSoundEffect>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ protected:
     ProgramEventSoundsTest() {
         m_settings.system.soundAsAlarm = L"/sounds/alarm.wav";
         m_settings.system.soundZone = L"/sounds/zone.wav";
+    }
+
+    // A file the sound effect is still loading at the end is read by a thread of Qt's that
+    // would outlive the test's objects: the test ends once the load has come to an end.
+    void TearDown() override {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_sounds.Effect().status() == QSoundEffect::Loading &&
+               std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     }
 
     test::RegSandbox m_sandbox;

@@ -53,68 +53,23 @@
 namespace {
 
 using test::ButtonWithText;
+using test::Dispatch;
 using test::MenuEntry;
+using test::Narrow;
+using test::Outer;
+using test::Press;
+using test::Replay;
 using test::ReplayEnded;
+using test::TapButton;
+using test::WhenModalOver;
 
 namespace fs = std::filesystem;
-
-void Dispatch() {
-    plat::MessageQueue::Instance().Dispatch();
-}
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    codec::AppendUtf8(out, text);
-    return out;
-}
-
-// A tap in the middle of the command bar's button of the command.
-bool TapButton(CMainFrame& frame, int command) {
-    CCommandBar& bar = frame.CommandBar();
-    for (int i = 0; i < bar.ButtonCount(); ++i) {
-        if (frame.ButtonCommand(i) != command) {
-            continue;
-        }
-        const ScreenRect r = bar.ButtonRect(i);
-        QTest::mouseClick(bar.Widget(), Qt::LeftButton, {},
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        return true;
-    }
-    return false;
-}
-
-// Presses the button, as a tap does; false when the window has none with that text.
-bool Press(QWidget* window, const QString& text) {
-    QAbstractButton* button = ButtonWithText(window, text);
-    if (button == nullptr) {
-        ADD_FAILURE() << "no \"" << text.toStdString() << "\" in "
-                      << test::TitleOf(window).toStdString();
-        return false;
-    }
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
-}
-
-// Runs `step` with the modal window once one other than `under` is up.
-void WhenModalOver(QWidget* under, std::function<void(QWidget*)> step) {
-    test::When(
-        [under] {
-            QWidget* now = QApplication::activeModalWidget();
-            return now != nullptr && now != under;
-        },
-        [step = std::move(step)] { step(QApplication::activeModalWidget()); });
-}
-
-// The outermost dialog open now (the one the frame's tick goes to).
-template <class Dialog> Dialog* Outer() {
-    return dynamic_cast<Dialog*>(CTimeoutDialog::TimedDialog());
 }
 
 // The largest of the program's own windows inside a dialog: its list.
@@ -158,16 +113,6 @@ std::vector<std::wstring> TaskNames(const CTask& task) {
         names.emplace_back(task.GetPoint(i)->name);
     }
     return names;
-}
-
-// A replay command, as the replay dialog gives it.
-void Replay(CZelmarApp& app, const wchar_t* command) {
-    CReaderThread* reader = app.GetReaderThread();
-    ASSERT_NE(reader, nullptr);
-    if (CBaseReader* source = reader->LockReader()) {
-        source->Command(command);
-    }
-    reader->UnlockReader();
 }
 
 // What a run saw, for the checks after the program has ended.

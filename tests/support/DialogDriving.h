@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/gui/dialog/DialogIds.h"
+#include "platform/gui/window/Messages.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPushButton>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -33,6 +38,29 @@ inline void When(std::function<bool()> ready, std::function<void()> step, QObjec
         }
     });
     timer->start();
+}
+
+// Runs a dialog of the program modally; `steps` run inside its modal loop once it is active
+// (with `settle`, after the events it posted itself at its start have run). A dialog still
+// open after them is cancelled. The dialog's result.
+template <class Dialog>
+int RunModal(Dialog& dlg, const std::function<void()>& steps, bool settle = false) {
+    Later([&dlg, &steps, settle] {
+        (void)QTest::qWaitForWindowActive(dlg.Widget(), 10000);
+        if (settle) {
+            QCoreApplication::processEvents();
+        }
+        steps();
+        if (dlg.IsCreated() && dlg.Widget()->isVisible()) {
+            dlg.Send(plat::WM_COMMAND, plat::MakeWParam(plat::IDCANCEL, 0), 0);
+        }
+    });
+    return dlg.DoModal();
+}
+
+// OK as the dialog's OK key gives it.
+template <class Dialog> void SendOk(Dialog& dlg) {
+    dlg.Send(plat::WM_COMMAND, plat::MakeWParam(plat::IDOK, 0), 0);
 }
 
 // The window's title; empty for no window.

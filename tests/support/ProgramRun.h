@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandBar.h"
 #include "app/MainFrame.h"
 #include "app/ProgramParts.h"
 #include "app/ProgramServices.h"
@@ -19,6 +20,7 @@
 #include "support/EnvVar.h"
 #include "support/RegSandbox.h"
 #include "support/TempDir.h"
+#include "ui/TimeoutDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,6 +67,10 @@ struct ProgramRunOptions {
     // services are still installed: the place to take back a stand-in installed in
     // beforeStart, which puts back the program's answer it replaced while that still lives.
     std::function<void()> afterExit{};
+    // A pilot busy flying acknowledges each airspace warning as it shows (Enter, its OK): the
+    // demo flight starts inside a control zone, and a warning left open would stand in front
+    // of whatever the test drives. Off where the test answers the warnings itself.
+    bool acknowledgeAirspaceWarnings = true;
 };
 
 // Starts the program in this process as its main starts it: its services, its parts, the
@@ -113,6 +119,17 @@ bool RunProgramAsMain(While&& whileRunning, ProgramRunCodes& codes,
         }
     });
     ready.start(1);
+    QTimer acknowledge;
+    if (options.acknowledgeAirspaceWarnings) {
+        QObject::connect(&acknowledge, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal->isVisible() &&
+                modal->windowTitle() == QStringLiteral("Airspace warning")) {
+                QTest::keyClick(modal, Qt::Key_Return);
+            }
+        });
+        acknowledge.start(5);
+    }
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(99); });
@@ -233,6 +250,73 @@ inline QAbstractButton* MenuEntry(QWidget* menu, const QString& text) {
         QTest::mouseClick(next, Qt::LeftButton);
     }
     return nullptr;
+}
+
+// A text of the program for a test's message.
+inline std::string Narrow(const std::wstring& text) {
+    std::string out;
+    codec::AppendUtf8(out, text);
+    return out;
+}
+
+// The outermost dialog open now (the one the frame's tick goes to), null when it is no Dialog.
+template <class Dialog> Dialog* Outer() {
+    return dynamic_cast<Dialog*>(CTimeoutDialog::TimedDialog());
+}
+
+// Runs the program's posted messages now.
+inline void Dispatch() {
+    plat::MessageQueue::Instance().Dispatch();
+}
+
+// A tap in the middle of the command bar's button of the command; false when the bar has none.
+inline bool TapButton(CMainFrame& frame, int command) {
+    CCommandBar& bar = frame.CommandBar();
+    for (int i = 0; i < bar.ButtonCount(); ++i) {
+        if (frame.ButtonCommand(i) != command) {
+            continue;
+        }
+        const ScreenRect r = bar.ButtonRect(i);
+        QTest::mouseClick(bar.Widget(), Qt::LeftButton, {},
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        return true;
+    }
+    return false;
+}
+
+// Presses the button, as a tap does; false (and a failure) when the window has none with that
+// text.
+inline bool Press(QWidget* window, const QString& text) {
+    QAbstractButton* button = ButtonWithText(window, text);
+    if (button == nullptr) {
+        ADD_FAILURE() << "no \"" << text.toStdString() << "\" in " << TitleOf(window).toStdString();
+        return false;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+// Runs `step` with the modal window once one other than `under` is up.
+inline void WhenModalOver(QWidget* under, std::function<void(QWidget*)> step) {
+    When(
+        [under] {
+            QWidget* now = QApplication::activeModalWidget();
+            return now != nullptr && now != under;
+        },
+        [step = std::move(step)] { step(QApplication::activeModalWidget()); });
+}
+
+// A replay command, as the replay dialog gives it.
+inline void Replay(CZelmarApp& app, const wchar_t* command) {
+    CReaderThread* reader = app.GetReaderThread();
+    if (reader == nullptr) {
+        ADD_FAILURE() << "no reader thread";
+        return;
+    }
+    if (CBaseReader* source = reader->LockReader()) {
+        source->Command(command);
+    }
+    reader->UnlockReader();
 }
 
 // Whether the replayed flight file has been read to its end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineEdit> // Edit() converts the guarded pointer: the type must be complete
 #include <QPointer>
 #include <optional>
 #include <string_view>

@@ -25,4 +25,27 @@ inline double Stepped(double value, double step, double lower, double upper) {
     return value;
 }
 
+// The ids of a dialog's four buttons.
+struct Ids {
+    int largeUp;
+    int smallUp;
+    int smallDown;
+    int largeDown;
+};
+
+// The signed step of the button pressed (any other id steps down by the large step, as the
+// fourth button does).
+inline double StepOf(int id, const Ids& ids, double small, double large) {
+    if (id == ids.largeUp) {
+        return large;
+    }
+    if (id == ids.smallUp) {
+        return small;
+    }
+    if (id == ids.smallDown) {
+        return -small;
+    }
+    return -large;
+}
+
 } // namespace stepbuttons

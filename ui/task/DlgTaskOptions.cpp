@@ -231,21 +231,8 @@ void CDlgTaskOptions::Step(int id) {
         large = stepbuttons::LargeStep(small, large);
         decimals = 1;
     }
-    double step = 0.0;
-    switch (id) {
-    case kLargeUpId:
-        step = large;
-        break;
-    case kSmallUpId:
-        step = small;
-        break;
-    case kSmallDownId:
-        step = -small;
-        break;
-    default:
-        step = -large;
-        break;
-    }
+    const double step =
+        stepbuttons::StepOf(id, {kLargeUpId, kSmallUpId, kSmallDownId, kLargeDownId}, small, large);
     const double value =
         stepbuttons::Stepped(ParseDouble(GetItemText(m_stepTarget)), step, 0.0, kStepCeiling);
     SetItemText(m_stepTarget, StrPrintf(L"%*.*f", 0, decimals, value));

@@ -13,6 +13,7 @@
 #include "navdata/waypoints/WpContainer.h"
 #include "platform/gui/dialog/ComboBox.h"
 #include "platform/gui/services/ShellTitle.h"
+#include "ui/base/FieldOrder.h"
 #include "ui/base/StepButtons.h"
 #include "ui/waypoints/DlgGoto.h"
 
@@ -365,23 +366,9 @@ void CDlgTaskPoint::FocusField(int id) {
 }
 
 void CDlgTaskPoint::MoveFocus(bool next) {
-    // The controls in the template's order, which is the tab order; labels take no focus.
-    std::vector<int> order;
-    for (const DlgControl& row : kControls) {
-        const QWidget* w = GetDlgItem(row.id);
-        if (row.id != plat::IDC_STATIC && w != nullptr && w->isEnabled() && w->isVisible() &&
-            (w->focusPolicy() & Qt::TabFocus) != 0) {
-            order.push_back(row.id);
-        }
+    if (const int id = NextFieldInOrder(*this, kControls, next); id != 0) {
+        FocusField(id);
     }
-    if (order.empty()) {
-        return;
-    }
-    const auto count = static_cast<int>(order.size());
-    const auto at = std::find(order.begin(), order.end(), FocusedItem());
-    int index = at == order.end() ? (next ? -1 : 0) : static_cast<int>(at - order.begin());
-    index = (index + (next ? 1 : count - 1)) % count;
-    FocusField(order[static_cast<std::size_t>(index)]);
 }
 
 bool CDlgTaskPoint::PreTranslateMessage(const plat::Message& msg) {

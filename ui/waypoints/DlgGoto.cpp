@@ -30,20 +30,6 @@ constexpr DlgControl kControls[] = {
 
 constexpr plat::DialogTemplate kTemplate{CDlgGoto::kTemplateId, 0, L"Go to", 160, 167, kControls};
 
-// The colour indexes of a history button that show whether its place is in reach.
-constexpr int kReachColorIndexes[] = {CHoverButton::kBackgroundHovered,
-                                      CHoverButton::kBackgroundNormal,
-                                      CHoverButton::kBackgroundFocused};
-
-int HistorySlot(int id) {
-    for (std::size_t slot = 0; slot < CDlgGoto::kHistoryIds.size(); ++slot) {
-        if (CDlgGoto::kHistoryIds[slot] == id) {
-            return static_cast<int>(slot);
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 int CDlgGoto::RegisterTemplate() {
@@ -75,22 +61,15 @@ CTargetPoint* CDlgGoto::GetSelectedPoint() const {
 }
 
 CHoverButton* CDlgGoto::HistoryButton(int slot) const {
-    if (slot < 0 || slot >= static_cast<int>(kHistoryIds.size())) {
-        return nullptr;
-    }
-    return dynamic_cast<CHoverButton*>(GetDlgItem(kHistoryIds[static_cast<std::size_t>(slot)]));
+    return m_historyButtons.Button(*this, slot);
 }
 
 const CTargetHistPoint* CDlgGoto::HistoryEntry(int slot) const {
-    if (slot < 0 || slot >= static_cast<int>(kHistoryIds.size()) ||
-        !m_hasHistory[static_cast<std::size_t>(slot)]) {
-        return nullptr;
-    }
-    return &m_history[static_cast<std::size_t>(slot)];
+    return m_historyButtons.Entry(slot);
 }
 
 QWidget* CDlgGoto::CreateControl(const plat::DlgControl& row, QWidget* parent) {
-    return HistorySlot(row.id) >= 0 ? CHoverButton::MakeControl(row, parent) : nullptr;
+    return CTargetHistoryButtons::MakeControl(row, parent);
 }
 
 bool CDlgGoto::OnInitDialog() {
@@ -130,23 +109,7 @@ bool CDlgGoto::OnInitDialog() {
 }
 
 void CDlgGoto::SetupHistoryButtons() {
-    const auto* history = FindGlobal<CTargetContainer>(L"TargetContainer");
-    const int count = history != nullptr ? history->GetCount() : 0;
-    for (std::size_t slot = 0; slot < kHistoryIds.size(); ++slot) {
-        // The newest entry is the current target: the buttons offer the ones before it.
-        const int index = count - 2 - static_cast<int>(slot);
-        const CTargetHistPoint* entry = history != nullptr ? history->GetEntry(index) : nullptr;
-        m_hasHistory[slot] = entry != nullptr;
-        if (entry != nullptr) {
-            m_history[slot].CopyFrom(*entry);
-        } else {
-            m_history[slot].CopyFrom(CTargetHistPoint());
-        }
-        if (CHoverButton* button = HistoryButton(static_cast<int>(slot))) {
-            button->setText(entry != nullptr ? plat::ToQString(entry->name) : QString());
-            button->setEnabled(entry != nullptr);
-        }
-    }
+    m_historyButtons.Fill(*this, /*fit=*/false);
 }
 
 void CDlgGoto::ColourHistoryButtons() {
@@ -154,32 +117,28 @@ void CDlgGoto::ColourHistoryButtons() {
         return;
     }
     const TargetFix fix = TargetFixOf(m_list.PlaneData());
-    for (std::size_t slot = 0; slot < kHistoryIds.size(); ++slot) {
-        CHoverButton* button = HistoryButton(static_cast<int>(slot));
-        if (button == nullptr || !m_hasHistory[slot]) {
+    for (int slot = 0; slot < static_cast<int>(kHistoryIds.size()); ++slot) {
+        double atMc = UnknownValue;
+        double atMc0 = UnknownValue;
+        if (!m_historyButtons.Arrivals(slot, fix, atMc, atMc0)) {
             continue;
         }
-        CTargetData target;
-        target.SetFrom(m_history[slot], false);
-        target.Compute(fix, /*windByAltitude=*/true, /*full=*/false);
         Color color = m_defaultColor;
-        if (IsKnown(target.arrAlt) && target.arrAlt >= 0.0) {
+        if (IsKnown(atMc) && atMc >= 0.0) {
             color = kReachColor;
-        } else if (IsKnown(target.arrAltMc0) && target.arrAltMc0 >= 0.0) {
+        } else if (IsKnown(atMc0) && atMc0 >= 0.0) {
             color = kReachMc0Color;
         }
-        for (const int index : kReachColorIndexes) {
-            button->SetColor(index, color, false);
-        }
-        button->update();
+        m_historyButtons.Paint(*this, slot, color);
     }
 }
 
 void CDlgGoto::ChooseHistory(int slot) {
-    if (slot < 0 || !m_hasHistory[static_cast<std::size_t>(slot)]) {
+    const CTargetHistPoint* entry = m_historyButtons.Entry(slot);
+    if (entry == nullptr) {
         return;
     }
-    m_chosen.CopyFrom(m_history[static_cast<std::size_t>(slot)]);
+    m_chosen.CopyFrom(*entry);
     m_chosenHistory = true;
     Post(plat::WM_COMMAND, plat::MakeWParam(plat::IDOK, 0), 0);
 }
@@ -225,7 +184,7 @@ void CDlgGoto::OnOK() {
 
 bool CDlgGoto::OnCommand(int id, unsigned code) {
     if (code == plat::BN_CLICKED) {
-        const int slot = HistorySlot(id);
+        const int slot = CTargetHistoryButtons::SlotOf(id);
         if (slot >= 0) {
             ChooseHistory(slot);
             return true;

@@ -5,6 +5,7 @@
 #include "navdata/target/TargetHistPoint.h"
 #include "ui/TimeoutDialog.h"
 #include "ui/lists/WpListCtrl.h"
+#include "ui/waypoints/TargetHistoryButtons.h"
 
 #include <array>
 #include <string>
@@ -33,15 +34,15 @@ public:
     static constexpr int kTemplateId = 161;
     static constexpr int kListId = 1061;
     // The history buttons, newest first: the entries before the current target.
-    static constexpr std::array<int, 3> kHistoryIds = {1083, 1085, 1086};
+    static constexpr std::array<int, 3> kHistoryIds = CTargetHistoryButtons::kIds;
     static constexpr int kDetailsCommand = 30298;
     static constexpr unsigned kSelectPointTitleId = 45493;
     static constexpr unsigned kCurrentPositionId = 45528;
     // Fix notices of the reader, forwarded by the list.
     static constexpr std::uint32_t kMsgNewData = plat::WM_USER + 113;
     // The colours of a history button whose place is within reach.
-    static constexpr Color kReachColor = 0x00FF00;    // at the set MacCready value
-    static constexpr Color kReachMc0Color = 0x00FFFF; // only at MacCready 0
+    static constexpr Color kReachColor = CTargetHistoryButtons::kReachColor;
+    static constexpr Color kReachMc0Color = CTargetHistoryButtons::kReachMc0Color;
 
     // menuBarId: kNavigate or kPick.
     CDlgGoto(plat::Window* parent, int menuBarId);
@@ -87,8 +88,7 @@ private:
     // Copies of the entries the history buttons show. They are taken again after the point
     // edit dialog, which may have deleted a waypoint an entry was made from (the history then
     // holds its own copy of the place instead).
-    std::array<CTargetHistPoint, 3> m_history;
-    std::array<bool, 3> m_hasHistory{};
+    CTargetHistoryButtons m_historyButtons;
     // The chosen entry, handed out as a target point by GetSelectedPoint.
     mutable CTargetHistPoint m_chosen;
     bool m_chosenHistory = false;

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -415,6 +416,9 @@ int Dialog::DoModal() {
         return -1;
     }
     m_modal = true;
+    // The window the pilot was in: it has the activation back when the dialog has gone, as the
+    // handheld's window manager gives it (the frame pauses its threads while it is inactive).
+    const QPointer<QWidget> before = QApplication::activeWindow();
     QWidget* widget = Widget();
     widget->setWindowModality(Qt::ApplicationModal);
     const bool focusDefault = Send(WM_INITDIALOG, 0, 0) != 0;
@@ -428,6 +432,9 @@ int Dialog::DoModal() {
     const int result = m_loop.Run();
     m_modal = false;
     Destroy();
+    if (QApplication::activeWindow() == nullptr && !before.isNull() && before->isVisible()) {
+        before->activateWindow();
+    }
     return result;
 }
 

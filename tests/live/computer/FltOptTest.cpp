@@ -1,4 +1,5 @@
 #include "live/computer/FltOpt.h"
+#include "live/computer/SoaringBegin.h"
 
 #include "ComputerTestSupport.h"
 #include "core/geo/Geometry.h"
@@ -286,6 +287,33 @@ TEST_F(FltOptTest, SamplesBeforeTheStartOrWithoutAValidFixArePassedOver) {
     EXPECT_EQ(opt.Update(hist, false), 5);
     EXPECT_NEAR(opt.GetDistance(5), 10000.0, kSingle);
     EXPECT_EQ(opt.Snapshot().lastTime, At(4));
+}
+
+TEST_F(FltOptTest, TheTowBeforeTheSoaringBeginIsNoPartOfTheRoute) {
+    // A tow 20 km to the west, released at the origin; soaring counts from the release.
+    struct SoaringBeginReset {
+        ~SoaringBeginReset() { SetSoaringBegin(0.0); }
+    } reset;
+    for (int i = 0; i <= 20; ++i) {
+        Add({-20000.0 + i * 1000.0, 0.0});
+    }
+    const double release = At(m_seconds - 1.0);
+    SetSoaringBegin(release);
+    EXPECT_TRUE(HasSoaringBegin());
+    for (int i = 1; i <= 10; ++i) {
+        Add({i * 1000.0, 0.0});
+    }
+    opt.Update(hist, false);
+    EXPECT_NEAR(opt.GetDistance(0), 10000.0, kSingle);
+    for (const FltOptPoint& p : opt.GetCommittedPoints()) {
+        EXPECT_GE(p.time, release);
+    }
+    // A value that is no date is none: the whole flight counts again after a reset.
+    SetSoaringBegin(std::nan(""));
+    EXPECT_FALSE(HasSoaringBegin());
+    opt.Reset();
+    opt.Update(hist, false);
+    EXPECT_NEAR(opt.GetDistance(0), 30000.0, kSingle);
 }
 
 TEST_F(FltOptTest, SamplesEarlierThanTheLastOneTakenArePassedOver) {

@@ -48,22 +48,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Runs the dialog; `steps` run inside its modal loop once it is active. A dialog still
-    // open after them is cancelled.
+    // Runs the dialog; `steps` run inside its modal loop once it is active.
     static int Run(D& dlg, const std::function<void()>& steps) {
-        test::Later([&] {
-            (void)QTest::qWaitForWindowActive(dlg.Widget(), 10000);
-            steps();
-            if (dlg.IsCreated() && dlg.Widget()->isVisible()) {
-                dlg.Send(plat::WM_COMMAND, plat::MakeWParam(plat::IDCANCEL, 0), 0);
-            }
-        });
-        return dlg.DoModal();
+        return test::RunModal(dlg, steps);
     }
     static void Click(const D& dlg, int id) {
         qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click();
     }
-    static void Ok(D& dlg) { dlg.Send(plat::WM_COMMAND, plat::MakeWParam(plat::IDOK, 0), 0); }
+    static void Ok(D& dlg) { test::SendOk(dlg); }
     static QString Selected(const D& dlg, int id) {
         QWidget* w = dlg.GetDlgItem(id);
         if (auto* combo = qobject_cast<QComboBox*>(w)) {

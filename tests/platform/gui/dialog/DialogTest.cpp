@@ -515,6 +515,27 @@ TEST_F(DialogTest, MessagesPostedFromAnyThreadAreDispatchedDuringTheModalLoop) {
     EXPECT_EQ(plat::ModalLoop::Depth(), 0);
 }
 
+TEST_F(DialogTest, AModalDialogHandsTheActivationBackToTheWindowItCameFrom) {
+    // The window the pilot was in hears that it is active again once the dialog has gone
+    // (nothing else takes the activation offscreen).
+    QWidget window;
+    window.resize(100, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TestDialog dlg(kPlain);
+    bool dialogActive = false;
+    dlg.onInit = [&](TestDialog& d) {
+        QTimer::singleShot(0, [&dialogActive, &d] {
+            dialogActive = QTest::qWaitForWindowActive(d.Widget());
+            d.EndDialog(plat::IDOK);
+        });
+    };
+    EXPECT_EQ(dlg.DoModal(), plat::IDOK);
+    EXPECT_TRUE(dialogActive) << "the dialog had the activation";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window has it back";
+}
+
 TEST_F(DialogTest, SoftKeyBarIsARowOfButtonsAlongTheBottom) {
     TestDialog dlg(kPlain);
     dlg.SetFullScreen(false);
