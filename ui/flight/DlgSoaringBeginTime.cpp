@@ -44,6 +44,7 @@ constexpr plat::DialogTemplate kTemplate{D::kTemplateId, 0, L"Soaring begin time
 
 // Times closer than this (about a millisecond) are the same time.
 constexpr double kSameTime = 1e-8;
+constexpr double kOneSecond = 1.0 / 86400.0;
 
 // A strip series steps 10 times as far after this many steps, 30 times after kFastAfter.
 constexpr int kMediumAfter = 10;
@@ -198,6 +199,11 @@ void CDlgSoaringBeginTime::OnOK() {
     }
     const double now = FixTime();
     const double takeoff = GetTakeoffTime();
+    // The field shows whole seconds: a takeoff between two of them (an interpolated fix) reads
+    // back up to a second early, and would never be taken.
+    if (IsTime(takeoff) && utc < takeoff && takeoff - utc < kOneSecond) {
+        utc = takeoff;
+    }
     const bool notAfterNow = !IsKnown(now) || utc < now + kSameTime;
     const bool notBeforeTakeoff = !IsTime(takeoff) || !(utc + kSameTime < takeoff);
     if (notAfterNow && notBeforeTakeoff) {

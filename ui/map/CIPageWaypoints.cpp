@@ -144,14 +144,8 @@ void CCIPageWaypoints::ColourHistoryButtons() {
     const TargetFix fix = TargetFixOf(m_list.PlaneData());
     for (int slot = 0; slot < static_cast<int>(kHistoryIds.size()); ++slot) {
         Color color = m_defaultColor;
-        double atMc = UnknownValue;
-        double atMc0 = UnknownValue;
-        if (hasPlane && m_historyButtons.Arrivals(slot, fix, atMc, atMc0)) {
-            if (IsKnown(atMc) && atMc > 0.0) {
-                color = kReachColor;
-            } else if (IsKnown(atMc0) && atMc0 > 0.0) {
-                color = kReachMc0Color;
-            }
+        if (hasPlane) {
+            m_historyButtons.ReachColour(slot, fix, /*orLevel=*/false, m_defaultColor, color);
         }
         m_historyButtons.Paint(*this, slot, color);
     }

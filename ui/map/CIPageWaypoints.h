@@ -28,8 +28,6 @@ public:
     static constexpr std::array<int, 3> kHistoryIds = CTargetHistoryButtons::kIds;
     static constexpr int kDetailsCommand = 30298;
     static constexpr unsigned kCurrentPositionId = 45528;
-    static constexpr Color kReachColor = CTargetHistoryButtons::kReachColor;
-    static constexpr Color kReachMc0Color = CTargetHistoryButtons::kReachMc0Color;
 
     // The context must outlive the page (the sheet owns both).
     explicit CCIPageWaypoints(const CursorInfoContext& context);

@@ -118,18 +118,10 @@ void CDlgGoto::ColourHistoryButtons() {
     }
     const TargetFix fix = TargetFixOf(m_list.PlaneData());
     for (int slot = 0; slot < static_cast<int>(kHistoryIds.size()); ++slot) {
-        double atMc = UnknownValue;
-        double atMc0 = UnknownValue;
-        if (!m_historyButtons.Arrivals(slot, fix, atMc, atMc0)) {
-            continue;
-        }
         Color color = m_defaultColor;
-        if (IsKnown(atMc) && atMc >= 0.0) {
-            color = kReachColor;
-        } else if (IsKnown(atMc0) && atMc0 >= 0.0) {
-            color = kReachMc0Color;
+        if (m_historyButtons.ReachColour(slot, fix, /*orLevel=*/true, m_defaultColor, color)) {
+            m_historyButtons.Paint(*this, slot, color);
         }
-        m_historyButtons.Paint(*this, slot, color);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/Globals.h"
 #include "core/gui/FontHelpers.h"
+#include "core/types/Unknown.h"
 #include "live/computer/LiveTargetEnvironment.h"
 #include "navdata/target/TargetContainer.h"
 #include "navdata/target/TargetData.h"
@@ -60,8 +61,8 @@ void CTargetHistoryButtons::Fill(const plat::Dialog& dialog, bool fit) {
     }
 }
 
-bool CTargetHistoryButtons::Arrivals(int slot, const TargetFix& fix, double& atMc,
-                                     double& atMc0) const {
+bool CTargetHistoryButtons::ReachColour(int slot, const TargetFix& fix, bool orLevel,
+                                        Color fallback, Color& colour) const {
     const CTargetHistPoint* entry = Entry(slot);
     if (entry == nullptr) {
         return false;
@@ -69,8 +70,12 @@ bool CTargetHistoryButtons::Arrivals(int slot, const TargetFix& fix, double& atM
     CTargetData target;
     target.SetFrom(*entry, /*addToHistory=*/false);
     target.Compute(fix, /*windByAltitude=*/true, /*full=*/false);
-    atMc = target.arrAlt;
-    atMc0 = target.arrAltMc0;
+    const auto reached = [orLevel](double arrival) {
+        return IsKnown(arrival) && (arrival > 0.0 || (orLevel && arrival == 0.0));
+    };
+    colour = reached(target.arrAlt)      ? kReachColor
+             : reached(target.arrAltMc0) ? kReachMc0Color
+                                         : fallback;
     return true;
 }
 

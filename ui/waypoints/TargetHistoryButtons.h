@@ -36,9 +36,12 @@ public:
     // Takes the entries and gives each button its name (shortened with "..." to fit when
     // `fit`), enabled only with an entry.
     void Fill(const plat::Dialog& dialog, bool fit);
-    // The arrival heights (metres) at the set MacCready value and at 0 of a slot's entry for
-    // the aircraft's fix; false without an entry.
-    bool Arrivals(int slot, const TargetFix& fix, double& atMc, double& atMc0) const;
+    // The colour of a slot's entry for the aircraft's fix: kReachColor when it is reached at the
+    // set MacCready value, kReachMc0Color when only at MacCready 0, `fallback` otherwise;
+    // reached means an arrival height above 0, or with `orLevel` at least 0. False (and
+    // `colour` untouched) without an entry.
+    bool ReachColour(int slot, const TargetFix& fix, bool orLevel, Color fallback,
+                     Color& colour) const;
     // The slot's background while hovered, normal and focused; repainted.
     void Paint(const plat::Dialog& dialog, int slot, Color color) const;
 

@@ -215,6 +215,29 @@ TEST_F(DlgSoaringBeginTimeTest, OkStoresATimeInsideTheFlight) {
     EXPECT_NEAR(GetSoaringBegin(), kTakeoff + Minutes(70), 1e-9);
 }
 
+TEST_F(DlgSoaringBeginTimeTest, ATakeoffBetweenTwoSecondsIsTakenAsShown) {
+    // An interpolated takeoff fix, 0.6 s after a whole second: the field shows the second
+    // before it, and OK takes the takeoff.
+    m_history.Clear(0);
+    CPlaneData fix;
+    fix.latitude = 0.8;
+    fix.longitude = 0.2;
+    fix.baroAltitude = 500.0;
+    const double takeoff = kTakeoff + 0.6 / 86400.0;
+    for (int i = 0; i < 3; ++i) {
+        fix.time = takeoff + Minutes(i);
+        m_history.AddSample(fix, false);
+    }
+    D dlg(nullptr, &m_plane);
+    const int result = Run(dlg, [&] {
+        EXPECT_EQ(dlg.GetItemText(D::kTimeId), L"14:00:00");
+        Ok(dlg);
+    });
+    EXPECT_EQ(result, plat::IDOK);
+    ASSERT_TRUE(HasSoaringBegin());
+    EXPECT_NEAR(GetSoaringBegin(), takeoff, 1e-9);
+}
+
 TEST_F(DlgSoaringBeginTimeTest, OkWithATimeOutsideShowsTheNearerBoundAndStaysOpen) {
     const struct {
         const wchar_t* typed;
