@@ -54,9 +54,9 @@ endfunction()
 
 # zel_test_program(FOLDER LIBS...): one GoogleTest program for every *Test.cpp directly in
 # tests/FOLDER, linked with LIBS; named after the folder (tests/core/base -> core_base) and its
-# tests prefixed the same way ("core.base."). A test file whose first line is
-# "// ctest-labels: a;b" gives its tests those ctest labels ("threads" puts them in the
-# ThreadSanitizer run, "locale" in the run under a German locale).
+# ctest tests (one per suite) prefixed the same way ("core.base.ZelTime"). A test file whose
+# first line is "// ctest-labels: a;b" gives its tests those ctest labels ("threads" puts them
+# in the ThreadSanitizer run, "locale" in the run under a German locale).
 # The two empty programs whose precompiled headers the test programs reuse. They are programs, not
 # libraries, and carry the test programs' own definitions, so that they are compiled with the same
 # position-independence and macros and the compiler accepts their headers for every program.
@@ -77,6 +77,8 @@ function(zel_test_pch_targets)
   target_precompile_headers(zel_test_pch_gui PRIVATE ${common}
     <QApplication> <QImage> <QPainter> <QWidget>)
 endfunction()
+
+option(ZEL_TEST_EACH_CASE "One ctest test per GoogleTest case instead of one per suite" OFF)
 
 function(zel_test_program folder)
   set(dir ${PROJECT_SOURCE_DIR}/tests/${folder})
@@ -103,8 +105,90 @@ function(zel_test_program folder)
     ZEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" ZEL_BIN_DIR="${ZEL_BIN_DIR}"
     ZEL_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots")
 
-  # Tests are discovered by suite: the suites of the labelled files get their labels, all
-  # other suites none. A parameterised suite runs as Instance/Suite, hence the second pattern.
+  # -no-pie: a position-independent test program spends a third of its start-up applying
+  # millions of relocations (the sanitizers' metadata), and ctest starts one per suite. The
+  # shipped program stays position-independent.
+  target_link_options(${exe} PRIVATE -no-pie)
+
+  if(ZEL_TEST_EACH_CASE)
+    zel_test_discover_cases(${exe} ${prefix} ${tests})
+    return()
+  endif()
+  # One ctest test per suite, named prefix.Suite, that runs the suite's cases in one process:
+  # a process start of a sanitized Qt program costs more than most cases, and the programs are
+  # run whole by hand anyway. Each case's result is in the test's output (ctest
+  # --output-on-failure shows the failing ones by name); a suite whose filter finds no case fails,
+  # so a renamed suite is never silently skipped. The suites are read from the sources: a
+  # labelled file gives its suites its labels ("threads" puts them in the ThreadSanitizer run,
+  # "locale" in the run under a German locale). Whatever the reading misses (a TEST( split over
+  # lines) runs in prefix.OtherTests, which may find none.
+  set(suites "")
+  foreach(src ${tests})
+    file(STRINGS ${src} first LIMIT_COUNT 1)
+    set(labels "")
+    if(first MATCHES "^// ctest-labels: (.*)$")
+      # file(STRINGS) keeps a ";" of the line escaped; the labels are a real list.
+      string(REPLACE "\\;" ";" labels "${CMAKE_MATCH_1}")
+    endif()
+    file(STRINGS ${src} lines
+      REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\([ \t]*[A-Za-z0-9_]+")
+    foreach(line ${lines})
+      string(REGEX REPLACE
+        "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\([ \t]*([A-Za-z0-9_]+).*$" "\\1;\\2"
+        kind_suite "${line}")
+      list(GET kind_suite 0 kind)
+      list(GET kind_suite 1 suite)
+      if(NOT suite IN_LIST suites)
+        list(APPEND suites ${suite})
+        set(labels_${suite} "")
+        set(patterns_${suite} "")
+      endif()
+      list(APPEND labels_${suite} ${labels})
+      # How GoogleTest names the cases: Suite.Case, Instance/Suite.Case (parameterised),
+      # Suite/Type.Case (typed), Instance/Suite/Type.Case (typed, parameterised).
+      if(kind STREQUAL "TEST_P")
+        list(APPEND patterns_${suite} "*/${suite}.*")
+      elseif(kind STREQUAL "TYPED_TEST")
+        list(APPEND patterns_${suite} "${suite}/*")
+      elseif(kind STREQUAL "TYPED_TEST_P")
+        list(APPEND patterns_${suite} "*/${suite}/*")
+      else()
+        list(APPEND patterns_${suite} "${suite}.*")
+      endif()
+    endforeach()
+  endforeach()
+  set(all_patterns "")
+  foreach(suite ${suites})
+    set(patterns ${patterns_${suite}})
+    list(REMOVE_DUPLICATES patterns)
+    list(APPEND all_patterns ${patterns})
+    string(REPLACE ";" ":" filter "${patterns}")
+    add_test(NAME ${prefix}.${suite} COMMAND ${exe} --gtest_filter=${filter}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${prefix}.${suite} PROPERTIES TIMEOUT 1500
+      FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+    if(labels_${suite})
+      list(REMOVE_DUPLICATES labels_${suite})
+      set_tests_properties(${prefix}.${suite} PROPERTIES LABELS "${labels_${suite}}")
+    endif()
+  endforeach()
+  string(REPLACE ";" ":" rest "${all_patterns}")
+  if(rest)
+    set(rest "-${rest}")
+  else()
+    set(rest "*")
+  endif()
+  add_test(NAME ${prefix}.OtherTests COMMAND ${exe} --gtest_filter=${rest}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${prefix}.OtherTests PROPERTIES TIMEOUT 1500)
+endfunction()
+
+# zel_test_discover_cases(EXE PREFIX SOURCES...): one ctest test per case, as GoogleTest lists
+# them when ctest starts (-DZEL_TEST_EACH_CASE=ON: slower, for a look at single cases).
+function(zel_test_discover_cases exe prefix)
+  set(tests ${ARGN})
+  # The suites of the labelled files get their labels, all other suites none. A parameterised
+  # suite runs as Instance/Suite, hence the second pattern.
   set(unlabelled "")
   foreach(src ${tests})
     file(STRINGS ${src} first LIMIT_COUNT 1)

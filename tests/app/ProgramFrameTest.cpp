@@ -8,6 +8,7 @@
 #include "support/Snapshot.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TEST_F(ProgramFrame, TheCommandBarIsThereFromTheStartWithoutATap) {
 TEST_F(ProgramFrame, TheCloseBoxAsksTheExitQuestionAndNoKeepsTheProgramRunning) {
     int questions = 0;
     bool keptRunning = false;
+    QObject scope;
     const bool started = test::RunProgramAsMain(
         [&](CZelmarApp&, CMainFrame& frame) {
             FindGlobal<CSettings>(L"Settings")->flightProps.mc = 2.0;
@@ -93,7 +95,10 @@ TEST_F(ProgramFrame, TheCloseBoxAsksTheExitQuestionAndNoKeepsTheProgramRunning) 
             test::Later([&] {
                 ++questions;
                 EXPECT_TRUE(Answer(QStringLiteral("Yes")));
-                test::Later([&] { questions += QApplication::activeModalWidget() ? 1 : 0; });
+                // The look goes with the test: when the program ends first, it must not fire
+                // into the next test of this process.
+                QTimer::singleShot(0, &scope,
+                                   [&] { questions += QApplication::activeModalWidget() ? 1 : 0; });
             });
             frame.Widget()->close();
         },

@@ -182,18 +182,21 @@ TEST(WindowTest, AHandleStaysStaleWhenItsSlotHasUsedUpItsGenerations) {
     // handle's slot comes round again until its generations are used up.
     // After its last generation the slot must not come round again: keep cycling for as long
     // again as it took to get there.
+    // The slot may have served other windows of this process before: it has as many reuses
+    // left as generations after the first handle's.
+    const int reuses = 0xFFFF - static_cast<int>(first >> 16);
     int sameSlot = 0;
     long usedUpAt = -1;
     for (long i = 0; i < 20000000 && (usedUpAt < 0 || i < 2 * usedUpAt + 10); ++i) {
         const plat::WindowHandle h = table.Add(&transient);
         ASSERT_NE(h, plat::kNoWindow);
         ASSERT_NE(h, first) << "after " << sameSlot << " reuses of its slot";
-        if ((h & 0xFFFF) == (first & 0xFFFF) && ++sameSlot == 0xFFFE) {
+        if ((h & 0xFFFF) == (first & 0xFFFF) && ++sameSlot == reuses) {
             usedUpAt = i;
         }
         table.Remove(h);
     }
-    EXPECT_EQ(sameSlot, 0xFFFE);
+    EXPECT_EQ(sameSlot, reuses);
     EXPECT_EQ(table.Find(first), nullptr);
     EXPECT_EQ(table.Find(keep), &longLived);
     table.Remove(keep);
