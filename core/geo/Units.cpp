@@ -298,10 +298,19 @@ void UnitConfig::Update() {
             return c < 0x20 || c == 0x7F || c == L',' || c == L'=' || c == L';';
         });
     };
+    // Those texts read a length back in metres unless a length suffix says otherwise, while an
+    // unknown length name keeps whatever factor the unit had: its texts would read back off by
+    // that factor (a 3 km radius written "3.000xyz" reads as 3 m), so it gives way too.
+    const auto namesALength = [](const std::wstring& name) {
+        const std::wstring upper = CStrList::ToUpper(name);
+        return std::ranges::any_of(
+            kLengthSuffixes, [&](const Suffix& suffix) { return Contains(upper, suffix.text); });
+    };
     for (UnitQuantity q : {UnitQuantity::Distance, UnitQuantity::Altitude, UnitQuantity::Speed,
                            UnitQuantity::XcSpeed, UnitQuantity::Vario, UnitQuantity::Pressure,
                            UnitQuantity::WingLoad}) {
-        if (!writable(Get(q).name)) {
+        const bool length = q == UnitQuantity::Distance || q == UnitQuantity::Altitude;
+        if (!writable(Get(q).name) || (length && !namesALength(Get(q).name))) {
             Get(q).name = Metric().Get(q).name;
         }
     }

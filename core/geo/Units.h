@@ -65,7 +65,8 @@ struct UnitConfig {
 
     // Recomputes every factor, step and decimals and the coordinate format index from the names.
     // A name that cannot follow a number in a text (it starts like a number: a digit, '.', a
-    // sign or an exponent letter; or it holds a control character, ',', '=' or ';') is first
+    // sign or an exponent letter; or it holds a control character, ',', '=' or ';'), and a
+    // distance or altitude name without a length unit the length parser knows, is first
     // replaced by the metric name of its quantity.
     void Update();
 

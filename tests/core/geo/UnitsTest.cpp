@@ -1,5 +1,6 @@
 // ctest-labels: threads;locale
 #include "core/geo/Units.h"
+#include "core/text/LocaleFreeFormat.h"
 #include "support/Unknown.h"
 
 #include <gtest/gtest.h>
@@ -585,32 +586,55 @@ TEST_F(UnitsAndParsers, LoadedTablesOwnTheirLabelsAndFreeingIsSafe) {
 
 } // namespace
 
-// A unit name is written right behind its number: one that would read as more of the number
-// would change the value at every save and load, so it gives way to the metric name.
-TEST(UnitConfig, NamesThatCannotFollowANumberGiveWayToTheMetricOnes) {
+// A unit name is written right behind its number and read back from there (the radii of the
+// task zones): one that would read as more of the number, or a distance or altitude name the
+// length reader does not know (it would read the number as metres), would change the value at
+// every save and load, so it gives way to the metric name.
+TEST(UnitConfig, NamesThatDoNotReadBackGiveWayToTheMetricOnes) {
     struct Case {
         UnitQuantity quantity;
         std::wstring name;
         std::wstring kept;
     };
     const std::vector<Case> cases = {
-        {UnitQuantity::Distance, L"303EA", L"km"},     {UnitQuantity::Distance, L".5km", L"km"},
-        {UnitQuantity::Altitude, L"e3ft", L"m"},       {UnitQuantity::Speed, L"-kts", L"km/h"},
-        {UnitQuantity::Vario, L"m/s,x", L"m/s"},       {UnitQuantity::Pressure, L"hPa=1", L"mbar"},
-        {UnitQuantity::WingLoad, L"kg\nm2", L"kg/m2"}, {UnitQuantity::Distance, L"nm", L"nm"},
-        {UnitQuantity::Altitude, L"ft", L"ft"},        {UnitQuantity::Speed, L"kts", L"kts"},
+        {UnitQuantity::Distance, L"303EA", L"km"},
+        {UnitQuantity::Distance, L".5km", L"km"},
+        {UnitQuantity::Altitude, L"e3ft", L"m"},
+        {UnitQuantity::Speed, L"-kts", L"km/h"},
+        {UnitQuantity::Vario, L"m/s,x", L"m/s"},
+        {UnitQuantity::Pressure, L"hPa=1", L"mbar"},
+        {UnitQuantity::WingLoad, L"kg\nm2", L"kg/m2"},
+        {UnitQuantity::Distance, L"nm", L"nm"},
+        {UnitQuantity::Altitude, L"ft", L"ft"},
+        {UnitQuantity::Speed, L"kts", L"kts"},
+        // Lengths the reader does not know; those it knows stay, foreign ones too.
+        {UnitQuantity::Distance, L"B130009473", L"km"},
+        {UnitQuantity::Distance, L"", L"km"},
+        {UnitQuantity::Altitude, L"yd", L"m"},
+        {UnitQuantity::Distance, L"mm", L"mm"},
+        {UnitQuantity::Altitude, L"Km", L"Km"},
+        // Speeds are not read back from such texts: an unknown one keeps its factor.
+        {UnitQuantity::Speed, L"xyz", L"xyz"},
     };
     for (const Case& c : cases) {
+        const std::string trace(c.name.begin(), c.name.end());
         UnitConfig units = UnitConfig::UsCustomary();
         units.Get(c.quantity).name = c.name;
         units.Update();
-        EXPECT_EQ(units.Get(c.quantity).name, c.kept) << std::string(c.name.begin(), c.name.end());
+        EXPECT_EQ(units.Get(c.quantity).name, c.kept) << trace;
         const UnitConfig expected = [&] {
             UnitConfig u = UnitConfig::UsCustomary();
             u.Get(c.quantity).name = c.kept;
             u.Update();
             return u;
         }();
-        EXPECT_EQ(units.Get(c.quantity).factor, expected.Get(c.quantity).factor);
+        EXPECT_EQ(units.Get(c.quantity).factor, expected.Get(c.quantity).factor) << trace;
+        if (c.quantity == UnitQuantity::Distance || c.quantity == UnitQuantity::Altitude) {
+            // 3 km, written as a zone radius is ("%.3f" and the name), reads back as 3 km.
+            const UnitSetting& unit = units.Get(c.quantity);
+            bool err = false;
+            const std::wstring text = StrPrintf(L"%.3f%s", 3000.0 * unit.factor, unit.name);
+            EXPECT_NEAR(ParseLength(text, err, 1.0), 3000.0, 1.0) << trace;
+        }
     }
 }
