@@ -1,7 +1,8 @@
-// The whole flight optimisation of a flight of 6000 fixes, fed fix by fix as the program feeds
-// it: each fix is added to the flight history (the reader thread's part) and the optimiser
-// takes it within its per-fix budget (the target thread's part). The time is that of the
-// optimiser's calls only; the history is filled outside the measurement in between.
+// The whole flight optimisation of a flight of 6,000, 30,000 and 100,000 fixes (the argument),
+// fed fix by fix as the program feeds it: each fix is added to the flight history (the reader
+// thread's part) and the optimiser takes it within its per-fix budget (the target thread's part).
+// The time is that of the optimiser's calls only; the history is filled outside the measurement in
+// between.
 //
 // The flight is made up but flies like a glider: one fix a second, straight glides at 30 to
 // 45 m/s along a course that wanders and turns at the task's turn points, and climbs every few
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -23,7 +25,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int kFixes = 6000;
 
 struct Fix {
     double time;
@@ -44,9 +45,9 @@ private:
     std::uint64_t m_state = 0x2545F4914F6CDD1DULL;
 };
 
-std::vector<Fix> MakeFlight() {
+std::vector<Fix> MakeFlight(int count) {
     std::vector<Fix> fixes;
-    fixes.reserve(kFixes);
+    fixes.reserve(static_cast<std::size_t>(count));
     Random random;
     double lat = 50.0 * kPi / 180.0;
     double lon = 8.0 * kPi / 180.0;
@@ -61,7 +62,7 @@ std::vector<Fix> MakeFlight() {
     double turn = 0.0;
     const double windEast = 3.0;
     const double windNorth = 1.5;
-    for (int i = 0; i < kFixes; ++i) {
+    for (int i = 0; i < count; ++i) {
         double east = 0.0;
         double north = 0.0;
         const bool circling = circleLeft > 0;
@@ -97,9 +98,12 @@ std::vector<Fix> MakeFlight() {
 }
 
 void BM_FlightOptimisation(benchmark::State& st) {
-    const std::vector<Fix> flight = MakeFlight();
+    const int count = static_cast<int>(st.range(0));
+    const std::vector<Fix> flight = MakeFlight(count);
     CPlaneData state(L"Published");
     double worstCall = 0.0;
+    double allSpent = 0.0;
+    std::int64_t runs = 0;
     for (auto _ : st) {
         st.PauseTiming();
         CHistBuf history;
@@ -121,6 +125,8 @@ void BM_FlightOptimisation(benchmark::State& st) {
             worstCall = std::max(worstCall, call);
         }
         st.SetIterationTime(spent);
+        allSpent += spent;
+        ++runs;
         st.ResumeTiming();
         benchmark::DoNotOptimize(opt.GetWeightedDistance(5));
         st.counters["km"] = opt.GetDistance(5) / 1000.0;
@@ -128,9 +134,18 @@ void BM_FlightOptimisation(benchmark::State& st) {
         st.counters["tolerance_m"] = opt.Snapshot().tolerance;
     }
     st.counters["worst_call_ms"] = worstCall * 1000.0;
-    st.counters["fixes"] = kFixes;
+    st.counters["fixes"] = count;
+    // The work per fix: flat when the optimisation is linear in the fixes of the flight.
+    st.counters["us_per_fix"] = runs > 0 ? allSpent / static_cast<double>(runs) / count * 1e6 : 0.0;
 }
-BENCHMARK(BM_FlightOptimisation)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FlightOptimisation)
+    ->ArgNames({"fixes"})
+    ->Args({6000})
+    ->Args({30000})
+    ->Args({100000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 

@@ -1,15 +1,20 @@
 // bench-app
-// The moving map's frame over a large scene (tests/support/MapScene.h: 96 terrain tiles, 1,000
-// airspaces, 5,000 waypoints, a task and a 6-hour history at a sample a second) on a 480 x 640
+// The moving map's frame over a large scene (tests/support/MapScene.h: 96 terrain tiles,
+// airspaces and waypoints spread over 4 x 6 degrees around the flight (1,000 and 5,000 unless
+// the arguments say otherwise), a task and a 6-hour history at a sample a second) on a 480 x 640
 // screen, offscreen:
 //
 //   BM_MapFrame      one full frame: the draw thread's render of the map surface (forced, so
 //                    every layer is drawn), then the map window's update (the finished map
 //                    composed under the symbols) and a paint of the window into an image. The
 //                    aircraft stands still (the replay is paused after its first fix). Goal:
-//                    under 16 ms. Argument: the seconds of trail drawn (300, the settings'
-//                    default, and the whole 6 hours). Counters: render_ms, update_ms, paint_ms
-//                    (means per frame).
+//                    under 16 ms, and the window's update under 2 ms at any waypoint count.
+//                    Arguments: the seconds of trail drawn (300, the settings' default, and the
+//                    whole 6 hours), the waypoints and the airspaces of the scene (national
+//                    files: 50,000 and 200,000 waypoints with a country's 20,000 airspaces),
+//                    and the side of their area in tenths of the 4 x 6 degrees (20: a world
+//                    file of 200,000 waypoints, as dense as the national 50,000).
+//                    Counters: render_ms, update_ms, paint_ms (means per frame).
 //   BM_FixToPaint    the reader replaying the scene's flight at 10 Hz through the flight
 //                    computer into the target and draw threads and the map window, the window
 //                    painting on the Qt event loop: the delay from the reader's publication of
@@ -43,15 +48,39 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 
-test::MapScene* g_scene = nullptr;
+constexpr int kDefaultWaypoints = 5000;
+constexpr int kDefaultAirspaces = 1000;
+
+// The scene of the running benchmark: made anew when a benchmark asks for other counts (the old
+// one goes first, its stores being registered under the program's names).
+std::unique_ptr<test::MapScene> g_scene;
+
+test::MapScene* SceneWith(int waypoints, int airspaces, int spreadTenths) {
+    const double spread = spreadTenths / 10.0;
+    if (g_scene && g_scene->Recipe().waypoints == waypoints &&
+        g_scene->Recipe().airspaces == airspaces &&
+        g_scene->Recipe().spreadLat == test::MapSceneRecipe{}.spreadLat * spread) {
+        return g_scene.get();
+    }
+    g_scene.reset();
+    g_scene = test::MakeLargeScene("bench_mapframe", kWidth, kHeight, waypoints, airspaces, spread);
+    return g_scene.get();
+}
 
 double Ms(test::PipelineClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
 void BM_MapFrame(benchmark::State& state) {
-    g_scene->settings.GetProfile(0).fltLen = static_cast<int>(state.range(0));
-    test::MapPipeline pipeline(*g_scene, 10);
+    test::MapScene* scene =
+        SceneWith(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+                  static_cast<int>(state.range(3)));
+    if (scene == nullptr) {
+        state.SkipWithError("the scene was not made");
+        return;
+    }
+    scene->settings.GetProfile(0).fltLen = static_cast<int>(state.range(0));
+    test::MapPipeline pipeline(*scene, 10);
     if (!pipeline.Start(kWidth, kHeight)) {
         state.SkipWithError("the map window was not created");
         return;
@@ -94,22 +123,31 @@ void BM_MapFrame(benchmark::State& state) {
     state.counters["render_ms"] = renderMs / n;
     state.counters["update_ms"] = updateMs / n;
     state.counters["paint_ms"] = paintMs / n;
-    state.counters["history"] = g_scene->history.GetCount();
+    state.counters["history"] = scene->history.GetCount();
     state.counters["abandoned"] =
         static_cast<double>(pipeline.draw.GetRenderStarts() - pipeline.draw.GetRenderCount());
     pipeline.Stop();
 }
 BENCHMARK(BM_MapFrame)
-    ->ArgName("trail_s")
-    ->Arg(300)
-    ->Arg(21600)
+    ->ArgNames({"trail_s", "waypoints", "airspaces", "spread_x10"})
+    ->Args({300, kDefaultWaypoints, kDefaultAirspaces, 10})
+    ->Args({21600, kDefaultWaypoints, kDefaultAirspaces, 10})
+    ->Args({300, 50000, 20000, 10})
+    ->Args({300, 200000, 20000, 10})
+    // A world's file: as many waypoints to the square kilometre as the national one above.
+    ->Args({300, 200000, 20000, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_FixToPaint(benchmark::State& state) {
-    g_scene->settings.GetProfile(0).fltLen = 300;
+    test::MapScene* scene = SceneWith(kDefaultWaypoints, kDefaultAirspaces);
+    if (scene == nullptr) {
+        state.SkipWithError("the scene was not made");
+        return;
+    }
+    scene->settings.GetProfile(0).fltLen = 300;
     for (auto _ : state) {
-        test::MapPipeline pipeline(*g_scene, 10);
+        test::MapPipeline pipeline(*scene, 10);
         if (!pipeline.Start(kWidth, kHeight)) {
             state.SkipWithError("the map window was not created");
             return;
@@ -147,18 +185,15 @@ int main(int argc, char** argv) {
     test::UseOffscreenPlatform();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    const std::unique_ptr<test::MapScene> scene =
-        test::MakeLargeScene("bench_mapframe", kWidth, kHeight);
-    if (!scene) {
+    if (SceneWith(kDefaultWaypoints, kDefaultAirspaces) == nullptr) {
         return 1;
     }
-    g_scene = scene.get();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_scene = nullptr;
+    g_scene.reset();
     return 0;
 }

@@ -183,7 +183,8 @@ void CMapOverlays::DrawWaypointLabels(plat::DC& dc, const GeoRect& area,
     if (waypoints == nullptr || waypoints->GetCount() == 0) {
         return;
     }
-    waypoints->SortByDistance(m_order);
+    // Only the waypoints in view are ordered: those outside would not be drawn anyway.
+    waypoints->SortByDistance(area, m_order);
     // One slice: the nearest come first, and the next update draws again.
     int index = static_cast<int>(m_order.size()) - 1;
     waypoints->DrawLabels(dc, area, projection, profile, index, &m_order);

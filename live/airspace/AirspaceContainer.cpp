@@ -182,6 +182,9 @@ CAirspaceContainer::~CAirspaceContainer() {
 
 void CAirspaceContainer::ResetFields() {
     m_header = AirspaceFileHeader{};
+    m_grid.Clear();
+    m_attention.reset();
+    m_attentionWords = 0;
     m_table = nullptr;
     m_stream = AirspaceStream{};
     m_scale = 0.0;
@@ -236,8 +239,49 @@ bool CAirspaceContainer::Open(const std::filesystem::path& path, int& errorId) {
         marked += GetDeactivation(GetRecord(i)) < 0 ? 1 : 0;
     }
     m_markedCount.store(marked);
+    m_attentionWords = (static_cast<std::size_t>(GetCount()) + 63) / 64;
+    m_attention = std::make_unique<std::atomic<std::uint64_t>[]>(m_attentionWords);
+    for (int i = 0; i < GetCount(); ++i) {
+        if (NeedsAttention(GetDeactivation(GetRecord(i)))) {
+            m_attention[static_cast<std::size_t>(i) / 64].fetch_or(std::uint64_t{1} << (i % 64));
+        }
+    }
+    std::vector<GeoRect> boxes;
+    boxes.reserve(static_cast<std::size_t>(GetCount()));
+    for (int i = 0; i < GetCount(); ++i) {
+        boxes.push_back(GetRecord(i)->Box());
+    }
+    m_grid.Build(boxes);
     m_passId.store(NewPassId());
     return true;
+}
+
+void CAirspaceContainer::FlagAttention(const AirspaceRecord* record) {
+    const int index = GetIndex(record);
+    if (index >= 0) {
+        m_attention[static_cast<std::size_t>(index) / 64].fetch_or(std::uint64_t{1}
+                                                                   << (index % 64));
+    }
+}
+
+void CAirspaceContainer::SettleAttention(int index) {
+    const AirspaceRecord* record = GetRecord(index);
+    if (record == nullptr) {
+        return;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    m_attention[static_cast<std::size_t>(index) / 64].fetch_and(~bit);
+    if (NeedsAttention(GetDeactivation(record))) {
+        m_attention[static_cast<std::size_t>(index) / 64].fetch_or(bit);
+    }
+}
+
+void CAirspaceContainer::FindBoxCandidates(const GeoRect& area, CBoxGrid::Candidates& out) const {
+    if (m_useGrid.load(std::memory_order_relaxed)) {
+        m_grid.Query(area, out);
+    } else {
+        m_grid.All(out);
+    }
 }
 
 const AirspaceRecord* CAirspaceContainer::GetRecord(int index) const {
@@ -364,6 +408,9 @@ void CAirspaceContainer::SetDeactivation(const AirspaceRecord* record, std::int3
             static_cast<std::int32_t>(std::clamp<std::int64_t>(until, 1, kDeactivatedUntilMax));
     }
     NoteWordChange(ExchangeWord(word, result), result);
+    if (NeedsAttention(result)) {
+        FlagAttention(record);
+    }
     SyncWord(word);
 }
 
@@ -399,6 +446,9 @@ bool CAirspaceContainer::CompareExchangeDeactivation(const AirspaceRecord* recor
         return false;
     }
     NoteWordChange(before, desired);
+    if (NeedsAttention(desired)) {
+        FlagAttention(record);
+    }
     return true;
 }
 
@@ -699,12 +749,21 @@ bool CAirspaceContainer::QueryRecord(const AirspaceRecord* record, AirspaceInfo*
 
 template <class F> void CAirspaceContainer::VisitNear(const GeoRect* area, F&& visit) const {
     const DrawPass* pass = CurrentPass();
-    for (int i = 0; i < GetCount(); ++i) {
-        const AirspaceRecord* record = GetRecord(i);
-        if (area != nullptr && !GeoRectsOverlap(record->Box(), *area)) {
-            continue;
+    if (area == nullptr) {
+        for (int i = 0; i < GetCount(); ++i) {
+            const AirspaceRecord* record = GetRecord(i);
+            if (IsVisible(record, pass)) {
+                visit(record);
+            }
         }
-        if (IsVisible(record, pass) && (area == nullptr || Touches(record, *area))) {
+        return;
+    }
+    thread_local CBoxGrid::Candidates near;
+    FindBoxCandidates(*area, near);
+    for (int i = near.Next(0); i >= 0; i = near.Next(i + 1)) {
+        const AirspaceRecord* record = GetRecord(i);
+        if (GeoRectsOverlap(record->Box(), *area) && IsVisible(record, pass) &&
+            Touches(record, *area)) {
             visit(record);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/base/SeqLock.h"
 #include "core/base/ZelBase.h"
+#include "core/geo/BoxGrid.h"
 #include "core/types/GeoPoint.h"
 #include "core/types/ScreenRect.h"
 #include "core/types/Unknown.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -110,6 +112,15 @@ public:
     const AirspaceRecord* GetRecord(int index) const;
     // The index of a record of the open file, -1 for anything else.
     int GetIndex(const AirspaceRecord* record) const;
+    // Into out, the indexes of every record whose bounding box meets area (the sides count,
+    // as GeoRectsOverlap counts them) and perhaps of a few others: the records a walk over the
+    // whole table would find there, without the walk. The caller tests each one it visits.
+    // Out has one bit per record of the open file (none when nothing is open).
+    void FindBoxCandidates(const GeoRect& area, CBoxGrid::Candidates& out) const;
+    // Whether drawing, the warning scan and the searches reach the records through the index
+    // of their boxes (on by default); off, every record is a candidate and they walk the whole
+    // table: the reference the index is compared with.
+    void UseBoxIndex(bool on) { m_useGrid.store(on, std::memory_order_relaxed); }
     // The largest number of outline points of one record: the size a point array needs.
     std::uint32_t GetLargestPointCount() const { return m_header.largestPoints; }
     const AirspaceFileHeader& GetHeader() const { return m_header; }
@@ -231,6 +242,12 @@ public:
     // only the target thread's scan sets it (SetWarnBand is for tests).
     double GetWarnBandBottom() const { return m_band.Load().bottom; }
     double GetWarnBandTop() const { return m_band.Load().top; }
+    // Both ends of one band, read whole (the two calls above may see two scans' bands).
+    void GetWarnBand(double& bottom, double& top) const {
+        const WarnBand band = m_band.Load();
+        bottom = band.bottom;
+        top = band.top;
+    }
     void SetWarnBand(double bottom, double top) { m_band.Store(WarnBand{bottom, top}); }
     static constexpr double kNoLimit = 1e20;
     // The state the last scan predicted (the target thread's own).
@@ -297,6 +314,29 @@ private:
 
     plat::SharedFileMap m_map;
     AirspaceFileHeader m_header;
+    // The records' bounding boxes, so that drawing, the warning scan and the searches reach
+    // only the records near their area. Built when a file is opened, cleared when it is
+    // closed (the set of records changes only then), and only read in between.
+    CBoxGrid m_grid;
+    std::atomic<bool> m_useGrid{true};
+    // The records the warning scan must examine wherever they lie: those whose word is a mark
+    // or a deactivation until a time (which may run out); an active, unmarked record outside
+    // its search box it leaves alone. One bit per record. Whoever writes such a word sets the
+    // bit after writing it; only the scan clears a bit, and it reads the word after clearing,
+    // so that a bit is never lost. A bit whose word no longer asks for it costs one look.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_attention;
+    std::size_t m_attentionWords = 0;
+    static bool NeedsAttention(std::int32_t word) {
+        return word < 0 || (word > 0 && word <= kDeactivatedUntilMax);
+    }
+    void FlagAttention(const AirspaceRecord* record);
+    bool HasAttention(int index) const {
+        return ((m_attention[static_cast<std::size_t>(index) / 64].load() >> (index % 64)) & 1) !=
+               0;
+    }
+    // Clears the record's bit, then sets it again when its word (read after the clearing) asks
+    // for it; the warning scan's own.
+    void SettleAttention(int index);
     const std::uint8_t* m_table = nullptr; // the record table in the view
     AirspaceStream m_stream;
     double m_reciprocalScale = 0.0;

@@ -143,8 +143,19 @@ int CAirspaceContainer::CheckWarnings(const CPlaneData& plane) {
         nearest = Nearest{};
         m_nearest.Store(nearest);
     }
+    // The records examined: those whose box may meet the search box, and any other whose word
+    // asks for it (a mark to end, a timed deactivation that may have run out). An active,
+    // unmarked record outside the box is left alone by the examination, so passing it over
+    // changes nothing; it costs the clock reading of the slice and two bits.
+    thread_local CBoxGrid::Candidates near;
+    FindBoxCandidates(box, near);
     int result = -1;
     for (; position < count && MsSince(start) <= kWarnBudgetMs; ++position) {
+        if (!near.Contains(static_cast<int>(position)) &&
+            !HasAttention(static_cast<int>(position))) {
+            continue;
+        }
+        SettleAttention(static_cast<int>(position));
         const AirspaceRecord* record = GetRecord(static_cast<int>(position));
         std::int32_t word = GetDeactivation(record);
         if (word > 0 && word >= now) {

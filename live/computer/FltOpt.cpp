@@ -10,31 +10,106 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // History samples copied per look at the history.
 constexpr std::int32_t kChunk = 64;
 
+// The series of 2 asin(x) / (2 x) in x2 = x * x (see ArcOfChord).
+constexpr double kSeries1 = 1.0 / 6.0;
+constexpr double kSeries2 = 3.0 / 40.0;
+constexpr double kSeries3 = 5.0 / 112.0;
+constexpr double kSeries4 = 35.0 / 1152.0;
+constexpr double kSeries5 = 63.0 / 2816.0;
+constexpr double kSeries6 = 231.0 / 13312.0;
+// Half chords above this take the library's arc sine.
+constexpr double kSeriesLimit = 0.25;
+
 // The great-circle arc (radians) of a chord of the unit sphere: 2 asin(chord / 2), by its
 // series up to arcs of about 3000 km (the error stays below a millimetre), which is several
 // times faster than the library's arc sine that the longer ones take.
 double ArcOfChord(double chord) {
     const double x = chord * 0.5;
-    if (x > 0.25) {
+    if (x > kSeriesLimit) {
         return 2.0 * std::asin(std::fmin(x, 1.0));
     }
     const double x2 = x * x;
     const double series =
-        1.0 +
-        x2 * (1.0 / 6.0 +
-              x2 * (3.0 / 40.0 +
-                    x2 * (5.0 / 112.0 +
-                          x2 * (35.0 / 1152.0 + x2 * (63.0 / 2816.0 + x2 * (231.0 / 13312.0))))));
+        1.0 + x2 * (kSeries1 +
+                    x2 * (kSeries2 +
+                          x2 * (kSeries3 + x2 * (kSeries4 + x2 * (kSeries5 + x2 * kSeries6)))));
     return 2.0 * x * series;
+}
+
+// Whole metres of an angular distance (the tables count in them).
+std::int32_t Metres(double radians) {
+    return static_cast<std::int32_t>(radians * EarthRadius);
+}
+
+// Whole metres between the place of unit vector p and each of `count` places (unit vectors
+// by axis in xs, ys, zs) into out: the arcs of ArcOfChord, two at a time where the processor
+// allows. Each step is the same rounded operation as in ArcOfChord, so every distance is
+// the very one the single computation gives.
+void ArcMetres(const double* xs, const double* ys, const double* zs, std::int32_t count, double px,
+               double py, double pz, std::int32_t* out) {
+    const auto one = [&](std::int32_t k) {
+        const double dx = xs[k] - px;
+        const double dy = ys[k] - py;
+        const double dz = zs[k] - pz;
+        out[k] = Metres(ArcOfChord(std::sqrt(dx * dx + dy * dy + dz * dz)));
+    };
+    std::int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128d vx = _mm_set1_pd(px);
+    const __m128d vy = _mm_set1_pd(py);
+    const __m128d vz = _mm_set1_pd(pz);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d limit = _mm_set1_pd(kSeriesLimit);
+    const __m128d unit = _mm_set1_pd(1.0);
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d radius = _mm_set1_pd(EarthRadius);
+    const __m128d c1 = _mm_set1_pd(kSeries1);
+    const __m128d c2 = _mm_set1_pd(kSeries2);
+    const __m128d c3 = _mm_set1_pd(kSeries3);
+    const __m128d c4 = _mm_set1_pd(kSeries4);
+    const __m128d c5 = _mm_set1_pd(kSeries5);
+    const __m128d c6 = _mm_set1_pd(kSeries6);
+    for (; k + 2 <= count; k += 2) {
+        const __m128d dx = _mm_sub_pd(_mm_loadu_pd(xs + k), vx);
+        const __m128d dy = _mm_sub_pd(_mm_loadu_pd(ys + k), vy);
+        const __m128d dz = _mm_sub_pd(_mm_loadu_pd(zs + k), vz);
+        const __m128d square =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+        const __m128d x = _mm_mul_pd(_mm_sqrt_pd(square), half);
+        if (_mm_movemask_pd(_mm_cmpgt_pd(x, limit)) != 0) {
+            one(k); // a long arc: the arc sine
+            one(k + 1);
+            continue;
+        }
+        const __m128d x2 = _mm_mul_pd(x, x);
+        __m128d series = _mm_add_pd(c5, _mm_mul_pd(x2, c6));
+        series = _mm_add_pd(c4, _mm_mul_pd(x2, series));
+        series = _mm_add_pd(c3, _mm_mul_pd(x2, series));
+        series = _mm_add_pd(c2, _mm_mul_pd(x2, series));
+        series = _mm_add_pd(c1, _mm_mul_pd(x2, series));
+        series = _mm_add_pd(unit, _mm_mul_pd(x2, series));
+        const __m128d arc = _mm_mul_pd(_mm_mul_pd(two, x), series);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k),
+                         _mm_cvttpd_epi32(_mm_mul_pd(arc, radius)));
+    }
+#endif
+    for (; k < count; ++k) {
+        one(k);
+    }
 }
 
 // The great-circle arc (radians) between two places.
@@ -47,9 +122,74 @@ double GreatCircle(const GeoPoint& p, const GeoPoint& q) {
     return ArcOfChord(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-// Whole metres of an angular distance (the tables count in them).
-std::int32_t Metres(double radians) {
-    return static_cast<std::int32_t>(radians * EarthRadius);
+// The largest sum of each row of the programme over points 0 .. count - 1: row j adds the
+// leg lengths legs[j] to the best lengths before[j] of the row before it (none for row 0).
+// All rows in one pass, four points at a time where the processor allows; -1 for no point.
+using LegRows = std::array<const std::int32_t*, FltOptResult::kRoutes>;
+void LargestSums(const LegRows& legs, const LegRows& before, std::int32_t count,
+                 std::array<std::int32_t, FltOptResult::kRoutes>& largest) {
+    constexpr int kRows = FltOptResult::kRoutes;
+    largest.fill(-1);
+    std::int32_t k = 0;
+#if defined(__SSE2__)
+    // One register of four running maxima per row (a plain array: the vector type carries
+    // attributes that a template argument would drop).
+    __m128i top[kRows]; // NOLINT(cppcoreguidelines-avoid-c-arrays)
+    for (__m128i& t : top) {
+        t = _mm_set1_epi32(-1);
+    }
+    for (; k + 4 <= count; k += 4) {
+        for (int j = 0; j < kRows; ++j) {
+            const auto r = static_cast<std::size_t>(j);
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(legs[r] + k));
+            if (j > 0) {
+                v = _mm_add_epi32(v,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(before[r] + k)));
+            }
+            const __m128i greater = _mm_cmpgt_epi32(v, top[j]);
+            top[j] = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, top[j]));
+        }
+    }
+    for (int j = 0; j < kRows; ++j) {
+        std::array<std::int32_t, 4> lanes{};
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.data()), top[j]);
+        largest[static_cast<std::size_t>(j)] =
+            std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    }
+#endif
+    for (; k < count; ++k) {
+        for (int j = 0; j < kRows; ++j) {
+            const auto r = static_cast<std::size_t>(j);
+            const std::int32_t d = legs[r][k] + (j > 0 ? before[r][k] : 0);
+            largest[r] = std::max(largest[r], d);
+        }
+    }
+}
+
+// The first point of 0 .. count - 1 whose sum leg + before (none: leg alone) is `value`; -1
+// when none is.
+std::int32_t FirstSum(const std::int32_t* leg, const std::int32_t* before, std::int32_t count,
+                      std::int32_t value) {
+    std::int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(value);
+    for (; k + 4 <= count; k += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leg + k));
+        if (before != nullptr) {
+            v = _mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + k)));
+        }
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi32(v, wanted));
+        if (mask != 0) {
+            return k + std::countr_zero(static_cast<unsigned>(mask)) / 4;
+        }
+    }
+#endif
+    for (; k < count; ++k) {
+        if (leg[k] + (before != nullptr ? before[k] : 0) == value) {
+            return k;
+        }
+    }
+    return -1;
 }
 
 // A restored history is outside input: a position that is not on the globe is no point of
@@ -81,6 +221,7 @@ double FltOptResult::PlainLength(int legsIndex) const {
 }
 
 CFltOpt::CFltOpt(std::wstring name) : CZelBase(std::move(name)) {
+    m_work.known.assign(static_cast<std::size_t>(kSlots) * kSlots, 0);
     ResetWork();
     Publish();
 }
@@ -137,7 +278,16 @@ void CFltOpt::ResetWork() {
     w.n = 0;
     w.m = 0;
     w.points.fill(FltOptPoint{});
-    w.units.fill(Unit{});
+    w.ux.fill(0.0);
+    w.uy.fill(0.0);
+    w.uz.fill(0.0);
+    w.occupied = 0;
+    w.ids.fill(0);
+    // Rows are taken from the front: the first point gets row 0.
+    w.freeCount = kSlots;
+    for (std::int32_t i = 0; i < kSlots; ++i) {
+        w.freeIds[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(kSlots - 1 - i);
+    }
     w.result = FltOptResult{};
 }
 
@@ -229,10 +379,26 @@ int CFltOpt::Update(const CHistBuf& history, bool save) {
 void CFltOpt::SetSlot(std::int32_t slot, const FltOptPoint& point) {
     Work& w = m_work;
     const auto i = static_cast<std::size_t>(slot);
+    if (w.occupied <= slot) {
+        // A new slot takes a free row; the newest point's row goes to the one replacing it.
+        w.ids[i] = w.freeIds[static_cast<std::size_t>(--w.freeCount)];
+        w.occupied = slot + 1;
+    }
     w.points[i] = point;
     const double c = std::cos(point.position.lat);
-    w.units[i] = Unit{c * std::cos(point.position.lon), c * std::sin(point.position.lon),
-                      std::sin(point.position.lat)};
+    w.ux[i] = c * std::cos(point.position.lon);
+    w.uy[i] = c * std::sin(point.position.lon);
+    w.uz[i] = std::sin(point.position.lat);
+
+    // Its distances to every point before it (the distance row of the programme that runs
+    // next for it), kept in its row by their rows.
+    std::int32_t* row = &w.known[static_cast<std::size_t>(w.ids[i]) * kSlots];
+    ArcMetres(w.ux.data(), w.uy.data(), w.uz.data(), slot, w.ux[i], w.uy[i], w.uz[i],
+              w.distance.data());
+    for (std::int32_t k = 0; k < slot; ++k) {
+        row[w.ids[static_cast<std::size_t>(k)]] = w.distance[static_cast<std::size_t>(k)];
+    }
+    w.distance[i] = 0;
 }
 
 void CFltOpt::MoveSlots(std::int32_t from, std::int32_t to, std::int32_t into) {
@@ -241,13 +407,36 @@ void CFltOpt::MoveSlots(std::int32_t from, std::int32_t to, std::int32_t into) {
         const auto src = static_cast<std::size_t>(k);
         const auto dst = static_cast<std::size_t>(into + (k - from));
         w.points[dst] = w.points[src];
-        w.units[dst] = w.units[src];
+        w.ux[dst] = w.ux[src];
+        w.uy[dst] = w.uy[src];
+        w.uz[dst] = w.uz[src];
+        w.ids[dst] = w.ids[src];
     }
 }
 
+void CFltOpt::CollectFreeRows() {
+    Work& w = m_work;
+    w.occupied = w.n + 1;
+    std::array<bool, kSlots> used{};
+    for (std::int32_t k = 0; k < w.occupied; ++k) {
+        used[static_cast<std::size_t>(w.ids[static_cast<std::size_t>(k)])] = true;
+    }
+    w.freeCount = 0;
+    for (std::int32_t id = kSlots - 1; id >= 0; --id) {
+        if (!used[static_cast<std::size_t>(id)]) {
+            w.freeIds[static_cast<std::size_t>(w.freeCount++)] = static_cast<std::int16_t>(id);
+        }
+    }
+}
+
+CFltOpt::Unit CFltOpt::UnitOf(std::int32_t slot) const {
+    const auto i = static_cast<std::size_t>(slot);
+    return Unit{m_work.ux[i], m_work.uy[i], m_work.uz[i]};
+}
+
 double CFltOpt::Arc(std::int32_t a, std::int32_t b) const {
-    const Unit& p = m_work.units[static_cast<std::size_t>(a)];
-    const Unit& q = m_work.units[static_cast<std::size_t>(b)];
+    const Unit p = UnitOf(a);
+    const Unit q = UnitOf(b);
     return ArcOfChord(std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
                                 (p.z - q.z) * (p.z - q.z)));
 }
@@ -255,7 +444,7 @@ double CFltOpt::Arc(std::int32_t a, std::int32_t b) const {
 void CFltOpt::TakePoint(const FltOptPoint& point) {
     Work& w = m_work;
     SetSlot(w.n, point);
-    Optimize(w.n);
+    Optimize(w.n, true);
     // A full table is no longer simplified: only its newest point changes.
     if (w.m >= kLastCommit) {
         return;
@@ -270,8 +459,8 @@ void CFltOpt::Simplify() {
     Work& w = m_work;
     std::int32_t changed = -1; // the first slot whose predecessors changed
     for (;;) {
-        const Unit& um = w.units[static_cast<std::size_t>(w.m)];
-        const Unit& un = w.units[static_cast<std::size_t>(w.n)];
+        const Unit um = UnitOf(w.m);
+        const Unit un = UnitOf(w.n);
         // The normal of the great circle through m and n: a point's distance from that
         // circle is the sine of its angular distance.
         const Unit normal{um.y * un.z - um.z * un.y, um.z * un.x - um.x * un.z,
@@ -279,8 +468,9 @@ void CFltOpt::Simplify() {
         std::int32_t farthest = -1;
         double largest = 0.0;
         for (std::int32_t k = w.m + 1; k < w.n; ++k) {
-            const Unit& u = w.units[static_cast<std::size_t>(k)];
-            const double v = std::fabs(u.x * normal.x + u.y * normal.y + u.z * normal.z);
+            const auto i = static_cast<std::size_t>(k);
+            const double v =
+                std::fabs(w.ux[i] * normal.x + w.uy[i] * normal.y + w.uz[i] * normal.z);
             if (farthest < 0 || v > largest) {
                 largest = v;
                 farthest = k;
@@ -309,6 +499,7 @@ void CFltOpt::Simplify() {
         break;
     }
     if (changed >= 0) {
+        CollectFreeRows();
         if (w.m > w.budget) {
             Coarsen();
         } else {
@@ -338,8 +529,8 @@ void CFltOpt::Coarsen() {
         keep[static_cast<std::size_t>(kept++)] = 0;
         std::int32_t anchor = 0;
         for (std::int32_t e = 1; e <= w.m; ++e) {
-            const Unit& ua = w.units[static_cast<std::size_t>(anchor)];
-            const Unit& ue = w.units[static_cast<std::size_t>(e)];
+            const Unit ua = UnitOf(anchor);
+            const Unit ue = UnitOf(e);
             const Unit normal{ua.y * ue.z - ua.z * ue.y, ua.z * ue.x - ua.x * ue.z,
                               ua.x * ue.y - ua.y * ue.x};
             const double length =
@@ -347,8 +538,9 @@ void CFltOpt::Coarsen() {
             std::int32_t farthest = -1;
             double largest = 0.0;
             for (std::int32_t k = anchor + 1; k < e; ++k) {
-                const Unit& u = w.units[static_cast<std::size_t>(k)];
-                const double v = std::fabs(u.x * normal.x + u.y * normal.y + u.z * normal.z);
+                const auto i = static_cast<std::size_t>(k);
+                const double v =
+                    std::fabs(w.ux[i] * normal.x + w.uy[i] * normal.y + w.uz[i] * normal.z);
                 if (farthest < 0 || v > largest) {
                     largest = v;
                     farthest = k;
@@ -377,39 +569,61 @@ void CFltOpt::Coarsen() {
     MoveSlots(w.m + 1, w.n, kept);
     w.m = kept - 1;
     w.n = w.m + raw;
+    CollectFreeRows();
     for (std::int32_t s = 0; s <= w.n; ++s) {
         Optimize(s);
     }
 }
 
-void CFltOpt::Optimize(std::int32_t s) {
+void CFltOpt::Optimize(std::int32_t s, bool fresh) {
     Work& w = m_work;
     const auto slot = static_cast<std::size_t>(s);
-    for (std::int32_t k = 0; k <= s; ++k) {
-        w.distance[static_cast<std::size_t>(k)] = Metres(Arc(k, s));
+    if (!fresh) {
+        const std::int32_t* row = &w.known[static_cast<std::size_t>(w.ids[slot]) * kSlots];
+        for (std::int32_t k = 0; k < s; ++k) {
+            w.distance[static_cast<std::size_t>(k)] = row[w.ids[static_cast<std::size_t>(k)]];
+        }
+        w.distance[slot] = 0;
     }
+
+    // Each row's leg lengths; a whole weight leaves whole metres as they are.
+    LegRows legs{};
+    LegRows before{};
     for (int j = 0; j < kLegCounts; ++j) {
-        const double weight = kLegWeights[static_cast<std::size_t>(j)];
-        auto& best = w.best[static_cast<std::size_t>(j)];
-        const std::int32_t* before =
-            j > 0 ? w.best[static_cast<std::size_t>(j - 1)].data() : nullptr;
+        const auto r = static_cast<std::size_t>(j);
+        const double weight = kLegWeights[r];
+        legs[r] = w.distance.data();
+        if (weight != 1.0) {
+            auto& weighted = w.weighted[r];
+            for (std::int32_t k = 0; k <= s; ++k) {
+                const auto i = static_cast<std::size_t>(k);
+                weighted[i] = static_cast<std::int32_t>(w.distance[i] * weight);
+            }
+            legs[r] = weighted.data();
+        }
+        before[r] = j > 0 ? w.best[r - 1].data() : nullptr;
+    }
+    // The points before s first, all rows at once; point s itself then row by row, as its
+    // entry in a row is the one just found in the row before.
+    std::array<std::int32_t, kLegCounts> largest{};
+    LargestSums(legs, before, s, largest);
+
+    for (int j = 0; j < kLegCounts; ++j) {
+        const auto r = static_cast<std::size_t>(j);
+        auto& best = w.best[r];
         // Each slot's entries are its own point's: a point that took the place of another
-        // inherits nothing of it.
-        std::int32_t top = -1;
+        // inherits nothing of it. The first point that gives the largest sum is taken.
+        const std::int32_t own = legs[r][slot] + (j > 0 ? before[r][slot] : 0);
+        std::int32_t top = largest[r];
         std::int32_t topK = 0;
-        for (std::int32_t k = 0; k <= s; ++k) {
-            const auto i = static_cast<std::size_t>(k);
-            std::int32_t d = static_cast<std::int32_t>(w.distance[i] * weight);
-            if (before != nullptr) {
-                d += before[i];
-            }
-            if (d > top) {
-                top = d;
-                topK = k;
-            }
+        if (own > top) {
+            top = own;
+            topK = s;
+        } else if (top > -1) {
+            topK = std::max(0, FirstSum(legs[r], before[r], s, top));
         }
         best[slot] = top;
-        w.back[static_cast<std::size_t>(j)][slot] = static_cast<std::int16_t>(topK);
+        w.back[r][slot] = static_cast<std::int16_t>(topK);
 
         auto& total = w.result.totals[static_cast<std::size_t>(j)];
         if (top > total) {

@@ -75,7 +75,10 @@ struct FltOptResult {
 // keeps values of a point it held before, so every value is that of a route of real points);
 // each new sample is the end of a route once, and the best of every leg count found so far is
 // kept with its route. Distances are great-circle distances on the earth sphere of the
-// program, in whole metres.
+// program, in whole metres; each is computed once, when the later of its two points comes
+// in, and kept while both stay in the track (a table of 500 x 500 allocated with the object),
+// so a new sample costs one distance to each point kept and one pass of the programme over
+// them, and the tables computed again after a commit or a coarsening cost no distance at all.
 //
 // It keeps no state of its own beyond the flight: it reads the flight history ("HistBuf") in
 // time order from where it stopped, and after a reset begins again at the history's first
@@ -169,14 +172,37 @@ private:
         std::int32_t n = 0; // the slot of the newest (raw) point
         std::int32_t m = 0; // the slot of the last committed point
         std::array<FltOptPoint, kSlots> points{};
-        std::array<Unit, kSlots> units{}; // each point's place as a unit vector
+        // Each point's place as a unit vector, one array per axis, so that the distances from
+        // a new point to all the others are computed side by side.
+        std::array<double, kSlots> ux{};
+        std::array<double, kSlots> uy{};
+        std::array<double, kSlots> uz{};
+        // The distances between the points are computed once, when a point comes in, and
+        // kept while it stays in the track: a point that moves to another slot, or whose
+        // predecessors changed, has its tables computed again from them without a square
+        // root or an arc sine. Each point holds a row of `known` (its id) for as long as it
+        // is in a slot; entry `id` of the row: whole metres to the point with that id, for
+        // every point that came before it (a row freed and taken by a later point is written
+        // afresh, and the points before the later one never look at it).
+        std::array<std::int16_t, kSlots> ids{};
+        std::array<std::int16_t, kSlots> freeIds{};
+        std::int32_t freeCount = 0;
+        std::int32_t occupied = 0;       // slots 0 .. occupied - 1 hold points
+        std::vector<std::int32_t> known; // kSlots rows of kSlots, allocated once
+        // Scratch of the programme: the weighted leg lengths of each row.
+        std::array<std::array<std::int32_t, kSlots>, kLegCounts> weighted{};
         FltOptResult result;
     };
 
     void ResetWork();
+    // Puts the point into slot `slot` (which is either the next free slot or the newest one,
+    // whose point it replaces) and computes its distances to the points before it.
     void SetSlot(std::int32_t slot, const FltOptPoint& point);
     // Moves the points of slots from .. to (inclusive) to the slots from `into` on.
     void MoveSlots(std::int32_t from, std::int32_t to, std::int32_t into);
+    // After points left the track: slots 0 .. n hold the points, the other rows are free.
+    void CollectFreeRows();
+    Unit UnitOf(std::int32_t slot) const;
     // Great-circle distance of two slots, radians.
     double Arc(std::int32_t a, std::int32_t b) const;
     // One history sample: into slot n, optimised, then simplified.
@@ -184,8 +210,9 @@ private:
     void Simplify();
     // The simplified track is full: coarser tolerances, applied to the whole track again.
     void Coarsen();
-    // The dynamic programme for the point in slot s over the points before it.
-    void Optimize(std::int32_t s);
+    // The dynamic programme for the point in slot s over the points before it; fresh: its
+    // distances are already in the distance row (it has just taken the slot).
+    void Optimize(std::int32_t s, bool fresh = false);
 
     void Publish();
 

@@ -37,6 +37,17 @@ std::wstring DoubleAmpersands(std::wstring_view text) {
     return out;
 }
 
+// The sort key of SortByDistance: the distance, unknown ones counting as the farthest.
+double DistanceKey(const CWp* wp) {
+    const double dist = wp != nullptr ? wp->GetNav().dist : UnknownValue;
+    return IsUnknown(dist) || !std::isfinite(dist) ? std::numeric_limits<double>::infinity() : dist;
+}
+
+// Farthest first; equal keys by ascending list index.
+bool FartherFirst(double ka, int a, double kb, int b) {
+    return ka > kb || (ka == kb && a < b);
+}
+
 } // namespace
 
 int CWpContainer::SpareSlots() {
@@ -81,6 +92,7 @@ void CWpContainer::AllocSlots(int n, int /*growBy*/) {
     for (int i = 0; i < m_pool.Size(); ++i) {
         m_pool[i].flags &= ~CWp::kRouteOwned;
     }
+    Changed();
 }
 
 CWp* CWpContainer::AddNew() {
@@ -91,6 +103,7 @@ CWp* CWpContainer::AddNew() {
     }
     CZelList::Add(wp);
     m_modified = true;
+    Changed();
     return wp;
 }
 
@@ -112,6 +125,7 @@ void CWpContainer::RemoveAt(int index, int count) {
     }
     CZelList::RemoveAt(index, count);
     m_modified = true;
+    Changed();
 }
 
 void CWpContainer::RemoveAll() {
@@ -165,17 +179,53 @@ void CWpContainer::SortByDistance(std::vector<int>& order) const {
     // change the order under the sort. Unknown distances count as the farthest.
     std::vector<double> key(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const CWp* wp = At(i);
-        const double dist = wp != nullptr ? wp->GetNav().dist : UnknownValue;
-        key[static_cast<std::size_t>(i)] = IsUnknown(dist) || !std::isfinite(dist)
-                                               ? std::numeric_limits<double>::infinity()
-                                               : dist;
+        key[static_cast<std::size_t>(i)] = DistanceKey(At(i));
     }
     std::sort(order.begin(), end, [&key](int a, int b) {
-        const double ka = key[static_cast<std::size_t>(a)];
-        const double kb = key[static_cast<std::size_t>(b)];
-        return ka > kb || (ka == kb && a < b);
+        return FartherFirst(key[static_cast<std::size_t>(a)], a, key[static_cast<std::size_t>(b)],
+                            b);
     });
+}
+
+void CWpContainer::SortByDistance(const GeoRect& box, std::vector<int>& order) const {
+    order.clear();
+    Grid()->Inside(box, order);
+    // One look at each distance, as in the whole sort.
+    std::vector<std::pair<double, int>> keyed;
+    keyed.reserve(order.size());
+    for (const int i : order) {
+        keyed.emplace_back(DistanceKey(At(i)), i);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return FartherFirst(a.first, a.second, b.first, b.second);
+    });
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        order[k] = keyed[k].second;
+    }
+}
+
+void CWpContainer::IndexesInBox(const GeoRect& box, std::vector<int>& out) const {
+    out.clear();
+    Grid()->Inside(box, out);
+    std::sort(out.begin(), out.end());
+}
+
+std::shared_ptr<const CWpGrid> CWpContainer::Grid() const {
+    const std::uint64_t changes = GetChangeCount();
+    const std::lock_guard lock(m_gridMx);
+    // The count too: a reader appends records without telling each one.
+    if (m_grid == nullptr || m_gridChanges != changes || m_grid->GetCount() != GetCount()) {
+        std::vector<GeoPoint> positions(static_cast<std::size_t>(GetCount()),
+                                        GeoPoint{UnknownValue, UnknownValue});
+        for (int i = 0; i < GetCount(); ++i) {
+            if (const CWp* wp = At(i)) {
+                positions[static_cast<std::size_t>(i)] = GeoPoint{wp->lat, wp->lon};
+            }
+        }
+        m_grid = std::make_shared<const CWpGrid>(positions);
+        m_gridChanges = changes;
+    }
+    return m_grid;
 }
 
 int CWpContainer::FindNearest(double lon, double lat, double radius, bool airfieldsOnly) const {
@@ -249,13 +299,9 @@ void CWpContainer::SelectVisible(const GeoRect& box, const CMapProfile* profile,
     }
     m_labelScale = scale < 0.0 ? profile->screenDist : scale;
     m_mapRotation = rotation;
-    m_visibleCount = 0;
-    for (int i = 0; i < GetCount(); ++i) {
-        const CWp* wp = At(i);
-        if (wp != nullptr && Inside(*wp, box)) {
-            ++m_visibleCount;
-        }
-    }
+    std::vector<int> inside;
+    Grid()->Inside(box, inside);
+    m_visibleCount = static_cast<int>(inside.size());
 }
 
 bool CWpContainer::CheckDeviceLimits() {

@@ -7,11 +7,13 @@
 #include "navdata/target/TargetData.h"
 #include "navdata/target/TargetFix.h"
 #include "navdata/waypoints/Wp.h"
+#include "navdata/waypoints/WpGrid.h"
 #include "navdata/waypoints/WpNameRules.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,12 @@ class DC;
 // threads are paused. The target thread runs UpdateNavValuesSliced, the draw thread
 // SelectVisible, SortByDistance and the drawing; the navigation values they share are read
 // whole through each record's sequence lock (CWp), the rest stays put while they run.
+//
+// The map finds the waypoints of its view through a grid of their positions (CWpGrid), so that
+// its work follows what is on the screen, not the size of the file. Every edit of the list
+// counts as a change (AddNew, RemoveAt, RemoveAll, SetSize, the sorts, a read, AllocSlots);
+// an edit of a record in place is told by SetModified(true), as every editor does. The first
+// reader after a change makes the grid again.
 class CWpContainer : public CZelTypedList<CWp> {
 public:
     // Records of a pool when there are no live settings to say how many.
@@ -116,11 +124,22 @@ public:
     int WrapIndex(int index, int step) const;
     // By name, ascending, ignoring case.
     void SortByName();
+    // Sorts the list by cmp (equal elements keep their order).
+    template <class Cmp> void Sort(Cmp cmp) {
+        CZelTypedList<CWp>::Sort(cmp);
+        Changed();
+    }
     // Sorts the first count entries of order (list indexes; made 0, 1, 2 ... one per pool
     // record when it is empty or of another size) by descending distance: walked from the
     // last entry down it visits the nearest waypoints first, and those whose distance is
     // unknown last. Indexes outside the list move behind the sorted part.
     void SortByDistance(std::vector<int>& order) const;
+    // The list indexes of the waypoints inside the box (edges excluded) in the order
+    // SortByDistance gives them: the nearest last, those of unknown distance first. The order
+    // replaces what order held.
+    void SortByDistance(const GeoRect& box, std::vector<int>& order) const;
+    // The list indexes of the waypoints inside the box (edges excluded), ascending.
+    void IndexesInBox(const GeoRect& box, std::vector<int>& out) const;
     // The list index of the waypoint nearest to the position (radians) within radius metres,
     // only airfields with airfieldsOnly; the first of equal distances; -1 for none.
     int FindNearest(double lon, double lat, double radius, bool airfieldsOnly) const;
@@ -199,7 +218,15 @@ public:
     int GetLastSaveErrno() const { return m_lastSaveErrno; }
 
     bool IsModified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
+    // true also tells that records may have moved: the map's grid is made again.
+    void SetModified(bool modified) {
+        m_modified = modified;
+        if (modified) {
+            Changed();
+        }
+    }
+    // Counts up with every change of the list or of a position (see above).
+    std::uint64_t GetChangeCount() const { return m_changes.load(std::memory_order_acquire); }
 
     // The target record of this container ("TargetData").
     CTargetData& Target() { return m_target; }
@@ -230,6 +257,10 @@ private:
     // The zmp text without touching the modified flags.
     void WriteZmpText(CWriteBuffer& buffer) const;
     bool Inside(const CWp& wp, const GeoRect& box) const;
+    // The list or a position changed: the grid is out of date.
+    void Changed() { m_changes.fetch_add(1, std::memory_order_acq_rel); }
+    // The grid of the list as it is now, made here when the list changed since the last one.
+    std::shared_ptr<const CWpGrid> Grid() const;
 
     std::unique_ptr<CStrBuffer> m_strings;
     CRteContainer* m_routes = nullptr;
@@ -245,4 +276,11 @@ private:
     std::atomic<int> m_visibleCount{0};
     int m_navIndex = 0;
     CTargetData m_target;
+    std::atomic<std::uint64_t> m_changes{0};
+    // The draw thread and the map window may both want a new grid after an edit: the first
+    // makes it under this lock, the other waits for it. Otherwise the lock is held only to
+    // copy the pointer; a reader keeps its copy alive for as long as it walks the grid.
+    mutable std::mutex m_gridMx;
+    mutable std::shared_ptr<const CWpGrid> m_grid;
+    mutable std::uint64_t m_gridChanges = 0;
 };

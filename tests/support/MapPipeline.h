@@ -379,12 +379,25 @@ inline void UseOffscreenPlatform() {
     }
 }
 
-// The screen at the given size and the large scene on it; null, with the reason on stderr
-// under the program's name, when the scene cannot be made.
-inline std::unique_ptr<MapScene> MakeLargeScene(const char* program, int width, int height) {
+// The screen at the given size and the large scene on it, with as many waypoints and
+// airspaces as asked (negative: the recipe's own counts) spread over the recipe's area times
+// spread along each side; null, with the reason on stderr under the program's name, when the
+// scene cannot be made.
+inline std::unique_ptr<MapScene> MakeLargeScene(const char* program, int width, int height,
+                                                int waypoints = -1, int airspaces = -1,
+                                                double spread = 1.0) {
     plat::Screen::SetSize(width, height);
+    MapSceneRecipe recipe;
+    recipe.spreadLat *= spread;
+    recipe.spreadLon *= spread;
+    if (waypoints >= 0) {
+        recipe.waypoints = waypoints;
+    }
+    if (airspaces >= 0) {
+        recipe.airspaces = airspaces;
+    }
     try {
-        return std::make_unique<MapScene>();
+        return std::make_unique<MapScene>(recipe);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", program, e.what());
         return nullptr;

@@ -5,9 +5,9 @@
 #include "core/geo/Geometry.h"
 #include "core/geo/MapProjection.h"
 #include "live/airspace/AirspaceContainer.h"
+#include "live/airspace/gui/AirspaceLabels.h"
 #include "platform/gui/draw/DC.h"
 #include "platform/os/Clock.h"
-#include "platform/os/CodePage.h"
 
 #include <cstddef>
 
@@ -25,11 +25,18 @@ const CFillDesc& FallbackWarnFill() {
     return fill;
 }
 
+// The names laid out for this thread's renders.
+CAirspaceLabels& ThreadLabels() {
+    thread_local CAirspaceLabels labels;
+    return labels;
+}
+
 } // namespace
 
 void CAirspaceContainer::BeginDraw(plat::DC* dc, const CMapProfile* profile, double mapScale) {
     if (dc != nullptr) {
         dc->SelectBrush(plat::Brush::Solid(0));
+        ThreadLabels().NewRender();
     }
     BeginPass(profile, mapScale);
 }
@@ -111,7 +118,7 @@ void CAirspaceContainer::DrawRecord(const AirspaceRecord* record, plat::DC* dc,
         int y = 0;
         projection.ToScreen((static_cast<double>(record->West()) + record->East()) / 2.0,
                             (static_cast<double>(record->North()) + record->South()) / 2.0, x, y);
-        dc->TextOut(x, y, plat::AnsiToWide(name));
+        ThreadLabels().Draw(*dc, x, y, name);
     }
 }
 
@@ -128,11 +135,13 @@ void CAirspaceContainer::DrawTimed(plat::DC* dc, const GeoRect& area,
     }
     const CSettings* settings = GetSettings();
     pass->profile->fonts[CMapProfile::kFontAirspace].Select(dc);
+    // Most records of a large file lie outside the map: only those the index finds near it
+    // are tested, and the clock is read before each record that is drawn.
+    thread_local CBoxGrid::Candidates near;
+    FindBoxCandidates(area, near);
     const std::uint32_t start = plat::TickCount();
-    for (; cursor >= 0; --cursor) {
+    for (cursor = near.Previous(cursor); cursor >= 0; cursor = near.Previous(cursor - 1)) {
         const AirspaceRecord* record = GetRecord(cursor);
-        // Most records of a large file lie outside the map: they cost a box test and are
-        // passed without reading the clock, which is read before each record that is drawn.
         if (!GeoRectsOverlap(record->Box(), area) || !IsVisible(record, pass)) {
             continue;
         }
@@ -151,7 +160,9 @@ const AirspaceRecord* CAirspaceContainer::DrawMarked(plat::DC* dc, const GeoRect
     }
     const CSettings* settings = GetSettings();
     const AirspaceRecord* last = nullptr;
-    for (int i = GetCount() - 1; i >= 0; --i) {
+    thread_local CBoxGrid::Candidates near;
+    FindBoxCandidates(area, near);
+    for (int i = near.Previous(GetCount() - 1); i >= 0; i = near.Previous(i - 1)) {
         const AirspaceRecord* record = GetRecord(i);
         if (GeoRectsOverlap(record->Box(), area) && GetDeactivation(record) < 0) {
             DrawRecord(record, dc, projection, points, true, nullptr, settings);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +84,27 @@ int SelectWaypointFont(plat::DC& dc, const CMapProfile& profile) {
     return dc.GetTextExtent(L"Hg").cy;
 }
 
+// Walks the list down from index as a walk over every entry would, visiting only the entries
+// of inside (ascending list indexes): a stretch of entries outside the box is passed in one
+// step. Before each step goOn() is asked; when it says no, index names the entry the next
+// call starts at. A finished walk leaves index at -1.
+template <class GoOn, class Visit>
+void WalkDown(const std::vector<int>& inside, int& index, GoOn goOn, Visit visit) {
+    auto next = std::upper_bound(inside.begin(), inside.end(), index);
+    while (index >= 0) {
+        if (!goOn()) {
+            return;
+        }
+        if (next != inside.begin() && *(next - 1) == index) {
+            --next;
+            visit(index);
+            --index;
+        } else {
+            index = next != inside.begin() ? *(next - 1) : -1;
+        }
+    }
+}
+
 } // namespace
 
 void CWpContainer::DrawWaypoints(plat::DC& dc, const GeoRect& box, const CMapProjection& projection,
@@ -101,14 +123,15 @@ void CWpContainer::DrawWaypoints(plat::DC& dc, const GeoRect& box, const CMapPro
     const bool images = m_visibleCount < profile.waypointMaxVisible;
     WaypointStyleImages& imageList = Installed<WaypointStyleImages>::Get();
 
+    // Only the waypoints in the box are looked at.
+    std::vector<int> inside;
+    IndexesInBox(box, inside);
     index = std::min(index, GetCount() - 1);
-    for (; index >= 0; --index) {
-        if (MsSince(start) > kDrawSliceMs) {
-            return;
-        }
-        const CWp* wp = At(index);
+    const auto goOn = [start] { return MsSince(start) <= kDrawSliceMs; };
+    WalkDown(inside, index, goOn, [&](int i) {
+        const CWp* wp = At(i);
         if (wp == nullptr || !Inside(*wp, box)) {
-            continue;
+            return;
         }
         int x = 0;
         int y = 0;
@@ -123,11 +146,11 @@ void CWpContainer::DrawWaypoints(plat::DC& dc, const GeoRect& box, const CMapPro
         }
         const LabelStyleValue* style = LabelStyleOf(profile, *wp);
         if (style == nullptr || m_labelScale > style->zoom) {
-            continue;
+            return;
         }
         DrawLines(dc, MakeLabelLines(*wp, *style, CWp::kColumnElevation), x + labelOffset, y,
                   textHeight);
-    }
+    });
 }
 
 void CWpContainer::DrawLabels(plat::DC& dc, const GeoRect& box, const CMapProjection& projection,
@@ -143,23 +166,17 @@ void CWpContainer::DrawLabels(plat::DC& dc, const GeoRect& box, const CMapProjec
     const int labelOffset = LabelOffset();
     const int count = GetCount();
 
-    const int positions = order != nullptr ? static_cast<int>(order->size()) : count;
-    index = std::min({index, count - 1, positions - 1});
-    for (; index >= 0; --index) {
-        if (MsSince(start) > kDrawSliceMs) {
-            return;
-        }
-        const int i = order != nullptr ? (*order)[static_cast<std::size_t>(index)] : index;
+    const auto drawLabel = [&](int i) {
         if (i < 0 || i >= count) {
-            continue;
+            return;
         }
         const CWp* wp = At(i);
         if (wp == nullptr || !Inside(*wp, box)) {
-            continue;
+            return;
         }
         const LabelStyleValue* style = LabelStyleOf(profile, *wp);
         if (style == nullptr || m_labelScale > style->zoom) {
-            continue;
+            return;
         }
         int x = 0;
         int y = 0;
@@ -170,8 +187,11 @@ void CWpContainer::DrawLabels(plat::DC& dc, const GeoRect& box, const CMapProjec
         const WpNavValues nav = wp->GetNav();
         if (!IsUnknown(nav.arrAltMc0) && nav.arrAltMc0 >= 0.0 && (style->col1 || style->col2)) {
             SelectLabelFill(dc, !IsUnknown(nav.arrAlt) && nav.arrAlt >= 0.0);
-            const int w1 = lines.first.empty() ? 0 : dc.GetTextExtent(lines.first).cx;
-            const int w2 = lines.second.empty() ? 0 : dc.GetTextExtent(lines.second).cx;
+            // Each width only where its flag asks for a box: measuring lays the text out.
+            const int w1 =
+                style->col1 && !lines.first.empty() ? dc.GetTextExtent(lines.first).cx : 0;
+            const int w2 =
+                style->col2 && !lines.second.empty() ? dc.GetTextExtent(lines.second).cx : 0;
             const auto box4 = [&](int top, int bottom, int width) {
                 dc.RoundRect(ScreenRect{x - 2, top, x + width + 2, bottom}, 4, 4);
             };
@@ -187,5 +207,23 @@ void CWpContainer::DrawLabels(plat::DC& dc, const GeoRect& box, const CMapProjec
             }
         }
         DrawLines(dc, lines, x, y, textHeight);
+    };
+
+    const auto goOn = [start] { return MsSince(start) <= kDrawSliceMs; };
+    if (order == nullptr) {
+        // The list walked down from index; only the waypoints in the box are looked at.
+        std::vector<int> inside;
+        IndexesInBox(box, inside);
+        index = std::min(index, count - 1);
+        WalkDown(inside, index, goOn, drawLabel);
+        return;
+    }
+    const int positions = static_cast<int>(order->size());
+    index = std::min({index, count - 1, positions - 1});
+    for (; index >= 0; --index) {
+        if (!goOn()) {
+            return;
+        }
+        drawLabel((*order)[static_cast<std::size_t>(index)]);
     }
 }

@@ -4,6 +4,7 @@
 // positions given in whole units of the file's scale so that every test position is exact.
 
 #include "ZmbWriter.h"
+#include "config/settings/Settings.h"
 #include "live/airspace/AirspaceContainer.h"
 #include "support/TempDir.h"
 
@@ -117,6 +118,16 @@ inline void OpenList(CAirspaceContainer& store, const TempDir& dir,
     const auto path = dir / name;
     WriteFile(path, Build(list).bytes);
     OpenOk(store, path);
+}
+
+// Warnings as the settings give them: every kind, 2 minutes ahead, 500 m across, 100 m above
+// and below.
+inline void WarnOfEverything(CSettings::WarningsGroup& warnings) {
+    warnings.airspaceShowWarnings = true;
+    warnings.asWarnMeTime = 120;
+    warnings.asWarnMeDis = 500.0;
+    warnings.asWarnMeAlt = 100.0;
+    warnings.asWarnings.fill(1);
 }
 
 } // namespace test::zmb

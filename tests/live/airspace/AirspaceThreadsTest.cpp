@@ -189,8 +189,9 @@ TEST(AirspaceThreads, WarningScanWhileTheUserDeactivates) {
                 EXPECT_LE(MarkedWords(store), kCount);
                 const CAirspaceContainer::Nearest nearest = store.GetNearest();
                 EXPECT_TRUE(nearest.record == nullptr || store.GetIndex(nearest.record) >= 0);
-                const double bottom = store.GetWarnBandBottom();
-                const double top = store.GetWarnBandTop();
+                double bottom = 0.0;
+                double top = 0.0;
+                store.GetWarnBand(bottom, top); // one band: a scan may store the next meanwhile
                 EXPECT_TRUE(IsUnknown(bottom) || bottom <= top);
                 EXPECT_LE(store.GetScanPosition(), static_cast<std::uint32_t>(kCount));
                 EXPECT_LE(store.GetMarkedCount(), kCount);

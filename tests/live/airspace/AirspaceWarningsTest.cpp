@@ -6,6 +6,7 @@
 #include "live/airspace/AirspaceWarningSound.h"
 #include "platform/os/Clock.h"
 #include "support/FakeClock.h"
+#include "support/SteppingClock.h"
 #include "support/TempDir.h"
 #include "support/Unknown.h"
 
@@ -34,20 +35,6 @@ public:
     std::atomic<int> plays{0};
 };
 
-// Ticks that advance by one millisecond at every reading.
-class SteppingTicks {
-public:
-    SteppingTicks() {
-        plat::SetTickSource([this] { return ++m_now; });
-    }
-    ~SteppingTicks() { plat::SetTickSource({}); }
-    SteppingTicks(const SteppingTicks&) = delete;
-    SteppingTicks& operator=(const SteppingTicks&) = delete;
-
-private:
-    std::uint32_t m_now = 0;
-};
-
 // Metres of one unit of the samples' scale north-south and east-west at their latitude.
 double UnitNorth() {
     return static_cast<double>(kScale) * EarthRadius;
@@ -59,11 +46,7 @@ double UnitEast() {
 class AirspaceWarnings : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.warnings.airspaceShowWarnings = true;
-        settings.warnings.asWarnMeTime = 120;
-        settings.warnings.asWarnMeDis = 500.0;
-        settings.warnings.asWarnMeAlt = 100.0;
-        settings.warnings.asWarnings.fill(1);
+        WarnOfEverything(settings.warnings);
         settings.qnhCorrection = 0.0;
     }
 
@@ -336,7 +319,7 @@ TEST_F(AirspaceWarnings, ALargeFileIsSweptOverSeveralCalls) {
     Open(list);
     settings.warnings.asWarnMeDis = 1e6; // everything in the box
     // Each reading of the clock one millisecond later: 54 records per call.
-    const SteppingTicks ticks;
+    const test::SteppingClock ticks(1, 1);
     // Near record 10 ((10 x 1500, 0) .. +1000), 200 m south of it.
     const auto nearTen = Plane(15500.0, -200.0 / UnitNorth(), 600.0);
     EXPECT_EQ(store.CheckWarnings(*nearTen), -1);
@@ -372,7 +355,7 @@ TEST_F(AirspaceWarnings, RecordsBeyondSixtyFiveThousandAreWarnedOf) {
     ASSERT_EQ(store.GetCount(), kCount);
     // 54 records per call: the sweep reaches the last record after some 1300 calls, with its
     // position held between calls beyond 65535.
-    const SteppingTicks ticks;
+    const test::SteppingClock ticks(1, 1);
     const auto towards = Plane(-300.0 / UnitEast(), 500.0, 600.0, 10.0, 90.0);
     int calls = 0;
     int result = -1;

@@ -286,7 +286,7 @@ TEST(WpContainer, SlicedUpdateKeepsItsBudget) {
         return done;
     };
     // 100 ms go by at each look at the clock: five waypoints fit in one call.
-    SteppingClock clock(100);
+    test::SteppingClock clock(100, 5000);
     container.UpdateNavValuesSliced(fix, kPolar);
     EXPECT_EQ(updated(), (std::vector<int>{7, 8, 9, 10, 11}));
     EXPECT_EQ(container.GetNavIndex(), 6);

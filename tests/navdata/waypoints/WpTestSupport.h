@@ -5,6 +5,7 @@
 #include "navdata/waypoints/WpContainer.h"
 #include "navdata/waypoints/WpMessages.h"
 #include "platform/os/Clock.h"
+#include "support/SteppingClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,23 +41,6 @@ private:
     }
 
     ScopedInstall<WpMessages> m_install;
-};
-
-// A tick counter that moves on by a step at every look, for the life of the object: work that
-// checks its time budget before each item then does a known number of items per call.
-class SteppingClock {
-public:
-    explicit SteppingClock(std::uint32_t step, std::uint32_t start = 5000)
-        : m_now(start), m_step(step) {
-        plat::SetTickSource([this] { return m_now.fetch_add(m_step); });
-    }
-    ~SteppingClock() { plat::SetTickSource({}); }
-    SteppingClock(const SteppingClock&) = delete;
-    SteppingClock& operator=(const SteppingClock&) = delete;
-
-private:
-    std::atomic<std::uint32_t> m_now;
-    std::uint32_t m_step;
 };
 
 // A waypoint appended to the container: name, position (degrees), elevation and style.

@@ -8,6 +8,7 @@
 #include "platform/os/Clock.h"
 #include "support/FakeClock.h"
 #include "support/Snapshot.h"
+#include "support/SteppingClock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,6 @@ constexpr Color kBlue = Rgb(0x00, 0x00, 0xFF);
 constexpr Color kMagenta = Rgb(0xFF, 0x00, 0xFF);
 constexpr Color kYellow = Rgb(0xFF, 0xFF, 0x00);
 constexpr Color kWarn = Rgb(0xFF, 0x48, 0x00); // the settings' pen of marked airspace
-
-// Ticks that advance by a step at every reading, so that the draw budget runs out after a
-// known number of records without any real time passing.
-class SteppingTicks {
-public:
-    explicit SteppingTicks(std::uint32_t step) {
-        plat::SetTickSource([this, step] { return m_now += step; });
-    }
-    ~SteppingTicks() { plat::SetTickSource({}); }
-    SteppingTicks(const SteppingTicks&) = delete;
-    SteppingTicks& operator=(const SteppingTicks&) = delete;
-
-private:
-    std::uint32_t m_now = 0;
-};
 
 class AirspaceDraw : public ::testing::Test {
 protected:
@@ -186,7 +172,7 @@ TEST_F(AirspaceDraw, TimedDrawingResumesAtTheCursor) {
     int cursor = store.GetCount() - 1;
     {
         // 200 ms per reading of the clock: two records fit in the 549 ms of a call.
-        SteppingTicks ticks(200);
+        test::SteppingClock ticks(200, 200);
         store.DrawTimed(&dc, area, projection, cursor, points);
         EXPECT_EQ(cursor, kSampleCount - 3);
         // Drawn from the last record down: the moved square is there, the square not yet.

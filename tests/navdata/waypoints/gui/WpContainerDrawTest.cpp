@@ -154,7 +154,8 @@ TEST_F(WpContainerDraw, NothingWithoutAProfile) {
 // Drawing stops once 51 ms have passed and goes on where it stopped.
 TEST_F(WpContainerDraw, DrawingKeepsItsBudget) {
     container.SelectVisible(box, profile, 20000.0, 0.0);
-    SteppingClock clock(30); // two looks at the clock a waypoint apart: 30 ms, then 60 ms
+    test::SteppingClock clock(30,
+                              5000); // two looks at the clock a waypoint apart: 30 ms, then 60 ms
     int index = container.GetCount() - 1;
     container.DrawWaypoints(*dc, box, projection, index);
     EXPECT_EQ(index, container.GetCount() - 2);
