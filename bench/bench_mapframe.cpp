@@ -55,7 +55,7 @@ constexpr int kDefaultAirspaces = 1000;
 // one goes first, its stores being registered under the program's names).
 std::unique_ptr<test::MapScene> g_scene;
 
-test::MapScene* SceneWith(int waypoints, int airspaces, int spreadTenths) {
+test::MapScene* SceneWith(int waypoints, int airspaces, int spreadTenths = 10) {
     const double spread = spreadTenths / 10.0;
     if (g_scene && g_scene->Recipe().waypoints == waypoints &&
         g_scene->Recipe().airspaces == airspaces &&
