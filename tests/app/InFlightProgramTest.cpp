@@ -190,17 +190,21 @@ protected:
                     test::ExitThroughTheQuestion(frame);
                     return;
                 }
+                // The settings change as the pilot's dialogs change them: with the worker
+                // threads held, which read them meanwhile.
+                app.PauseThreads();
                 settings->SelectMapProfile(0);
+                if (!warn) {
+                    settings->warnings.asWarnings.fill(0);
+                }
+                ShowBox(*settings, kSpeedToFlyBox);
+                app.ResumeThreads();
                 // The replay runs on the program's clock: moved on by hand as well, the flight
                 // up to the moment the test wants takes a few seconds. In flight the clock runs
                 // at its own pace again (the budgets of the sliced work are measured on it).
                 m_fast = new QTimer(frame.Widget());
                 QObject::connect(m_fast, &QTimer::timeout, [this] { m_clock.Advance(kFastMs); });
                 m_fast->start(kFastEveryMs);
-                if (!warn) {
-                    settings->warnings.asWarnings.fill(0);
-                }
-                ShowBox(*settings, kSpeedToFlyBox);
                 Replay(app, L"RATE=100");
                 test::When(
                     [&app, map, minutes] {
