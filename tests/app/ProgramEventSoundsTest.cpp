@@ -6,6 +6,7 @@
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsTestServices.h"
 #include "core/base/Installed.h"
+#include "support/Eventually.h"
 #include "support/RegSandbox.h"
 
 #include <QCoreApplication>
@@ -69,11 +70,10 @@ TEST_F(ProgramEventSoundsTest, ASoundFromAnotherThreadIsPlayedOnTheUserInterface
     EXPECT_TRUE(m_sounds.Effect().source().isEmpty()); // queued, not yet played
     // The queued call runs when the user-interface thread next handles its events.
     const QUrl zone = QUrl::fromLocalFile("/sounds/zone.wav");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_sounds.Effect().source() != zone && std::chrono::steady_clock::now() < end) {
+    EXPECT_TRUE(test::Eventually([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    EXPECT_EQ(m_sounds.Effect().source(), zone);
+        return m_sounds.Effect().source() == zone;
+    }));
     EXPECT_EQ(m_sounds.Effect().loopCount(), 1);
 }
 
