@@ -1,6 +1,6 @@
 #include "ui/lists/AsListCtrl.h"
 
-#include "platform/gui/dialog/Dialog.h"
+#include "ListHost.h"
 #include "platform/gui/dialog/DialogTemplate.h"
 #include "platform/os/Screen.h"
 #include "support/DialogDriving.h"
@@ -22,18 +22,10 @@ using test::kOuter;
 using test::PointAt;
 using test::SetPlane;
 
-constexpr int kListId = 1061;
+constexpr int kListId = test::kHostedListId;
 constexpr int kTemplateId = 9533;
-constexpr plat::DlgControl kControls[] = {
-    {plat::ControlKind::ListView, kListId, 0, nullptr, plat::DlgRect(2, 2, 156, 141), 0},
-};
-constexpr plat::DialogTemplate kTemplate{kTemplateId, 0, L"Airspace", 160, 167, kControls};
-
-class Host : public plat::Dialog {
-public:
-    Host() : plat::Dialog(kTemplateId, nullptr) { SetFullScreen(false); }
-    ~Host() override { Destroy(); }
-};
+constexpr plat::DialogTemplate kTemplate{kTemplateId, 0,   L"Airspace",
+                                         160,         167, test::kListHostControls};
 
 class AsListCtrlTest : public test::AirspaceFixture {
 protected:
@@ -64,7 +56,7 @@ protected:
         return !lines.empty() && lines[0].ends_with(L" OFF");
     }
 
-    Host host;
+    test::ListHost host{kTemplateId};
     CAsListCtrl list;
 };
 

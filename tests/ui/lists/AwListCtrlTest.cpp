@@ -1,6 +1,6 @@
 #include "ui/lists/AwListCtrl.h"
 
-#include "platform/gui/dialog/Dialog.h"
+#include "ListHost.h"
 #include "platform/gui/dialog/DialogTemplate.h"
 #include "platform/os/Screen.h"
 #include "ui/airspace/AirspaceFixture.h"
@@ -14,18 +14,10 @@
 
 namespace {
 
-constexpr int kListId = 1061;
+constexpr int kListId = test::kHostedListId;
 constexpr int kTemplateId = 9534;
-constexpr plat::DlgControl kControls[] = {
-    {plat::ControlKind::ListView, kListId, 0, nullptr, plat::DlgRect(2, 2, 156, 141), 0},
-};
-constexpr plat::DialogTemplate kTemplate{kTemplateId, 0, L"Warnings", 160, 167, kControls};
-
-class Host : public plat::Dialog {
-public:
-    Host() : plat::Dialog(kTemplateId, nullptr) { SetFullScreen(false); }
-    ~Host() override { Destroy(); }
-};
+constexpr plat::DialogTemplate kTemplate{kTemplateId, 0,   L"Warnings",
+                                         160,         167, test::kListHostControls};
 
 class AwListCtrlTest : public test::AirspaceFixture {
 protected:
@@ -43,7 +35,7 @@ protected:
         plat::Screen::Reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    Host host;
+    test::ListHost host{kTemplateId};
     CAwListCtrl list;
 };
 
