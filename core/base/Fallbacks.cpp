@@ -1,5 +1,7 @@
 #include "core/base/Fallbacks.h"
 
+#include "platform/os/KeptForProcess.h"
+
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -16,7 +18,7 @@ struct Reached {
 
 Reached& TheReached() {
     // Never destroyed: fall-backs may run from the destructors of other process-wide objects.
-    static auto* reached = new Reached;
+    static auto* reached = plat::KeptForProcess(new Reached);
     return *reached;
 }
 

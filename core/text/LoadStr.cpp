@@ -1,5 +1,7 @@
 #include "core/text/LoadStr.h"
 
+#include "platform/os/KeptForProcess.h"
+
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -15,7 +17,7 @@ struct ActiveTable {
 
 // Never destroyed: a worker left running at exit may still load a text.
 ActiveTable& Active() {
-    static ActiveTable* active = new ActiveTable;
+    static ActiveTable* active = plat::KeptForProcess(new ActiveTable);
     return *active;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/os/Clock.h"
 
 #include "core/codec/Calendar.h"
+#include "platform/os/KeptForProcess.h"
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +39,7 @@ struct ScaleState {
 
 // Never destroyed: a thread left running at exit may still read the clock.
 ScaleState& Scale() {
-    static ScaleState* state = new ScaleState;
+    static ScaleState* state = KeptForProcess(new ScaleState);
     return *state;
 }
 
@@ -78,7 +79,7 @@ struct Hooks {
 };
 
 Hooks& TheHooks() {
-    static Hooks* hooks = new Hooks;
+    static Hooks* hooks = KeptForProcess(new Hooks);
     return *hooks;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -29,60 +30,118 @@ SystemCodePageSlot& SystemSlot() {
     return slot;
 }
 
-// One iconv descriptor per (thread, direction, code page): descriptors carry conversion
-// state and must not be shared between threads, and opening one per call would load the
-// converter tables every time.
-class IconvCache {
+// Converters shared by the whole process: each conversion borrows a descriptor for its pair
+// of code pages and gives it back (descriptors carry conversion state, so one is never used by
+// two threads at once), and opening one per call would load the converter tables every time.
+// Not thread_local: a thread-local object with a destructor pins the shared library it lives
+// in, and the driver plug-ins carry this code; they must unload when the host lets them go.
+class IconvPool {
 public:
-    IconvCache() = default;
-    IconvCache(const IconvCache&) = delete;
-    IconvCache& operator=(const IconvCache&) = delete;
-    ~IconvCache() {
-        for (auto& entry : m_entries) {
-            if (entry.second != invalid()) {
-                iconv_close(entry.second);
+    using Key = std::pair<std::string, std::string>;
+
+    IconvPool() = default;
+    IconvPool(const IconvPool&) = delete;
+    IconvPool& operator=(const IconvPool&) = delete;
+    ~IconvPool() {
+        std::lock_guard lock(m_mutex);
+        for (auto& entry : m_free) {
+            for (iconv_t cd : entry.second) {
+                iconv_close(cd);
             }
         }
+        m_free.clear();
+        Gone() = true;
     }
 
-    // The descriptor for to <- from, or invalid() when iconv does not know the pair. The
-    // descriptor is reset to its initial shift state.
-    iconv_t Get(const std::string& to, const std::string& from) {
-        auto key = std::make_pair(to, from);
-        auto it = m_entries.find(key);
-        if (it == m_entries.end()) {
-            // Bound the cache: a caller looping over made-up names must not grow it forever.
-            if (m_entries.size() >= 64) {
-                Clear();
+    // A descriptor for to <- from in its initial shift state, or invalid() when iconv does not
+    // know the pair. Give it back with Give.
+    iconv_t Take(const Key& key) {
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_free.find(key);
+            if (it != m_free.end() && !it->second.empty()) {
+                iconv_t cd = it->second.back();
+                it->second.pop_back();
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                return cd;
             }
-            iconv_t cd = iconv_open(to.c_str(), from.c_str());
-            it = m_entries.emplace(std::move(key), cd).first;
         }
-        if (it->second != invalid()) {
-            iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+        return iconv_open(key.first.c_str(), key.second.c_str());
+    }
+
+    void Give(const Key& key, iconv_t cd) {
+        if (cd == invalid()) {
+            return;
         }
-        return it->second;
+        {
+            std::lock_guard lock(m_mutex);
+            // Bounded: a caller looping over made-up names must not grow the pool for ever.
+            auto it = m_free.find(key);
+            if (it == m_free.end() && m_free.size() < 64) {
+                it = m_free.emplace(key, std::vector<iconv_t>{}).first;
+            }
+            if (it != m_free.end() && it->second.size() < 8) {
+                it->second.push_back(cd);
+                return;
+            }
+        }
+        iconv_close(cd);
     }
 
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
 
-private:
-    void Clear() {
-        for (auto& entry : m_entries) {
-            if (entry.second != invalid()) {
-                iconv_close(entry.second);
-            }
-        }
-        m_entries.clear();
+    // True once the pool has been destroyed at exit (or at a plug-in's unload): conversions
+    // that still run from other destructors then open and close their own descriptor.
+    static bool& Gone() {
+        static bool gone = false;
+        return gone;
     }
 
-    std::map<std::pair<std::string, std::string>, iconv_t> m_entries;
+private:
+    std::mutex m_mutex;
+    std::map<Key, std::vector<iconv_t>> m_free;
 };
 
-IconvCache& Cache() {
-    thread_local IconvCache cache;
-    return cache;
+IconvPool& Pool() {
+    static IconvPool pool;
+    return pool;
 }
+
+// One conversion's descriptor, given back when the conversion ends.
+class Converter {
+public:
+    Converter(const std::string& to, const std::string& from) : m_key(to, from) {
+        // An empty name would make iconv use the process locale's code page.
+        if (to.empty() || from.empty()) {
+            return;
+        }
+        if (IconvPool::Gone()) {
+            m_cd = iconv_open(to.c_str(), from.c_str());
+            m_own = true;
+        } else {
+            m_cd = Pool().Take(m_key);
+        }
+    }
+    ~Converter() {
+        if (m_cd == IconvPool::invalid()) {
+            return;
+        }
+        if (m_own) {
+            iconv_close(m_cd);
+        } else {
+            Pool().Give(m_key, m_cd);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    iconv_t Get() const { return m_cd; }
+
+private:
+    IconvPool::Key m_key;
+    iconv_t m_cd = IconvPool::invalid();
+    bool m_own = false;
+};
 
 // Runs the whole input through cd. Input that cannot be converted (invalid or unmappable
 // sequences, a sequence cut off at the end) is skipped by `unit` bytes and `replacement` is
@@ -153,9 +212,9 @@ std::size_t UnitOf(const std::string& codePage) {
 
 bool ToWide(std::string_view bytes, const std::string& codePage, std::wstring& out) {
     out.clear();
-    // An empty name would make iconv use the process locale's code page.
-    iconv_t cd = codePage.empty() ? IconvCache::invalid() : Cache().Get(kWideName, codePage);
-    if (cd == IconvCache::invalid()) {
+    const Converter converter(kWideName, codePage);
+    iconv_t cd = converter.Get();
+    if (cd == IconvPool::invalid()) {
         return false;
     }
     std::wstring q = L"?";
@@ -171,8 +230,9 @@ bool ToWide(std::string_view bytes, const std::string& codePage, std::wstring& o
 
 bool FromWide(std::wstring_view text, const std::string& codePage, std::string& out) {
     out.clear();
-    iconv_t cd = codePage.empty() ? IconvCache::invalid() : Cache().Get(codePage, kWideName);
-    if (cd == IconvCache::invalid()) {
+    const Converter converter(codePage, kWideName);
+    iconv_t cd = converter.Get();
+    if (cd == IconvPool::invalid()) {
         return false;
     }
     // '?' as the target code page writes it (two bytes in UTF-16, for example).

@@ -1,6 +1,7 @@
 #include "platform/os/Event.h"
 
 #include "platform/os/Clock.h"
+#include "platform/os/KeptForProcess.h"
 
 #include <chrono>
 #include <map>
@@ -15,7 +16,7 @@ struct Registry {
 
 // Never destroyed: events that outlive static destruction still find it.
 Registry& TheRegistry() {
-    static Registry* registry = new Registry;
+    static Registry* registry = KeptForProcess(new Registry);
     return *registry;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/os/File.h"
 #include "platform/os/Folders.h"
 #include "platform/os/KeptCopies.h"
+#include "platform/os/KeptForProcess.h"
 
 #include <cerrno>
 #include <charconv>
@@ -791,8 +792,9 @@ Registry::~Registry() = default;
 
 Registry& Registry::Root(RegRoot root) {
     // Never destroyed: plug-ins and exit handlers may still write while statics go away.
-    static auto* mutex = new std::mutex;
-    static auto* stores = new std::map<std::filesystem::path, std::unique_ptr<Registry>>;
+    static auto* mutex = KeptForProcess(new std::mutex);
+    static auto* stores =
+        KeptForProcess(new std::map<std::filesystem::path, std::unique_ptr<Registry>>);
     const std::filesystem::path file = RootFile(root);
     std::lock_guard lock(*mutex);
     auto& slot = (*stores)[file];
