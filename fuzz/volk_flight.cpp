@@ -6,6 +6,7 @@
 #include "drivers/volklink/format/VolkDirectory.h"
 #include "drivers/volklink/format/VolkFlight.h"
 #include "support/FuzzInput.h"
+#include "support/FuzzLines.h"
 
 #include <algorithm>
 #include <string>
@@ -16,15 +17,7 @@ namespace {
 void CheckIgc(const std::string& igc) {
     FUZZ_CHECK(igc.substr(0, 4) == "AGCS");
     bool noise = false;
-    std::size_t from = 0;
-    while (from < igc.size()) {
-        const std::size_t eol = igc.find("\r\n", from);
-        FUZZ_CHECK(eol != std::string::npos);
-        const std::string line = igc.substr(from, eol - from);
-        FUZZ_CHECK(!line.empty());
-        for (char c : line) {
-            FUZZ_CHECK(c >= 0x20 && c <= 0x7E);
-        }
+    fuzz::ForEachIgcLine(igc, [&](const std::string& line) {
         if (line == "I023638FXA3941ENL") {
             noise = true;
         }
@@ -37,8 +30,7 @@ void CheckIgc(const std::string& igc) {
         if (line[0] == 'G') {
             FUZZ_CHECK(line.size() <= 73 && line.size() % 4 == 1);
         }
-        from = eol + 2;
-    }
+    });
 }
 
 void CheckDirectory(const std::vector<CVolkDirEntry>& entries) {
@@ -52,16 +44,11 @@ void CheckDirectory(const std::vector<CVolkDirEntry>& entries) {
     }
     const std::string list = VolkFlightListText(entries);
     std::size_t lines = 0;
-    std::size_t from = 0;
-    while (from < list.size()) {
-        const std::size_t eol = list.find("\r\n", from);
-        FUZZ_CHECK(eol != std::string::npos);
-        const std::string line = list.substr(from, eol - from);
+    fuzz::ForEachCrLfLine(list, [&](const std::string& line) {
         FUZZ_CHECK(std::count(line.begin(), line.end(), ',') == 5);
         FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
         ++lines;
-        from = eol + 2;
-    }
+    });
     FUZZ_CHECK(lines >= 2 && lines <= entries.size() + 1);
 }
 

@@ -13,7 +13,10 @@
 #include "live/drivers/UploadDeclaration.h"
 #include "live/drivers/UploadRequest.h"
 #include "live/readers/gui/QueueNotifyPoster.h"
+#include "platform/gui/dialog/DialogIds.h"
+#include "platform/gui/services/InstalledMessageBoxes.h"
 #include "ui/SoftKeyBars.h"
+#include "ui/UploadQuestion.h"
 
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -50,6 +53,7 @@ constexpr plat::DialogTemplate kTemplate{
 
 constexpr std::uint32_t kMsgResult = CUploadRequest::kMsgResult;
 constexpr std::uint32_t kMsgProgress = CUploadRequest::kMsgProgress;
+constexpr std::uint32_t kMsgQuestion = CUploadQuestion::kMsgQuestion;
 
 CSettings* LiveSettings() {
     return FindGlobal<CSettings>(L"Settings");
@@ -137,12 +141,15 @@ void CDlgUpload::OnDeviceSelected() {
         return;
     }
     // The plug-in changes only while the thread is idle: one that still runs a call keeps it.
+    TheUploadQuestion().Cancel();
     if (!TheUploadRequest().StopUpload(m_thread != nullptr)) {
         SetItemText(kStatus, L"Device busy");
         return;
     }
     m_driver->Load(entry->path);
     m_driver->SetProgress(&CUploadRequest::ProgressCallback);
+    // Its questions come to this dialog only while an operation handed over runs.
+    m_driver->SetQuestion(&CUploadQuestion::Callback);
 
     CStrList intfs(true, CStrList::DupIgnore, L'"', L',', true);
     intfs.SetDelimitedText(entry->intf, true);
@@ -189,6 +196,12 @@ bool CDlgUpload::OnCommand(int id, unsigned code) {
             return true;
         }
         break;
+    case plat::IDOK:
+    case plat::IDCANCEL:
+        // Closing while a question is open: the dialog ends only once the question's box
+        // has gone, so its answer could come too late; the plug-in gets No now.
+        TheUploadQuestion().Cancel();
+        break;
     default:
         break;
     }
@@ -211,7 +224,12 @@ void CDlgUpload::Connect(bool onlyWhenChanged) {
         return;
     }
     SetItemText(kStatus, L"Connecting ...");
+    // A question of the operation that this one replaces gets No at once.
+    CUploadQuestion& question = TheUploadQuestion();
+    question.Cancel();
+    question.Accept();
     if (!TheUploadRequest().SetUploadRequest(CUploadRequest::kConnect, text, m_thread != nullptr)) {
+        question.Cancel();
         SetItemText(kStatus, L"Device busy");
     }
 }
@@ -227,14 +245,19 @@ void CDlgUpload::OnResult(int result, int state) {
         SetItemText(kSerialNumber, LoadStr(45573, L"Serial number") + L": " + info.GetValue(L"sn"));
         SetItemText(kStatus, LoadStr(45571, L"Uploading declaration..."));
         const CDeclaration declaration = MakeUploadDeclaration(LiveSettings());
-        TheUploadRequest().SetUploadRequest(CUploadRequest::kWriteDecl,
-                                            UploadDeclarationText(m_task, declaration),
-                                            m_thread != nullptr);
+        TheUploadQuestion().Accept();
+        if (!TheUploadRequest().SetUploadRequest(CUploadRequest::kWriteDecl,
+                                                 UploadDeclarationText(m_task, declaration),
+                                                 m_thread != nullptr)) {
+            TheUploadQuestion().Cancel();
+        }
         return;
     }
     if (state != CUploadRequest::kWriteDecl) {
         return;
     }
+    // The operation has ended: questions are taken again only for the next one.
+    TheUploadQuestion().Cancel();
     if (result != 0) {
         // The recorder refused the declaration: say so, with the plug-in's code.
         SetItemText(kStatus, L"Declaration not uploaded (" + std::to_wstring(result) + L")");
@@ -249,16 +272,33 @@ void CDlgUpload::OnResult(int result, int state) {
     }
 }
 
+void CDlgUpload::AskPilot(std::uint64_t id) {
+    CUploadQuestion& question = TheUploadQuestion();
+    std::wstring text;
+    if (!question.PendingText(id, text)) {
+        return; // answered No meanwhile: the upload was stopped
+    }
+    // No is the default: the question guards the recorder's data.
+    const int answer = plat::ShowMessageBox(
+        text, std::wstring(), plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);
+    question.Answer(id, answer == plat::IDYES);
+}
+
 void CDlgUpload::OnClose() {
     if (CSettings* settings = LiveSettings()) {
         settings->hardware.devDefDevice = GetCombo(kDevice).GetWindowText();
         settings->hardware.autoCloseUpload = GetCheck(kAutoClose) == 1;
     }
+    // A question still waiting gets No, before the stop waits for the thread.
+    TheUploadQuestion().Cancel();
     CUploadRequest& request = TheUploadRequest();
     if (m_thread) {
         if (request.StopUpload(true)) {
             m_thread->Stop();
             m_thread.reset();
+            if (m_driver) {
+                m_driver->SetQuestion(nullptr);
+            }
             m_driver.reset();
         } else {
             // The plug-in has not returned: its thread and library stay until it does (the
@@ -285,6 +325,9 @@ plat::LResult CDlgUpload::OnMessage(std::uint32_t msg, plat::WParam wParam, plat
         if (m_progress) {
             m_progress->setValue(std::clamp(static_cast<int>(wParam), 0, 100));
         }
+        return 0;
+    case kMsgQuestion:
+        AskPilot(static_cast<std::uint64_t>(wParam));
         return 0;
     case plat::WM_DESTROY:
         OnClose();

@@ -19,6 +19,9 @@ class QProgressBar;
 // device call runs on the request thread (CDevThread); the dialog hands over requests through
 // the program's upload request and learns the results from posted messages.
 //
+// A plug-in may ask a Yes/No question while an operation runs (CUploadQuestion): the dialog
+// shows it in a message box and hands the pilot's answer back to the waiting thread.
+//
 // Where the recorder refuses the declaration, the status line says so with the plug-in's code.
 // Closing waits for the thread a bounded time: a plug-in that does not return in time is left
 // loaded with its thread, which ends by itself once the plug-in returns.
@@ -59,6 +62,8 @@ private:
     void Connect(bool onlyWhenChanged);
     void OnResult(int result, int state);
     void OnClose();
+    // Shows the plug-in's question `id` when it still waits, and gives the answer back.
+    void AskPilot(std::uint64_t id);
     void ClearDevice();
 
     const CTask* m_task;

@@ -62,4 +62,31 @@ Crc16Xmodem& Crc16Xmodem::Update(std::string_view bytes) {
     return *this;
 }
 
+Crc8Lx& Crc8Lx::Update(std::uint8_t byte) {
+    // Bit by bit: the blocks are short and a table would be the only other copy of the polynomial.
+    for (int bit = 0; bit < 8; ++bit) {
+        const bool carry = ((m_value ^ byte) & 0x80u) != 0;
+        m_value = static_cast<std::uint8_t>(m_value << 1);
+        if (carry) {
+            m_value = static_cast<std::uint8_t>(m_value ^ 0x69u);
+        }
+        byte = static_cast<std::uint8_t>(byte << 1);
+    }
+    return *this;
+}
+
+Crc8Lx& Crc8Lx::Update(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) {
+        Update(b);
+    }
+    return *this;
+}
+
+Crc8Lx& Crc8Lx::Update(std::string_view bytes) {
+    for (char c : bytes) {
+        Update(static_cast<std::uint8_t>(c));
+    }
+    return *this;
+}
+
 } // namespace codec

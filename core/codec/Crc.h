@@ -8,8 +8,7 @@
 // The checksums of the stored files and device protocols. Each is a small value class of the
 // same shape: Update over the bytes as they come, Value for the checksum so far, Of for a whole
 // block, and kCheck, its value for the nine bytes "123456789" by which catalogues of CRCs name
-// a variant. The CRC-8 and CRC-16 forms of the flight recorders join as further classes of
-// this shape.
+// a variant.
 namespace codec {
 
 // CRC-32 as IEEE 802.3, zip and PNG compute it (reflected polynomial 0xEDB88320, initial
@@ -53,6 +52,27 @@ public:
 
 private:
     std::uint16_t m_value = 0;
+};
+
+// CRC-8 with polynomial 0x69, initial value 0xFF, most significant bit first, no reflection and
+// no final XOR. The LX recorders close their data blocks with it; a block read together with
+// its CRC byte checks to 0. "abc" gives 0x97.
+class Crc8Lx {
+public:
+    static constexpr std::uint8_t kCheck = 0x73;
+
+    Crc8Lx& Update(std::uint8_t byte);
+    Crc8Lx& Update(std::span<const std::uint8_t> bytes);
+    Crc8Lx& Update(std::string_view bytes);
+    std::uint8_t Value() const { return m_value; }
+
+    static std::uint8_t Of(std::span<const std::uint8_t> bytes) {
+        return Crc8Lx().Update(bytes).Value();
+    }
+    static std::uint8_t Of(std::string_view bytes) { return Crc8Lx().Update(bytes).Value(); }
+
+private:
+    std::uint8_t m_value = 0xFF;
 };
 
 } // namespace codec

@@ -33,6 +33,58 @@ int StartIndex(const std::vector<std::wstring>& entries, const std::wstring& sav
 
 } // namespace
 
+void DriverProfile::NameRegistryValues(std::wstring_view explicitPrefix,
+                                       std::wstring_view searchPrefix) {
+    regPort = std::wstring(explicitPrefix) + L"defintf";
+    regBaud = std::wstring(explicitPrefix) + L"defparam";
+    regSearchPort = std::wstring(searchPrefix) + L"defintf";
+    regSearchBaud = std::wstring(searchPrefix) + L"defparam";
+}
+
+int DriverCaps::Answer(int id) const {
+    switch (id) {
+    case kCapOperation2:
+        return operation2;
+    case kCapSecureDownload:
+        return secureDownload;
+    case kCapDeclaration:
+        return declaration;
+    case kCapWaypointsWithTasks:
+        return waypointsWithTasks;
+    case kCapMaxWaypoints:
+        return maxWaypoints;
+    case kCapMaxWaypointName:
+        return maxWaypointName;
+    case kCapMaxRoutes:
+        return maxRoutes;
+    case kCapMaxRoutePoints:
+        return maxRoutePoints;
+    case kCapHostFlag:
+        return hostFlag;
+    default:
+        return kFailed;
+    }
+}
+
+std::string StringCapsText(std::string_view allowedChars, std::string_view waypointFields) {
+    std::string text = "allch=";
+    text.append(allowedChars).append("\r\nwpoutfmt=").append(waypointFields).append("\r\n");
+    return text;
+}
+
+template <typename Int> std::optional<Int> WholeNumber(std::wstring_view text) {
+    const std::string narrow = plat::WideToAnsi(std::wstring(text));
+    Int value = 0;
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    if (narrow.empty() || error != std::errc() || end != narrow.data() + narrow.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+template std::optional<int> WholeNumber<int>(std::wstring_view text);
+template std::optional<long> WholeNumber<long>(std::wstring_view text);
+
 int LeadingNumber(std::wstring_view text) {
     std::string digits;
     for (wchar_t ch : text) {
@@ -97,6 +149,17 @@ int CDriverApp::ReportProgress(int value, int code) {
     return answer;
 }
 
+int CDriverApp::CallProgress(int value, int code) {
+    if (!m_callback) {
+        return 0;
+    }
+    const int answer = m_callback(value, code);
+    if (answer == kCancelled) {
+        m_cancel = true;
+    }
+    return answer;
+}
+
 void CDriverApp::ResetProgress() {
     m_progress = 0;
     ReportProgress(0, kProgressPosition);
@@ -151,7 +214,15 @@ int CDriverApp::Open(std::wstring_view text) {
             ExpandPortList(ports, m_ports, keys);
         }
         std::vector<std::wstring> bauds;
-        bauds.push_back(IsAuto(param) ? std::to_wstring(m_profile.searchBaud) : param);
+        if (!IsAuto(param)) {
+            bauds.push_back(param);
+        } else if (m_profile.searchBauds.empty()) {
+            bauds.push_back(std::to_wstring(m_profile.searchBaud));
+        } else {
+            for (int baud : m_profile.searchBauds) {
+                bauds.push_back(std::to_wstring(baud));
+            }
+        }
         result = Search(ports, bauds, timeoutMs, intf, param);
     }
     ReportProgress(0, kProgressEnd);
@@ -163,10 +234,11 @@ int CDriverApp::OpenExplicit(const std::wstring& intf, const std::wstring& param
     if (result == kOk) {
         WriteProfileString(m_profile.regPort, intf);
         WriteProfileString(m_profile.regBaud, param);
-        m_status = kOk;
+        SetStatus(kOk);
         m_cancel = false;
-    } else {
-        m_status = kNotConnected;
+        OnConnected();
+    } else if (m_profile.failureDisconnects) {
+        SetStatus(kNotConnected);
     }
     return result;
 }
@@ -175,33 +247,43 @@ int CDriverApp::Search(const CStrList& portList, const std::vector<std::wstring>
                        int timeoutMs, const std::wstring& intf, const std::wstring& param) {
     const std::vector<std::wstring>& ports = portList.GetData();
     if (ports.empty() || bauds.empty()) {
-        m_status = kNotConnected;
+        if (m_profile.failureDisconnects) {
+            SetStatus(kNotConnected);
+        }
         return kNotFound;
     }
     const std::size_t startPort =
         static_cast<std::size_t>(StartIndex(ports, GetProfileString(m_profile.regSearchPort, L"")));
     const std::size_t startBaud =
         static_cast<std::size_t>(StartIndex(bauds, GetProfileString(m_profile.regSearchBaud, L"")));
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        for (std::size_t j = 0; j < bauds.size(); ++j) {
-            const std::wstring& port = ports[(startPort + i) % ports.size()];
-            const std::wstring& baud = bauds[(startBaud + j) % bauds.size()];
-            const int result = Connect(port, LeadingNumber(baud), timeoutMs);
-            if (result == kOk) {
-                WriteProfileString(m_profile.regPort, intf);
-                WriteProfileString(m_profile.regBaud, param);
-                WriteProfileString(m_profile.regSearchPort, port);
-                WriteProfileString(m_profile.regSearchBaud, baud);
-                m_status = kOk;
-                return kOk;
-            }
-            if (SearchCancelled(result)) {
-                m_status = kNotConnected;
-                return result;
+    const int rounds = m_profile.searchRounds > 0 ? m_profile.searchRounds : 1;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            for (std::size_t j = 0; j < bauds.size(); ++j) {
+                const std::wstring& port = ports[(startPort + i) % ports.size()];
+                const std::wstring& baud = bauds[(startBaud + j) % bauds.size()];
+                const int result = ConnectInSearch(port, LeadingNumber(baud), timeoutMs);
+                if (result == kOk) {
+                    WriteProfileString(m_profile.regPort, intf);
+                    WriteProfileString(m_profile.regBaud, param);
+                    WriteProfileString(m_profile.regSearchPort, port);
+                    WriteProfileString(m_profile.regSearchBaud, baud);
+                    SetStatus(kOk);
+                    OnConnected();
+                    return kOk;
+                }
+                if (SearchCancelled(result)) {
+                    if (m_profile.failureDisconnects) {
+                        SetStatus(kNotConnected);
+                    }
+                    return result;
+                }
             }
         }
     }
-    m_status = kNotConnected;
+    if (m_profile.failureDisconnects) {
+        SetStatus(kNotConnected);
+    }
     return kNotFound;
 }
 

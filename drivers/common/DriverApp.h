@@ -3,6 +3,8 @@
 #include "core/text/StrList.h"
 #include "drivers/common/DriverInterface.h"
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +17,20 @@ struct DriverProfile {
     std::wstring description;        // `desc` of the descriptor
     std::vector<std::wstring> bauds; // the `param` choices, already formatted ("115200bps")
     std::wstring defaultSavedBaud;   // `defparam` when nothing is saved
-    int searchBaud = 0;              // the one baud of the automatic search
+    int searchBaud = 0;              // the one baud of the automatic search...
+    std::vector<int> searchBauds;    // ...or these, in this order, when given
+    int searchRounds = 1;            // passes of the search over every port and baud
+    bool failureDisconnects = true;  // a failed open sets the status to "not connected"
+    bool statusReported = true;      // DevStatus answers the status (else always 0)
     int defaultTimeoutMs = 5000;     // `timeout` of DevOpen when absent
     std::wstring regPort;            // registry value: the last explicit port
     std::wstring regBaud;            // the last explicit baud
     std::wstring regSearchPort;      // the port the last search found
     std::wstring regSearchBaud;      // the baud the last search found
+
+    // The four registry values: explicitPrefix + "defintf" and "defparam" for the explicit
+    // port and baud, searchPrefix + the same for what the search found.
+    void NameRegistryValues(std::wstring_view explicitPrefix, std::wstring_view searchPrefix);
 };
 
 // The application object of a logger driver plug-in, one per loaded library: its registry
@@ -51,8 +61,12 @@ public:
 
     void SetProgress(ProgressCallback callback) { m_callback = callback; }
 
-    int Status() const { return m_status; }
-    void SetStatus(int status) { m_status = status; }
+    // The link status of DevStatus. Atomic: a driver's keep-alive thread may set it while the
+    // host asks.
+    int Status() const { return m_status.load(std::memory_order_relaxed); }
+    void SetStatus(int status) { m_status.store(status, std::memory_order_relaxed); }
+    // DevStatus: the status, or 0 for a recorder without an idle link to watch.
+    int ReportedStatus() const { return m_profile.statusReported ? Status() : kOk; }
 
     // DevOpen over the parsed key=value text (wide).
     int Open(std::wstring_view text);
@@ -73,10 +87,22 @@ public:
     virtual void CloseDevice() = 0;
 
 protected:
-    // One attempt of the search: opens `port` at `baud` and wakes the device; a driver result.
+    // One attempt: opens `port` at `baud` and wakes the device; a driver result. The explicit
+    // open calls Connect, the automatic search ConnectInSearch (Connect unless a driver probes
+    // differently while it searches).
     virtual int Connect(const std::wstring& port, int baud, int timeoutMs) = 0;
+    virtual int ConnectInSearch(const std::wstring& port, int baud, int timeoutMs) {
+        return Connect(port, baud, timeoutMs);
+    }
+    // After a successful open, explicit or found, with the registry values written and the
+    // status 0: a driver starts what lives with the connection.
+    virtual void OnConnected() {}
     // Whether a failed attempt ends the whole search (the user cancelled).
     virtual bool SearchCancelled(int attemptResult) const;
+    // The host's callback with value and code as they are (for drivers whose reports carry
+    // their own position); an answer of kCancelled sets the cancel request. 0 without a
+    // callback.
+    int CallProgress(int value, int code);
 
 private:
     int OpenExplicit(const std::wstring& intf, const std::wstring& param, int timeoutMs);
@@ -86,10 +112,38 @@ private:
     DriverProfile m_profile;
     CStrList m_ports;
     ProgressCallback m_callback = nullptr;
-    int m_status = kNotConnected;
+    std::atomic<int> m_status{kNotConnected};
     int m_progress = 0;
     bool m_cancel = false;
 };
+
+// The answers of DevGetCaps: one number a capability; kFailed for one the driver does not
+// answer.
+struct DriverCaps {
+    int operation2 = kFailed;
+    int secureDownload = kFailed;
+    int declaration = kFailed;
+    int waypointsWithTasks = kFailed;
+    int maxWaypoints = kFailed;
+    int maxWaypointName = kFailed;
+    int maxRoutes = kFailed;
+    int maxRoutePoints = kFailed;
+    int hostFlag = kFailed;
+
+    int Answer(int id) const;
+};
+
+// The characters a recorder keeps in names (the `allch` of the text capabilities).
+inline constexpr std::string_view kRecorderNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_ ";
+
+// The text capabilities of DevGetStringCaps: "allch=<chars>\r\nwpoutfmt=<fields>\r\n".
+std::string StringCapsText(std::string_view allowedChars, std::string_view waypointFields);
+
+// A whole decimal number (an optional minus sign and digits, nothing else, in the range of
+// Int); nullopt for anything else, the empty text included.
+template <typename Int> std::optional<Int> WholeNumber(std::wstring_view text);
+extern template std::optional<int> WholeNumber<int>(std::wstring_view text);
+extern template std::optional<long> WholeNumber<long>(std::wstring_view text);
 
 // The leading decimal number of a text ("19200bps" reads as 19200); 0 when there is none or it
 // is out of range.

@@ -8,6 +8,19 @@ namespace drv {
 // The host's progress callback: (value, code); an answer of kCancelled asks to stop.
 using ProgressCallback = int (*)(int value, int code);
 
+// The host's question callback: the text (system code page) of a Yes/No question; the answer
+// is 1 for Yes, 0 for No. Optional export "SetQuestion" (int SetQuestion(QuestionCallback)),
+// which a plug-in that asks questions exports and which returns 0; a null callback removes the
+// host's. Without a callback the plug-in takes the answer No: a plug-in never shows a question
+// itself, because it may run on a thread without a window.
+using QuestionCallback = int (*)(const char* text);
+
+// The question callback's answers.
+enum Answer : int {
+    kAnswerNo = 0,
+    kAnswerYes = 1,
+};
+
 // Result codes: 0 success, negative failure.
 enum Result : int {
     kOk = 0,

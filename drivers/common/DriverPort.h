@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,19 @@ public:
     virtual bool Flush() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+
+    // Why the last Open failed, as a driver result: kNoSuchPort (no such device), kPortDenied
+    // (another program holds it) or kPortOpen (anything else).
+    virtual int OpenError() const;
+    // Bytes that have arrived and wait to be read; 0 when none or the port failed.
+    virtual int InputCount() = 0;
+    // Writes all n bytes; false when not all of them went out.
+    virtual bool Write(const std::uint8_t* data, std::size_t n);
+    // Up to n of the bytes that are waiting, without waiting for more: the count (0 when none),
+    // -1 when the port failed.
+    virtual int Read(std::uint8_t* buf, std::size_t n);
+    // Drops what has arrived and was not read, without waiting for anything to be sent.
+    virtual bool PurgeInput();
 };
 
 } // namespace drv

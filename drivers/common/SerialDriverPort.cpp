@@ -1,6 +1,9 @@
 #include "drivers/common/SerialDriverPort.h"
 
+#include "drivers/common/DriverInterface.h"
 #include "platform/os/CodePage.h"
+
+#include <cerrno>
 
 namespace drv {
 
@@ -13,7 +16,13 @@ constexpr std::uint32_t kDrainMs = 1000;
 
 bool CSerialDriverPort::Open(const std::wstring& name) {
     Close();
+    m_openError = 0;
     if (name.empty() || !m_port.Open(plat::WideToAnsi(name))) {
+        const int error = m_port.LastError();
+        m_openError =
+            error == ENOENT || error == ENODEV || name.empty()
+                ? kNoSuchPort
+                : (error == EBUSY || error == EACCES || error == EPERM ? kPortDenied : kPortOpen);
         return false;
     }
     return SetBaud(9600);
@@ -56,6 +65,36 @@ int CSerialDriverPort::ReadByte(std::uint8_t& byte) {
     }
     const std::int64_t r = m_port.Read(&byte, 1);
     return r == 1 ? 1 : (r == 0 ? 0 : -1);
+}
+
+int CSerialDriverPort::InputCount() {
+    if (!m_port.IsOpen()) {
+        return 0;
+    }
+    const int waiting = m_port.BytesAvailable();
+    return waiting > 0 ? waiting : 0;
+}
+
+bool CSerialDriverPort::Write(const std::uint8_t* data, std::size_t n) {
+    if (!m_port.IsOpen()) {
+        return false;
+    }
+    return n == 0 || m_port.Write(data, n) == static_cast<std::int64_t>(n);
+}
+
+int CSerialDriverPort::Read(std::uint8_t* buf, std::size_t n) {
+    if (!m_port.IsOpen()) {
+        return -1;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    const std::int64_t r = m_port.Read(buf, n);
+    return r < 0 ? -1 : static_cast<int>(r);
+}
+
+bool CSerialDriverPort::PurgeInput() {
+    return m_port.IsOpen() && m_port.Purge(true, false);
 }
 
 bool CSerialDriverPort::Flush() {

@@ -16,9 +16,15 @@ public:
     bool Flush() override;
     void Close() override;
     bool IsOpen() const override { return m_port.IsOpen(); }
+    int OpenError() const override { return m_openError; }
+    int InputCount() override;
+    bool Write(const std::uint8_t* data, std::size_t n) override;
+    int Read(std::uint8_t* buf, std::size_t n) override;
+    bool PurgeInput() override;
 
 private:
     plat::SerialPort m_port;
+    int m_openError = 0;
 };
 
 } // namespace drv

@@ -1,13 +1,14 @@
 #include "drivers/volklink/VolkApp.h"
 
 #include "core/text/NameValueList.h"
+#include "drivers/common/DestinationCheck.h"
+#include "drivers/common/PrivateTempFile.h"
 #include "drivers/common/SerialDriverPort.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/File.h"
 #include "platform/os/Folders.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -29,60 +30,20 @@ drv::DriverProfile VolkProfile() {
     p.defaultSavedBaud = L"AUTO";
     p.searchBaud = 115200;
     p.defaultTimeoutMs = 2000;
-    p.regPort = L"defintf";
-    p.regBaud = L"defparam";
-    p.regSearchPort = L"AUTO_defintf";
-    p.regSearchBaud = L"AUTO_defparam";
+    p.NameRegistryValues(L"", L"AUTO_");
     return p;
 }
 
+constexpr drv::DriverCaps kCaps{.operation2 = 0,
+                                .secureDownload = 1,
+                                .declaration = 1,
+                                .waypointsWithTasks = 0,
+                                .maxWaypoints = 500,
+                                .maxWaypointName = 6,
+                                .maxRoutes = 20,
+                                .maxRoutePoints = 10};
+
 constexpr char kDigits36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-// A whole decimal number (an optional sign and digits, nothing else).
-std::optional<int> ParseInt(const std::wstring& text) {
-    const std::string narrow = plat::WideToAnsi(text);
-    int value = 0;
-    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Makes sure the IGC file can be written before the download starts. A missing file is created
-// empty and removed again unless Keep is called: a download that fails leaves nothing under
-// the file's name. An existing file is left as it is until the new content replaces it whole.
-class DestinationCheck {
-public:
-    explicit DestinationCheck(const fs::path& path) : m_path(path) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            m_created = true;
-        } else if (errno == EEXIST) {
-            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        }
-        if (fd >= 0) {
-            ::close(fd);
-            m_ok = true;
-        }
-    }
-    ~DestinationCheck() {
-        if (m_created && !m_kept) {
-            std::error_code ec;
-            fs::remove(m_path, ec);
-        }
-    }
-    DestinationCheck(const DestinationCheck&) = delete;
-    DestinationCheck& operator=(const DestinationCheck&) = delete;
-    bool Ok() const { return m_ok; }
-    void Keep() { m_kept = true; }
-
-private:
-    fs::path m_path;
-    bool m_ok = false;
-    bool m_created = false;
-    bool m_kept = false;
-};
 
 // The IGC text with CR LF line ends, as IGC files have them.
 std::string WithCrLf(const std::string& text) {
@@ -96,39 +57,6 @@ std::string WithCrLf(const std::string& text) {
     }
     return out;
 }
-
-// A folder of its own under the temporary folder, with the download's file in it; both go
-// when the object does.
-class PrivateTempFile {
-public:
-    PrivateTempFile() {
-        std::string folder = (plat::TempFolder() / "VolkLink-XXXXXX").string();
-        if (!::mkdtemp(folder.data())) {
-            return;
-        }
-        m_folder = folder;
-        std::string file = (m_folder / "flight-XXXXXX").string();
-        const int fd = ::mkstemp(file.data());
-        if (fd < 0) {
-            return;
-        }
-        ::close(fd);
-        m_file = file;
-    }
-    ~PrivateTempFile() {
-        if (!m_folder.empty()) {
-            std::error_code ec;
-            fs::remove_all(m_folder, ec);
-        }
-    }
-    PrivateTempFile(const PrivateTempFile&) = delete;
-    PrivateTempFile& operator=(const PrivateTempFile&) = delete;
-    const fs::path& File() const { return m_file; }
-
-private:
-    fs::path m_folder;
-    fs::path m_file;
-};
 
 } // namespace
 
@@ -149,31 +77,13 @@ CVolkApp::~CVolkApp() {
 }
 
 int CVolkApp::GetCaps(int id) {
-    switch (id) {
-    case drv::kCapOperation2:
-        return 0;
-    case drv::kCapSecureDownload:
-        return 1;
-    case drv::kCapDeclaration:
-        return 1;
-    case drv::kCapWaypointsWithTasks:
-        return 0;
-    case drv::kCapMaxWaypoints:
-        return 500;
-    case drv::kCapMaxWaypointName:
-        return 6;
-    case drv::kCapMaxRoutes:
-        return 20;
-    case drv::kCapMaxRoutePoints:
-        return 10;
-    default:
-        return -1;
-    }
+    return kCaps.Answer(id);
 }
 
 std::string CVolkApp::StringCaps() {
-    return "allch= ()+-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ[]_abcdefghijklmnopqrstuvwxyz#\r\n"
-           "wpoutfmt=name,lat,lon,style\r\n";
+    return drv::StringCapsText(
+        " ()+-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ[]_abcdefghijklmnopqrstuvwxyz#",
+        "name,lat,lon,style");
 }
 
 void CVolkApp::ForgetConnection() {
@@ -279,7 +189,7 @@ int CVolkApp::ReadFlight(std::string_view request, std::string& text) {
         return drv::kNotSupported;
     }
     const CNameValueList keys(plat::AnsiToWide(request));
-    const std::optional<int> flid = ParseInt(keys.GetValue(L"flid"));
+    const std::optional<int> flid = drv::WholeNumber<int>(keys.GetValue(L"flid"));
     const bool secure = drv::LeadingNumber(keys.GetValue(L"secure")) > 0;
     const std::wstring file = keys.GetValue(L"file");
 
@@ -292,8 +202,8 @@ int CVolkApp::ReadFlight(std::string_view request, std::string& text) {
     if (!flid || *flid < 0 || *flid >= m_flightCount) {
         return drv::kBadFlightId;
     }
-    std::optional<PrivateTempFile> temp;
-    std::optional<DestinationCheck> check;
+    std::optional<drv::PrivateTempFile> temp;
+    std::optional<drv::DestinationCheck> check;
     fs::path destination;
     if (file.empty()) {
         temp.emplace();

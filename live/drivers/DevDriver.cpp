@@ -161,6 +161,7 @@ bool CDevDriver::Load(const std::wstring& path) {
     }
     m_operations = 0;
     SetProgress(nullptr);
+    SetQuestion(nullptr);
 
     const CNameValueList descriptor(GetVersionText());
     m_desc = descriptor.GetValue(L"desc");
@@ -250,6 +251,11 @@ int CDevDriver::GetCaps(int id) {
 
 int CDevDriver::SetProgress(drv::ProgressCallback callback) {
     const auto fn = Entry<drv::SetProgressFn>(drv::kSetProgress);
+    return fn ? fn(callback) : drv::kNotAvailable;
+}
+
+int CDevDriver::SetQuestion(drv::QuestionCallback callback) {
+    const auto fn = Entry<drv::SetQuestionFn>(drv::kSetQuestion);
     return fn ? fn(callback) : drv::kNotAvailable;
 }
 

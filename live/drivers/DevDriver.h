@@ -11,9 +11,10 @@
 #include <string>
 #include <string_view>
 
-// One loaded driver plug-in: its module, its sixteen entry points (null where it lacks an
-// export), its descriptor (device family, interface and parameter choices, its defaults), the
-// operations it offers and the exchange buffer its text results arrive in.
+// One loaded driver plug-in: its module, its entry points (null where it lacks an export; the
+// question export is optional in every plug-in), its descriptor (device family, interface and
+// parameter choices, its defaults), the operations it offers and the exchange buffer its text
+// results arrive in.
 //
 // Trust: a plug-in runs with the program's rights, so only files named like a driver
 // ("<name>Link.so") load, and only from the driver folder: the program folder, or the folder
@@ -78,6 +79,9 @@ public:
     int Status();
     int GetCaps(int id);
     int SetProgress(drv::ProgressCallback callback);
+    // Hands the plug-in the host's question callback (null removes it): 0, or -10 when the
+    // plug-in has no SetQuestion export (it then never asks and takes No itself).
+    int SetQuestion(drv::QuestionCallback callback);
     std::wstring GetVersionText();
     std::wstring GetStringCapsText();
     // The device limits into the device waypoints' name rules.

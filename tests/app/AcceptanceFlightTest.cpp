@@ -564,20 +564,14 @@ void ExpectReadableSignedLog(const fs::path& file, const test::IgcTrack& log) {
     }
 
     if (test::HasIgcParser()) {
-        int status = -1;
-        const std::string json = test::IgcStrictJson(file, status);
-        EXPECT_EQ(status, 0) << json;
-        EXPECT_NE(json.find("\"fixes\":" + std::to_string(log.fixes.size()) + ","),
-                  std::string::npos)
-            << json;
+        std::string json;
+        EXPECT_TRUE(test::IgcStrictAccepts(file, static_cast<long>(log.fixes.size()), &json));
         EXPECT_EQ(json.find("\"security\":null"), std::string::npos) << json;
     } else {
         ADD_FAILURE() << "igc-parser is missing (scripts/setup installs it)";
     }
     if (test::HasGpsbabel()) {
-        std::string output;
-        EXPECT_EQ(test::GpsbabelTrackPoints(file, output), static_cast<long>(log.fixes.size()))
-            << output;
+        EXPECT_TRUE(test::GpsbabelReads(file, static_cast<long>(log.fixes.size())));
     } else {
         ADD_FAILURE() << "gpsbabel is missing";
     }

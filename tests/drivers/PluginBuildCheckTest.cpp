@@ -1,4 +1,5 @@
 #include "platform/os/Module.h"
+#include "support/PluginFacts.h"
 #include "support/RunTool.h"
 
 #include <gtest/gtest.h>
@@ -32,33 +33,14 @@ const std::set<std::string> kInterface = {"DevGetCaps", "Version"};
 using Output = test::ToolOutput;
 using test::RunTool;
 
-struct DynSymbol {
-    std::string name; // with the version the symbol is bound to, as in "memcpy@GLIBC_2.14"
-    char type = '?';
-};
+using test::BareName;
+using test::DynSymbol;
 
-// The dynamic symbols nm lists with `option` (--defined-only or --undefined-only).
-std::vector<DynSymbol> DynamicSymbols(std::string_view option) {
-    const Output out = RunTool({ZEL_NM, "-D", "--format=posix", option, kPlugin.native()});
-    EXPECT_EQ(out.status, 0) << out.text;
-    std::vector<DynSymbol> symbols;
-    std::istringstream lines(out.text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        // "name type [value size]"
-        std::istringstream fields(line);
-        DynSymbol symbol;
-        std::string type;
-        if (fields >> symbol.name >> type && type.size() == 1) {
-            symbol.type = type[0];
-            symbols.push_back(symbol);
-        }
-    }
-    return symbols;
-}
-
-std::string BareName(const std::string& name) {
-    return name.substr(0, name.find('@'));
+// The plug-in's dynamic symbols nm lists with `option` (--defined-only or --undefined-only).
+std::vector<DynSymbol> DynamicSymbols(const std::string& option) {
+    const test::DynSymbols listed = test::DynamicSymbols(ZEL_NM, kPlugin.native(), option);
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    return listed.symbols;
 }
 
 bool IsQtSymbol(const std::string& name) {
@@ -110,12 +92,10 @@ TEST(PluginBuildCheck, LiesInTheProgramFolderWhereTheLoaderTrustsIt) {
 }
 
 TEST(PluginBuildCheck, ExportsOnlyItsInterfaceNames) {
-    std::set<std::string> exported;
-    for (const DynSymbol& symbol : DynamicSymbols("--defined-only")) {
-        exported.insert(BareName(symbol.name));
-    }
+    const test::ExportedNames exported = test::DefinedExports(ZEL_NM, kPlugin.native());
+    EXPECT_EQ(exported.status, 0) << exported.output;
     // Nothing of the core it carries is visible, so the host's copy and its own never mix.
-    EXPECT_EQ(exported, kInterface);
+    EXPECT_EQ(exported.names, kInterface);
 }
 
 TEST(PluginBuildCheck, NeedsNothingOfQt) {
@@ -140,14 +120,9 @@ TEST(PluginBuildCheck, TakesFromOutsideOnlyWhatTheSystemLibrariesDefine) {
     // is left for the host's copy to answer. Weak references may stay unresolved.
     std::set<std::string> provided;
     for (const fs::path& library : LinkedLibraries()) {
-        const Output out =
-            RunTool({ZEL_NM, "-D", "--format=posix", "--defined-only", library.native()});
-        ASSERT_EQ(out.status, 0) << library << ": " << out.text;
-        std::istringstream lines(out.text);
-        std::string line;
-        while (std::getline(lines, line)) {
-            provided.insert(BareName(line.substr(0, line.find(' '))));
-        }
+        const test::ExportedNames defined = test::DefinedExports(ZEL_NM, library.native());
+        ASSERT_EQ(defined.status, 0) << library << ": " << defined.output;
+        provided.insert(defined.names.begin(), defined.names.end());
     }
     const std::vector<DynSymbol> undefined = DynamicSymbols("--undefined-only");
     EXPECT_FALSE(undefined.empty());

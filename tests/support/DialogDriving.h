@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -64,6 +65,21 @@ template <class Dialog> void SendOk(Dialog& dlg) {
 }
 
 // The window's title; empty for no window.
+// The text of the window's first label that starts with `prefix` ("Declaration" finds the
+// upload dialog's status line); empty when there is none or no window.
+inline std::wstring LabelStartingWith(QWidget* window, const std::wstring& prefix) {
+    if (window == nullptr) {
+        return {};
+    }
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        std::wstring text = label->text().toStdWString();
+        if (text.starts_with(prefix)) {
+            return text;
+        }
+    }
+    return {};
+}
+
 inline QString TitleOf(QWidget* window) {
     return window != nullptr ? window->windowTitle() : QString();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -59,6 +62,18 @@ inline long GpsbabelTrackPoints(const std::filesystem::path& file, std::string& 
     return points;
 }
 
+// gpsbabel reads the file's track with `points` points.
+inline ::testing::AssertionResult GpsbabelReads(const std::filesystem::path& file, long points) {
+    std::string csv;
+    const long read = GpsbabelTrackPoints(file, csv);
+    if (read == points) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "gpsbabel read " << read << " track points, not " << points << ":\n"
+           << csv.substr(0, 2000);
+}
+
 #ifdef ZEL_NODE_MODULES
 inline bool HasIgcParser() {
     int status = -1;
@@ -72,6 +87,27 @@ inline std::string IgcStrictJson(const std::filesystem::path& file, int& status)
     return RunCommand("node " + Quoted(ZEL_IGC_STRICT_SCRIPT) + " " + Quoted(file) + " " +
                           Quoted(ZEL_NODE_MODULES) + " 2>&1",
                       status);
+}
+
+// igc-parser in strict mode accepts the file, with `fixes` fixes where given; `json` (if given)
+// gets what it read for further checks.
+inline ::testing::AssertionResult IgcStrictAccepts(const std::filesystem::path& file,
+                                                   std::optional<long> fixes = std::nullopt,
+                                                   std::string* json = nullptr) {
+    int status = -1;
+    const std::string read = IgcStrictJson(file, status);
+    if (json) {
+        *json = read;
+    }
+    if (status != 0) {
+        return ::testing::AssertionFailure()
+               << "igc-parser refused the file (" << status << "): " << read.substr(0, 2000);
+    }
+    if (fixes && read.find("\"fixes\":" + std::to_string(*fixes) + ",") == std::string::npos) {
+        return ::testing::AssertionFailure()
+               << "igc-parser did not read " << *fixes << " fixes: " << read.substr(0, 2000);
+    }
+    return ::testing::AssertionSuccess();
 }
 #endif
 

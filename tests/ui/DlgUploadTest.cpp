@@ -1,17 +1,11 @@
 // ctest-labels: threads
 #include "ui/DlgUpload.h"
 
-#include "config/settings/Settings.h"
-#include "core/base/Globals.h"
-#include "live/drivers/DevDriver.h"
-#include "live/drivers/DevDriverList.h"
-#include "live/drivers/DriverFolder.h"
 #include "navdata/task/Task.h"
-#include "navdata/task/TaskPoint.h"
 #include "platform/gui/dialog/ComboBox.h"
-#include "platform/os/Screen.h"
 #include "support/DialogDriving.h"
 #include "support/Snapshot.h"
+#include "support/UploadDialogFixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,31 +28,17 @@ constexpr char kRecorder[] = "desc=Script Recorder\nparam=AUTO,9600bps,19200bps\
 
 using test::When;
 
-class DlgUploadTest : public ::testing::Test {
+class DlgUploadTest : public test::UploadDialogFixture {
 protected:
     void SetUp() override {
-        plat::Screen::Reset();
-        CTimeoutDialog::SetDialogSettings(DialogSettings{0, true});
-        CTimeoutDialog::SetMainFrame(plat::kNoWindow);
-        m_settings.loger.pilot.Add(L"Jane Doe");
+        SetUpUpload(L"script recorder");
         m_settings.loger.regNum.Add(L"D-1234");
         m_settings.loger.cid.Add(L"JD");
         m_settings.system.polar.name = L"ASW 24";
-        m_settings.hardware.devDefDevice = L"script recorder";
-        m_settings.hardware.autoCloseUpload = false;
         m_settings.ports.Add(L"COM1:");
         m_settings.ports.Add(L"COM2:");
-
-        m_task.Clear();
-        for (const wchar_t* c : {L"C4658450N00823950EBuochs", L"C4644700N00802633EBrienz",
-                                 L"C4644000N00727600EGurnigel", L"C4658450N00823950EBuochs"}) {
-            m_task.AddPoint(false)->ParseIgcC(c);
-        }
-    }
-    void TearDown() override {
-        CDevDriver::SetDriverFolder(std::wstring());
-        CTimeoutDialog::SetDialogSettings(std::nullopt);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetTask({L"C4658450N00823950EBuochs", L"C4644700N00802633EBrienz",
+                 L"C4644000N00727600EGurnigel", L"C4658450N00823950EBuochs"});
     }
 
     void AddRecorder(const std::string& script) {
@@ -66,13 +46,6 @@ protected:
         m_list.Scan(m_folder.WidePath());
     }
     std::string Log() const { return m_folder.Log("RecLink.so"); }
-
-    CSettings m_settings{L"Settings"};
-    ScopedGlobal m_globalSettings{m_settings};
-    CDevDriverList m_list;
-    ScopedGlobal m_globalList{m_list};
-    test::DriverFolder m_folder;
-    CTask m_task{L"EditTask"};
 };
 
 TEST_F(DlgUploadTest, UploadsTheTasksDeclarationShowingItsProgress) {

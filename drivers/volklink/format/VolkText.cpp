@@ -2,6 +2,7 @@
 
 #include "core/text/Base36.h"
 #include "drivers/volklink/format/VolkTime.h"
+#include "navdata/igc/IgcText.h"
 
 #include <algorithm>
 
@@ -26,15 +27,9 @@ std::string VolkFieldText(std::span<const std::uint8_t> bytes, std::size_t maxLe
 }
 
 std::string CleanIgcText(std::string_view text) {
-    std::string clean(text);
-    for (char& c : clean) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u > 0x7D || c == '!' || c == '$' || c == '*' || c == ',' || c == '\\' ||
-            c == '^') {
-            c = ' ';
-        }
-    }
-    // Control characters are blanks by now, so cutting the blanks cuts them too.
+    // The comma goes as well; control characters are blanks by now, so cutting the blanks cuts
+    // them too.
+    std::string clean = IgcCleanText(text, kIgcReservedCharsAndComma);
     const std::size_t last = clean.find_last_not_of(' ');
     clean.erase(last == std::string::npos ? 0 : last + 1);
     return clean;

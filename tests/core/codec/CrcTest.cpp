@@ -77,6 +77,7 @@ TEST(Crc, Crc32AgreesWithBitwiseDefinition) {
 namespace {
 
 using codec::Crc16Xmodem;
+using codec::Crc8Lx;
 
 // Values computed independently with Python's binascii.crc_hqx(data, 0).
 TEST(Crc, Crc16XmodemKnownValues) {
@@ -119,6 +120,33 @@ TEST(Crc, Crc16XmodemOverDataAndCrcIsZero) {
     EXPECT_EQ(check.Value(), 0);
     const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     EXPECT_EQ(Crc16Xmodem::Of(bytes), crc);
+}
+
+// The LX recorders' CRC-8. The expected values come from an independent bit-by-bit computation
+// of the polynomial 0x69 with initial value 0xFF (Python, outside this code).
+TEST(Crc, Crc8LxKnownValues) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) {
+        all.push_back(static_cast<char>(i));
+    }
+    const struct {
+        std::string bytes;
+        std::uint8_t crc;
+    } cases[] = {
+        {"", 0xFF},
+        {"abc", 0x97},
+        {std::string("abc\x97", 4), 0x00}, // data and its CRC check to 0
+        {std::string(1, '\0'), 0x26},
+        {std::string(2, '\xFF'), 0x26},
+        {all, 0x84},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        EXPECT_EQ(Crc8Lx::Of(c.bytes), c.crc);
+    }
+    EXPECT_EQ(Crc8Lx::Of("123456789"), Crc8Lx::kCheck);
+    const std::vector<std::uint8_t> bytes{'a', 'b', 'c'};
+    EXPECT_EQ(Crc8Lx::Of(bytes), 0x97);
 }
 
 } // namespace

@@ -133,14 +133,11 @@ TEST_F(DataTest, AFlightBecomesAnIgcFileThatOtherProgramsRead) {
     EXPECT_EQ(test::LinesStartingWith(lines, 'B').size(), 3000u);
 
     if (test::HasGpsbabel()) {
-        std::string csv;
-        EXPECT_EQ(test::GpsbabelTrackPoints(file, csv), 3000) << csv.substr(0, 2000);
+        EXPECT_TRUE(test::GpsbabelReads(file, 3000));
     }
     if (test::HasIgcParser()) {
-        int status = -1;
-        const std::string json = test::IgcStrictJson(file, status);
-        ASSERT_EQ(status, 0) << json;
-        EXPECT_NE(json.find("\"fixes\":3000,"), std::string::npos) << json;
+        std::string json;
+        ASSERT_TRUE(test::IgcStrictAccepts(file, 3000, &json));
         EXPECT_NE(json.find("\"loggerId\":\"0RS\""), std::string::npos) << json;
         EXPECT_NE(json.find("\"errors\":0"), std::string::npos) << json;
     }

@@ -1,6 +1,6 @@
 #include "drivers/volklink/format/VolkStreamBuilder.h"
+#include "support/PluginFacts.h"
 #include "support/RegSandbox.h"
-#include "support/RunTool.h"
 #include "support/TempDir.h"
 #include "support/emulators/PtyDevice.h"
 #include "support/emulators/VolkEmulator.h"
@@ -21,28 +21,12 @@ namespace {
 
 const char* const kPlugin = ZEL_VOLKLINK;
 
-const std::set<std::string> kInterface = {
-    "Version",           "SetProgress",      "DevOpen",          "DevClose",
-    "DevGetCaps",        "DevGetStringCaps", "DevInfo",          "DevStatus",
-    "DevReadFlightList", "DevReadFlight",    "DevReadWaypoints", "DevWriteWaypoints",
-    "DevReadRoutes",     "DevWriteRoutes",   "DevReadDecl",      "DevWriteDecl"};
+const std::set<std::string> kInterface = test::DriverInterface();
 
 TEST(VolkPlugin, ExportsOnlyTheInterface) {
-    const test::ToolOutput tool =
-        test::RunTool({ZEL_NM, "-D", "--defined-only", "--format=posix", kPlugin});
-    const std::string& out = tool.text;
-    EXPECT_EQ(tool.status, 0) << out;
-    std::set<std::string> names;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string name, type;
-        if (fields >> name >> type) {
-            names.insert(name.substr(0, name.find('@')));
-        }
-    }
-    EXPECT_EQ(names, kInterface) << out;
+    const test::ExportedNames exported = test::DefinedExports(ZEL_NM, kPlugin);
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_EQ(exported.names, kInterface) << exported.output;
 }
 
 using TextFn = int (*)(char*, int, int*);

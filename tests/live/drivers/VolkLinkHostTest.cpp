@@ -1,16 +1,12 @@
-#include "config/settings/Settings.h"
-#include "core/base/Globals.h"
 #include "core/geo/Units.h"
 #include "live/drivers/DevDriver.h"
 #include "live/drivers/DevDriverList.h"
-#include "live/drivers/DriverFolder.h"
 #include "live/drivers/UploadDeclaration.h"
 #include "navdata/routes/RteContainer.h"
 #include "navdata/task/Task.h"
 #include "navdata/task/TaskPoint.h"
 #include "navdata/waypoints/WpContainer.h"
-#include "platform/os/CodePage.h"
-#include "support/RegSandbox.h"
+#include "support/PluginHost.h"
 #include "support/emulators/PtyDevice.h"
 #include "support/emulators/VolkEmulator.h"
 
@@ -24,24 +20,14 @@
 
 namespace {
 
-class VolkLinkHostTest : public ::testing::Test {
+class VolkLinkHostTest : public test::PluginHostTest {
 protected:
-    VolkLinkHostTest() {
-        m_path = m_folder.Add("VolkLink.so", "", ZEL_VOLKLINK);
-        CDevDriver::SetDriverFolder(m_folder.WidePath());
-    }
-    ~VolkLinkHostTest() override { CDevDriver::SetDriverFolder(std::wstring()); }
-
-    test::RegSandbox m_registry;
-    CSettings m_settings{L"Settings"};
-    ScopedGlobal m_global{m_settings};
-    test::DriverFolder m_folder;
-    std::wstring m_path;
+    VolkLinkHostTest() : PluginHostTest(ZEL_VOLKLINK, "VolkLink.so") {}
 };
 
 TEST_F(VolkLinkHostTest, TheScanListsVolkLinkWithItsOperations) {
     CDevDriverList list;
-    list.Scan(m_folder.WidePath());
+    list.Scan(FolderText());
     ASSERT_EQ(list.GetCount(), 1);
     const CDevDriverEntry* entry = list.GetAt(0);
     EXPECT_EQ(entry->desc, L"Volkslogger");
@@ -67,7 +53,7 @@ TEST_F(VolkLinkHostTest, WaypointsAndTheDeclarationGoThereAndBack) {
     ASSERT_TRUE(device.Ok());
     CDevDriver driver;
     ASSERT_TRUE(driver.Load(m_path));
-    ASSERT_EQ(driver.Open(L"intf=" + plat::AnsiToWide(device.Path()) + L";param=115200bps"), 0);
+    ASSERT_EQ(driver.Open(OpenText(device, L"115200bps")), 0);
     ASSERT_EQ(driver.ReadInfo(), 0);
     EXPECT_EQ(driver.GetInfoText(), L"dev=Volkslogger 2.3 Build (00042)\r\nsn=0RS");
 
@@ -75,9 +61,7 @@ TEST_F(VolkLinkHostTest, WaypointsAndTheDeclarationGoThereAndBack) {
     const std::string zmp = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n"
                             "\"Buochs\",LSZC,CH,4658.450N,00823.950E,450.0m,5,60,2000.0m,,\r\n"
                             "\"Brienz\",,,4644.700N,00802.633E,1800.0m,1,,,,\r\n";
-    int error = 0;
-    ASSERT_TRUE(driver.DeviceWaypoints().LoadZmpFromBuffer(zmp.data(), static_cast<int>(zmp.size()),
-                                                           error));
+    ASSERT_TRUE(LoadWaypoints(driver, zmp));
     ASSERT_EQ(driver.WriteWaypoints(), 0);
     ASSERT_EQ(driver.ReadWaypoints(), 0);
     CWpContainer& waypoints = driver.DeviceWaypoints();
@@ -88,15 +72,10 @@ TEST_F(VolkLinkHostTest, WaypointsAndTheDeclarationGoThereAndBack) {
     EXPECT_EQ(waypoints.At(1)->name.View(), L"BRIENZ");
     EXPECT_NEAR(waypoints.At(1)->lat, (46.0 + 44.7 / 60) * kRadiansPerDegree, 1e-7);
 
-    m_settings.loger.pilot.Add(L"Jane Doe");
-    m_settings.system.polar.name = L"ASW 24";
     CTask task(L"EditTask");
-    for (const wchar_t* c : {L"C4658450N00823950EBuochs", L"C4644700N00802633EBrienz",
-                             L"C4644000N00727600EGurnigel", L"C4658450N00823950EBuochs"}) {
-        task.AddPoint(false)->ParseIgcC(c);
-    }
-    task.Recalculate();
-    ASSERT_EQ(driver.WriteDecl(UploadDeclarationText(&task, MakeUploadDeclaration(&m_settings))),
+    ASSERT_EQ(driver.WriteDecl(
+                  Declaration(task, {L"C4658450N00823950EBuochs", L"C4644700N00802633EBrienz",
+                                     L"C4644000N00727600EGurnigel", L"C4658450N00823950EBuochs"})),
               0);
     ASSERT_EQ(driver.ReadDecl(), 0);
     const std::wstring text = driver.GetResultText();

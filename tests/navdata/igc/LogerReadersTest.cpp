@@ -111,10 +111,8 @@ TEST_P(LogerReaders, GpsbabelReadsTheLog) {
         GTEST_SKIP() << "gpsbabel is not installed";
     }
     const fs::path log = Fly();
-    std::string csv;
-    EXPECT_EQ(test::GpsbabelTrackPoints(log, csv),
-              static_cast<long>(test::LinesStartingWith(ReadLines(log), 'B').size()))
-        << csv;
+    EXPECT_TRUE(test::GpsbabelReads(
+        log, static_cast<long>(test::LinesStartingWith(ReadLines(log), 'B').size())));
 }
 
 // igc-parser (npm, version 2) in its strict mode: any record it cannot read fails the file.
@@ -123,11 +121,9 @@ TEST_P(LogerReaders, IgcParserAcceptsTheLogInStrictMode) {
         GTEST_SKIP() << "node or igc-parser is missing (scripts/setup installs them)";
     }
     const fs::path log = Fly();
-    int status = -1;
-    const std::string json = test::IgcStrictJson(log, status);
-    ASSERT_EQ(status, 0) << json;
     const std::size_t records = test::LinesStartingWith(ReadLines(log), 'B').size();
-    EXPECT_NE(json.find("\"fixes\":" + std::to_string(records) + ","), std::string::npos) << json;
+    std::string json;
+    ASSERT_TRUE(test::IgcStrictAccepts(log, static_cast<long>(records), &json));
     EXPECT_NE(json.find("\"manufacturer\":\"ZMM\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"pilot\":\"Jane Doe\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"registration\":\"D-1234\""), std::string::npos) << json;

@@ -20,6 +20,9 @@ public:
     virtual void Feed(std::uint8_t byte) = 0;
     // Up to max bytes the device sends now (empty when it has nothing to say).
     virtual std::string TakeOutput(std::size_t max) = 0;
+    // The speed the line now runs at (bits per second), before the bytes sent at it. Models
+    // that care answer only at the speeds they listen on.
+    virtual void SetLineBaud(int /*baud*/) {}
 };
 
 } // namespace test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/common/DriverInterface.h"
 #include "drivers/common/DriverPort.h"
 #include "support/emulators/DeviceModel.h"
 
@@ -36,6 +37,7 @@ public:
             return false;
         }
         m_bauds.push_back(baud);
+        m_model.SetLineBaud(baud);
         return true;
     }
     bool WriteByte(std::uint8_t byte) override {
@@ -68,14 +70,44 @@ public:
         m_model.TakeOutput(65536);
         return true;
     }
+    // What the device says while the port is closed, or what was waiting when it closed, is
+    // lost, as on a real line.
     void Close() override {
         m_open = false;
         m_rx.clear();
         m_pos = 0;
+        DrainModel();
     }
     bool IsOpen() const override { return m_open; }
+    int OpenError() const override { return drv::kNoSuchPort; }
+    int InputCount() override {
+        if (!m_open) {
+            return 0;
+        }
+        if (m_pos >= m_rx.size()) {
+            m_rx.clear();
+            m_pos = 0;
+        }
+        m_rx += m_model.TakeOutput(65536);
+        return static_cast<int>(m_rx.size() - m_pos);
+    }
+    bool PurgeInput() override {
+        if (!m_open) {
+            return false;
+        }
+        m_rx.clear();
+        m_pos = 0;
+        DrainModel();
+        return true;
+    }
 
 private:
+    // A model may hand its answer out in pieces: all of them go.
+    void DrainModel() {
+        for (int i = 0; i < 1024 && !m_model.TakeOutput(1 << 20).empty(); ++i) {
+        }
+    }
+
     DeviceModel& m_model;
     std::set<std::wstring> m_present;
     std::vector<std::wstring> m_attempts;

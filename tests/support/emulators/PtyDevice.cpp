@@ -8,6 +8,29 @@
 
 namespace test {
 
+namespace {
+
+int BaudOf(speed_t speed) {
+    struct Speed {
+        speed_t code;
+        int baud;
+    };
+    static constexpr Speed kSpeeds[] = {
+        {B0, 0},         {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},
+        {B150, 150},     {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},
+        {B1800, 1800},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
+        {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+    };
+    for (const Speed& s : kSpeeds) {
+        if (s.code == speed) {
+            return s.baud;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 PtyDevice::PtyDevice(DeviceModel& model) : m_model(model) {
     if (!m_pty.Ok()) {
         return;
@@ -46,15 +69,34 @@ void PtyDevice::Unplug() {
     }
 }
 
+// The slave's settings are the terminal's, whoever set them: the driver's speed shows on the
+// descriptor this side holds.
+void PtyDevice::WatchLineBaud() {
+    if (m_hold < 0) {
+        return;
+    }
+    termios t{};
+    if (tcgetattr(m_hold, &t) != 0) {
+        return;
+    }
+    const int baud = BaudOf(cfgetospeed(&t));
+    if (baud != m_lineBaud) {
+        m_lineBaud = baud;
+        m_model.SetLineBaud(baud);
+    }
+}
+
 void PtyDevice::Run() {
     std::string unsent;
     while (!m_stop) {
+        WatchLineBaud();
         const int fd = m_pty.Master();
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, unsent.empty() ? 2 : 0);
         if (ready > 0 && (p.revents & POLLIN)) {
             char buf[4096];
             const ssize_t n = ::read(fd, buf, sizeof buf);
+            WatchLineBaud();
             for (ssize_t i = 0; i < n; ++i) {
                 m_model.Feed(static_cast<std::uint8_t>(buf[i]));
             }

@@ -11,7 +11,9 @@ namespace test {
 
 // Runs a device model on a pseudo-terminal: the driver opens Path() as its serial port, a
 // thread feeds every byte it writes to the model and writes the model's answers back in small
-// pieces (so that a CAN from the driver stops a long block as it would on the wire).
+// pieces (so that a CAN from the driver stops a long block as it would on the wire). The
+// speed the driver sets on the terminal reaches the model (SetLineBaud) before the bytes that
+// follow it.
 class PtyDevice {
 public:
     explicit PtyDevice(DeviceModel& model);
@@ -28,10 +30,12 @@ public:
 private:
     void Run();
     void Stop();
+    void WatchLineBaud();
 
     DeviceModel& m_model;
     PtyPair m_pty;
-    int m_hold = -1; // keeps the terminal raw and present between the driver's opens
+    int m_hold = -1;     // keeps the terminal raw and present between the driver's opens
+    int m_lineBaud = -1; // the last speed the model was told (thread only)
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

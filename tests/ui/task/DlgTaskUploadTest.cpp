@@ -35,6 +35,11 @@
 
 namespace {
 
+// The upload dialog's line about the declaration.
+std::wstring UploadStatus(QWidget* window) {
+    return test::LabelStartingWith(window, L"Declaration");
+}
+
 using test::When;
 
 // The program as the dialog sees it: the position comes from the serial reader.
@@ -42,20 +47,6 @@ class SerialReaderLinks : public AppLinks {
 public:
     int ReaderKind() override { return CReaderThread::kModeSerial; }
 };
-
-// The text of the upload dialog's status line (the label that talks about the declaration).
-std::wstring DeclarationStatus(QWidget* window) {
-    if (window == nullptr) {
-        return {};
-    }
-    for (const QLabel* label : window->findChildren<QLabel*>()) {
-        const std::wstring text = label->text().toStdWString();
-        if (text.starts_with(L"Declaration")) {
-            return text;
-        }
-    }
-    return {};
-}
 
 class DlgTaskUploadTest : public test::VolkUploadFixture {};
 
@@ -92,12 +83,12 @@ TEST_F(DlgTaskUploadTest, UploadDeclaresTheEditedTaskWhileTheSerialReaderLetsGoO
         dlg.Post(plat::WM_COMMAND, plat::MakeWParam(CDlgTask::kUploadId, 0), 0);
         When(
             [&] {
-                const std::wstring s = DeclarationStatus(QApplication::activeModalWidget());
+                const std::wstring s = UploadStatus(QApplication::activeModalWidget());
                 return s == L"Declaration uploaded." || s.starts_with(L"Declaration not");
             },
             [&] {
                 QWidget* upload = QApplication::activeModalWidget();
-                status = DeclarationStatus(upload);
+                status = UploadStatus(upload);
                 openDuringUpload = readerOpen();
                 childFlag = dlg.IsChildOpen();
                 EXPECT_TRUE(test::Click(upload, QStringLiteral("Close")));

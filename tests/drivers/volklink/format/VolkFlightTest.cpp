@@ -283,19 +283,16 @@ TEST_P(VolkFlightReaders, GpsbabelReadsTheFile) {
     if (!test::HasGpsbabel()) {
         GTEST_SKIP() << "gpsbabel is not installed";
     }
-    std::string csv;
-    const long points = test::GpsbabelTrackPoints(Convert(), csv);
-    EXPECT_EQ(points, static_cast<long>(Fixes())) << csv.substr(0, 2000);
+    const fs::path file = Convert();
+    EXPECT_TRUE(test::GpsbabelReads(file, static_cast<long>(Fixes())));
 }
 
 TEST_P(VolkFlightReaders, IgcParserAcceptsTheFileInStrictMode) {
     if (!test::HasIgcParser()) {
         GTEST_SKIP() << "node or igc-parser is missing (scripts/setup installs them)";
     }
-    int status = -1;
-    const std::string json = test::IgcStrictJson(Convert(), status);
-    ASSERT_EQ(status, 0) << json;
-    EXPECT_NE(json.find("\"fixes\":3000,"), std::string::npos) << json;
+    std::string json;
+    ASSERT_TRUE(test::IgcStrictAccepts(Convert(), 3000, &json));
     EXPECT_NE(json.find("\"loggerId\":\"0RS\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"date\":\"2004-07-05\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"pilot\":\"JANE DOE\""), std::string::npos) << json;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/volklink/format/VolkStreamBuilder.h"
+#include "support/IgcLines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,6 @@
 // the recorder's record stream, and the IGC file's lines with the G records read back.
 
 namespace test {
-
-inline std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t eol = text.find("\r\n", from);
-        EXPECT_NE(eol, std::string::npos) << "a line without CR LF";
-        if (eol == std::string::npos) {
-            break;
-        }
-        lines.push_back(text.substr(from, eol - from));
-        from = eol + 2;
-    }
-    return lines;
-}
-
-inline std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, char c) {
-    std::vector<std::string> out;
-    for (const std::string& l : lines) {
-        if (!l.empty() && l[0] == c) {
-            out.push_back(l);
-        }
-    }
-    return out;
-}
 
 // The bytes of the G lines, by the recorder's alphabet read backwards.
 inline std::vector<std::uint8_t> DecodeGRecords(const std::vector<std::string>& lines) {

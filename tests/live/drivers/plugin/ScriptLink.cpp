@@ -24,6 +24,10 @@
 //   decl.steps, decl.stepms                DevWriteDecl's progress reports and their pace
 //   decl.hold                              1: DevWriteDecl then waits with busy ticks until
 //                                          the callback cancels
+//   decl.ask                               DevWriteDecl first asks this Yes/No question through
+//                                          the host's question callback (SetQuestion; none
+//                                          answers No) and logs "DevWriteDecl answer <n>"; an
+//                                          answer other than 1 returns -11 with nothing written
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +48,7 @@
 namespace {
 
 using Callback = int (*)(int, int);
+using Question = int (*)(const char*);
 
 constexpr int kBufferTooSmall = -6;
 constexpr int kCancelled = -11;
@@ -51,6 +56,7 @@ constexpr int kCancelled = -11;
 constexpr int kLongestWaitMs = 60000;
 
 std::atomic<Callback> g_callback{nullptr};
+std::atomic<Question> g_question{nullptr};
 std::mutex g_logMutex;
 
 std::string SelfStem() {
@@ -208,6 +214,11 @@ SCRIPT_EXPORT int SetProgress(Callback callback) {
     return 0;
 }
 
+SCRIPT_EXPORT int SetQuestion(Question question) {
+    g_question.store(question);
+    return 0;
+}
+
 SCRIPT_EXPORT int DevOpen(const char* text, int length) {
     const std::string request(text ? text : "",
                               text ? static_cast<size_t>(std::max(length, 0)) : 0);
@@ -285,6 +296,15 @@ SCRIPT_EXPORT int DevWriteDecl(const char* text, int length) {
     const auto script = Script();
     if (Report(0, 4000) == kCancelled) {
         return kCancelled;
+    }
+    if (script.count("decl.ask")) {
+        const Question question = g_question.load();
+        const int answer = question ? question(Get(script, "decl.ask").c_str()) : 0;
+        Log("DevWriteDecl answer " + std::to_string(answer));
+        if (answer != 1) {
+            Report(0, 1);
+            return kCancelled;
+        }
     }
     const int steps = std::max(Num(script, "decl.steps", 4), 1);
     const int pace = Num(script, "decl.stepms", 0);
