@@ -93,19 +93,6 @@ double ParseWithSuffixes(std::wstring_view text, std::span<const Suffix> suffixe
     return defaultFactor != 0.0 && std::isfinite(defaultFactor) ? value / defaultFactor : value;
 }
 
-std::int32_t ClampToInt32(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (value <= -2147483648.0) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(value);
-}
-
 double ParseDisplayCoordinate(std::wstring_view text, bool& err, bool latitude) {
     const std::wstring upper = CStrList::ToUpper(text);
     if (Contains(upper, L"--\u00B0")) {
@@ -857,4 +844,17 @@ void FreeZoomTables() {
     FreeTableLabels(ZoomLimitTable(), false);
     SetCurrentZoomSteps(nullptr);
     FreeTableLabels(ZoomStepTable(), false);
+}
+
+std::int32_t ClampToInt32(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (value <= -2147483648.0) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(value);
 }

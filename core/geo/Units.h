@@ -120,6 +120,9 @@ std::int32_t ParseIgcDigits(std::wstring_view text, int start, int length,
 // display unit whose factor is defaultFactor (it is divided by it). Results in SI units.
 double ParseLength(std::wstring_view text, bool& err, double defaultFactor);
 double ParseLengthOr(std::wstring_view text, double defaultValue, double defaultFactor);
+
+// The whole part of a number as a 32-bit integer, held at the type's ends (NaN reads as 0).
+std::int32_t ClampToInt32(double value);
 double ParseLengthOrAt(std::wstring_view text, int start, int length, double defaultValue,
                        double defaultFactor);
 double ParseSpeed(std::wstring_view text, bool& err, double defaultFactor);

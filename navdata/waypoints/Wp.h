@@ -48,6 +48,13 @@ extern const ComboTableRow WaypointStyleTable[kWpStyleCount + 1];
 
 // True for the styles 3, 5 and 6.
 bool IsAirfieldStyle(std::int32_t style);
+
+// The zmp file's style numbers (the SeeYou ones, 1 to 17) and the internal styles: a file's
+// number 0 or beyond 17 reads as unknown, and an internal style without a file number writes 0.
+std::int32_t WpStyleFromZmp(std::int32_t fileStyle);
+std::int32_t WpStyleToZmp(std::int32_t style);
+// Whether the zmp file carries runway data (direction, length) for the style: 3 to 6.
+bool WpStyleHasRunway(std::int32_t style);
 // The style's English text as the XML file keeps it (whatever the user's language); that of
 // style 0 for a number outside the table.
 const wchar_t* WaypointStyleText(std::int32_t style);

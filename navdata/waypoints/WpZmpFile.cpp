@@ -45,6 +45,40 @@
 #include <string_view>
 #include <unordered_map>
 
+std::int32_t WpStyleFromZmp(std::int32_t fileStyle) {
+    switch (fileStyle) {
+    case 1:
+        return kWpStyleWaypoint;
+    case 2:
+        return kWpStyleGrassAirfield;
+    case 3:
+        return kWpStyleOutlanding;
+    case 4:
+        return kWpStyleGliderSite;
+    case 5:
+        return kWpStyleSolidAirfield;
+    case 6:
+        return kWpStyleMountainPass;
+    case 7:
+        return kWpStyleMountainTop;
+    default:
+        return fileStyle >= 8 && fileStyle <= 17 ? fileStyle : kWpStyleUnknown;
+    }
+}
+
+std::int32_t WpStyleToZmp(std::int32_t style) {
+    for (std::int32_t file = 1; file <= 17; ++file) {
+        if (WpStyleFromZmp(file) == style) {
+            return file;
+        }
+    }
+    return 0;
+}
+
+bool WpStyleHasRunway(std::int32_t style) {
+    return style >= kWpStyleGrassAirfield && style <= kWpStyleSolidAirfield;
+}
+
 namespace {
 
 // The most fields of one line.
@@ -93,41 +127,6 @@ constexpr HeaderName kHeaderNames[] = {
 
 // The field index of each column; -1 when the header does not name it.
 using ColumnMap = std::array<int, kColumnCount>;
-
-// The file's style numbers are the SeeYou ones.
-std::int32_t InternalStyle(std::int32_t fileStyle) {
-    switch (fileStyle) {
-    case 1:
-        return kWpStyleWaypoint;
-    case 2:
-        return kWpStyleGrassAirfield;
-    case 3:
-        return kWpStyleOutlanding;
-    case 4:
-        return kWpStyleGliderSite;
-    case 5:
-        return kWpStyleSolidAirfield;
-    case 6:
-        return kWpStyleMountainPass;
-    case 7:
-        return kWpStyleMountainTop;
-    default:
-        return fileStyle >= 8 && fileStyle <= 17 ? fileStyle : kWpStyleUnknown;
-    }
-}
-
-std::int32_t FileStyle(std::int32_t style) {
-    for (std::int32_t file = 1; file <= 17; ++file) {
-        if (InternalStyle(file) == style) {
-            return file;
-        }
-    }
-    return 0;
-}
-
-bool HasRunway(std::int32_t style) {
-    return style >= kWpStyleGrassAirfield && style <= kWpStyleSolidAirfield;
-}
 
 ColumnMap MapHeader(const CFileParser& parser) {
     ColumnMap columns;
@@ -426,7 +425,7 @@ bool ReadWaypointLine(const CFileParser& parser, const ColumnMap& columns, CStrB
         bool err = false;
         const std::int32_t style = ParseInt(NumberText(parser, columns[kStyle]), err);
         ok = ok && !err;
-        wp.style = InternalStyle(style);
+        wp.style = WpStyleFromZmp(style);
     }
     return ok;
 }
@@ -731,7 +730,7 @@ void CWpContainer::WriteZmpText(CWriteBuffer& out) const {
         if (wp == nullptr) {
             continue;
         }
-        const bool runway = HasRunway(wp->style);
+        const bool runway = WpStyleHasRunway(wp->style);
         line = TextField(wp->GetDisplayName(&m_nameRules), true);
         line += L',';
         line += TextField(wp->code.View(), false);
@@ -744,7 +743,7 @@ void CWpContainer::WriteZmpText(CWriteBuffer& out) const {
         line += L',';
         line += LengthField(wp->elev);
         line += L',';
-        line += StrPrintf(L"%d", FileStyle(wp->style));
+        line += StrPrintf(L"%d", WpStyleToZmp(wp->style));
         line += L',';
         line += runway ? DirectionField(wp->rwdir) : std::wstring();
         line += L',';
