@@ -214,6 +214,12 @@ public:
     int RequestTracks();
     int SendWaypoints();
     int SendRoutes();
+    // The parts every upload shares: the records packet with the count, one encoded record
+    // sent (kEncodeFailed when it could not be encoded; `counted` moves the progress), and the
+    // transfer-complete packet (or the abort after a cancel).
+    bool AnnounceRecords(std::int32_t total);
+    int SendEncoded(bool encoded, int packetIndex, bool counted = true);
+    int FinishUpload(int result, int commandIndex);
     void OnPacket();
     void ParseProtocolArray();
     bool ProtocolsFromProductId();

@@ -594,39 +594,30 @@ int CGarminProtocol::SendRecord(int index, const std::vector<std::uint8_t>& reco
     return WriteAndWaitAck(len, true, kAckTimeoutMs, kAckTries) ? 1 : -1;
 }
 
-int CGarminProtocol::SendWaypoints() {
-    const std::int32_t n = m_txWaypoints.GetSize();
-    if (n <= 0) {
-        return 0;
-    }
-    if (n > 0xFFFF) {
-        return kEncodeFailed; // the records packet cannot announce them
-    }
-    m_sendTotal = n;
+bool CGarminProtocol::AnnounceRecords(std::int32_t total) {
+    m_sendTotal = total;
     m_sent = 0;
-    const std::uint8_t count[2] = {static_cast<std::uint8_t>(n & 0xFF),
-                                   static_cast<std::uint8_t>(n >> 8)};
-    if (!WritePacket(kPidRecords, count, 2, true, kAckTimeoutMs, kAckTries)) {
-        return kNotAcknowledged;
+    const std::uint8_t count[2] = {static_cast<std::uint8_t>(total & 0xFF),
+                                   static_cast<std::uint8_t>((total >> 8) & 0xFF)};
+    return WritePacket(kPidRecords, count, 2, true, kAckTimeoutMs, kAckTries);
+}
+
+int CGarminProtocol::SendEncoded(bool encoded, int packetIndex, bool counted) {
+    if (!encoded) {
+        return kEncodeFailed;
     }
-    int result = 0;
-    for (const auto& waypoint : m_txWaypoints) {
-        if (IsCancelRequested()) {
-            result = drv::kCancelled;
-            break;
-        }
-        if (!EncodeWaypoint(*waypoint, m_protocols[kProtWaypointType], m_showNames, m_record)) {
-            result = kEncodeFailed;
-            break;
-        }
-        if (SendRecord(kPidWaypoint, m_record) < 0) {
-            result = drv::kWriteFailed;
-            break;
-        }
+    if (SendRecord(packetIndex, m_record) < 0) {
+        return drv::kWriteFailed;
+    }
+    if (counted) {
         SetTxProgress(m_sent + 1);
     }
+    return 0;
+}
+
+int CGarminProtocol::FinishUpload(int result, int commandIndex) {
     if (result != drv::kCancelled) {
-        const std::int32_t id = m_commandIds[kCmdWaypoints];
+        const std::int32_t id = m_commandIds[commandIndex];
         const std::uint8_t data[2] = {static_cast<std::uint8_t>(id & 0xFF),
                                       static_cast<std::uint8_t>((id >> 8) & 0xFF)};
         WritePacket(kPidXferComplete, data, 2, true, kAckTimeoutMs, kAckTries);
@@ -635,6 +626,33 @@ int CGarminProtocol::SendWaypoints() {
     }
     SetTxProgress(m_sendTotal);
     return result;
+}
+
+int CGarminProtocol::SendWaypoints() {
+    const std::int32_t n = m_txWaypoints.GetSize();
+    if (n <= 0) {
+        return 0;
+    }
+    if (n > 0xFFFF) {
+        return kEncodeFailed; // the records packet cannot announce them
+    }
+    if (!AnnounceRecords(n)) {
+        return kNotAcknowledged;
+    }
+    int result = 0;
+    for (const auto& waypoint : m_txWaypoints) {
+        if (IsCancelRequested()) {
+            result = drv::kCancelled;
+            break;
+        }
+        result = SendEncoded(
+            EncodeWaypoint(*waypoint, m_protocols[kProtWaypointType], m_showNames, m_record),
+            kPidWaypoint);
+        if (result != 0) {
+            break;
+        }
+    }
+    return FinishUpload(result, kCmdWaypoints);
 }
 
 int CGarminProtocol::SendRoutes() {
@@ -651,11 +669,7 @@ int CGarminProtocol::SendRoutes() {
     if (total > 0xFFFF) {
         return kEncodeFailed;
     }
-    m_sendTotal = static_cast<std::int32_t>(total);
-    m_sent = 0;
-    const std::uint8_t count[2] = {static_cast<std::uint8_t>(total & 0xFF),
-                                   static_cast<std::uint8_t>((total >> 8) & 0xFF)};
-    if (!WritePacket(kPidRecords, count, 2, true, kAckTimeoutMs, kAckTries)) {
+    if (!AnnounceRecords(static_cast<std::int32_t>(total))) {
         return kNotAcknowledged;
     }
     int result = 0;
@@ -666,53 +680,28 @@ int CGarminProtocol::SendRoutes() {
             result = drv::kCancelled;
             break;
         }
-        if (!EncodeRouteHeader(*route, m_protocols[kProtRouteHeaderType], number, m_record)) {
-            result = kEncodeFailed;
-            break;
-        }
-        if (SendRecord(kPidRouteHeader, m_record) < 0) {
-            result = drv::kWriteFailed;
-            break;
-        }
-        SetTxProgress(m_sent + 1);
+        result = SendEncoded(
+            EncodeRouteHeader(*route, m_protocols[kProtRouteHeaderType], number, m_record),
+            kPidRouteHeader);
         const std::int32_t points = route->points.GetSize();
         for (std::int32_t k = 0; k < points && result == 0; ++k) {
-            if (!EncodeWaypoint(*route->points.GetAt(k), m_protocols[kProtRouteWaypointType],
-                                m_showNames, m_record)) {
-                result = kEncodeFailed;
-                break;
-            }
-            if (SendRecord(kPidRouteWaypoint, m_record) < 0) {
-                result = drv::kWriteFailed;
-                break;
-            }
-            SetTxProgress(m_sent + 1);
-            if (links && k + 1 < points) {
-                if (!EncodeRouteLink(route->links.GetAt(k), m_protocols[kProtRouteLinkType], k + 1,
-                                     m_record)) {
-                    result = kEncodeFailed;
-                    break;
-                }
-                if (SendRecord(kPidRouteLink, m_record) < 0) {
-                    result = drv::kWriteFailed;
-                    break;
-                }
+            result = SendEncoded(EncodeWaypoint(*route->points.GetAt(k),
+                                                m_protocols[kProtRouteWaypointType], m_showNames,
+                                                m_record),
+                                 kPidRouteWaypoint);
+            if (result == 0 && links && k + 1 < points) {
+                // The link records are announced in the count but move no progress.
+                result =
+                    SendEncoded(EncodeRouteLink(route->links.GetAt(k),
+                                                m_protocols[kProtRouteLinkType], k + 1, m_record),
+                                kPidRouteLink, false);
             }
         }
         if (result != 0) {
             break;
         }
     }
-    if (result != drv::kCancelled) {
-        const std::int32_t id = m_commandIds[kCmdRoutes];
-        const std::uint8_t data[2] = {static_cast<std::uint8_t>(id & 0xFF),
-                                      static_cast<std::uint8_t>((id >> 8) & 0xFF)};
-        WritePacket(kPidXferComplete, data, 2, true, kAckTimeoutMs, kAckTries);
-    } else {
-        WriteAbortOnce();
-    }
-    SetTxProgress(m_sendTotal);
-    return result;
+    return FinishUpload(result, kCmdRoutes);
 }
 
 } // namespace gpsr

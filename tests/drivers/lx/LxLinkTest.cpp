@@ -500,6 +500,8 @@ TEST_F(KeepAliveTest, TransferWaitsForARunningProbe) {
         RoundsPass(3);
         quietInside = gate.Syns() == syns;
     });
+    // A chance for a wrong link to let the transfer in; a right one never does, however long
+    // this takes on a loaded machine.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(acquired.load());
     gate.Release();
@@ -537,6 +539,7 @@ TEST_F(KeepAliveTest, StopJoinsAndTheThreadStartsOnce) {
     const int rounds = Link().KeepAliveRounds();
     Link().StopKeepAlive();  // twice is harmless
     Link().StartKeepAlive(); // never restarted
+    // A chance for a restarted thread to run a round; none may, however long this takes.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(Link().KeepAliveRounds(), rounds);
 }
@@ -551,6 +554,7 @@ TEST_F(KeepAliveTest, StopWaitsForTheRunningProbe) {
         Link().StopKeepAlive();
         stopped = true;
     });
+    // A chance for a wrong stop to return early; a right one waits for the probe however long.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(stopped.load());
     gate.Release();
