@@ -358,7 +358,9 @@ void CProgramActions::OnSettings(plat::Window& frame, int parameter) {
         }
         ApplyPendingSettings();
         Dialogs().ApplySheetMapPageCopy();
-    } else if (result == plat::IDCANCEL && snapshot != nullptr) {
+    } else if (result != ActionDialogs::kNotShown && snapshot != nullptr) {
+        // Cancel, or a sheet that ended any other way: what its pages changed while it was
+        // open goes back too.
         settings->CopyFrom(*snapshot);
     }
     if (hardware != nullptr) {

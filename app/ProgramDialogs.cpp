@@ -21,6 +21,7 @@
 #include "ui/lists/WpListCtrl.h"
 #include "ui/map/CursorInfoContext.h"
 #include "ui/map/DlgCursorInfo.h"
+#include "ui/settings/DlgSettings.h"
 #include "ui/task/DlgTask.h"
 #include "ui/task/DlgTaskCopy.h"
 #include "ui/task/DlgTaskOptions.h"
@@ -82,6 +83,10 @@ private:
 };
 
 } // namespace
+
+CProgramDialogs::CProgramDialogs() = default;
+
+CProgramDialogs::~CProgramDialogs() = default;
 
 int CProgramDialogs::RunGoto(plat::Window* parent, double sortCourse, CTargetData& chosen) {
     const CourseSortForOneOpening courseSort(FindGlobal<CSettings>(L"Settings"), sortCourse);
@@ -201,4 +206,35 @@ void CProgramDialogs::RunAirspaceWarning(plat::Window* parent, int airspace,
         return true;
     });
     dialog.DoModal();
+}
+
+int CProgramDialogs::RunSettingsSheet(plat::Window* parent, int page) {
+    m_settingsSheet.reset();
+    int mapPage = -1;
+    CMapProfile* profile = nullptr;
+    if (CSettings* settings = FindGlobal<CSettings>(L"Settings")) {
+        settings->GetPageAndMapProfile(mapPage, profile);
+    }
+    const bool mapShown = mapPage >= 0 && profile != nullptr;
+    m_settingsSheet =
+        std::make_unique<CDlgSettings>(LoadStr(CDlgSettings::kTitleId, L"Settings"), parent,
+                                       CDlgSettings::FullTableIndex(page, mapShown));
+    const int result = m_settingsSheet->DoModal();
+    if (result != plat::IDOK) {
+        m_settingsSheet.reset();
+    }
+    return result;
+}
+
+void CProgramDialogs::ApplySheetUnits() {
+    if (m_settingsSheet != nullptr) {
+        m_settingsSheet->ApplyUnits();
+    }
+}
+
+void CProgramDialogs::ApplySheetMapPageCopy() {
+    if (m_settingsSheet != nullptr) {
+        m_settingsSheet->ApplyMapPageCopy();
+    }
+    m_settingsSheet.reset();
 }

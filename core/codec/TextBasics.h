@@ -115,6 +115,18 @@ template <Character Ch> constexpr bool IsControlChar(Ch c) {
 // field of that line.
 std::wstring BlankControls(std::wstring_view text);
 
+// Whether the text holds an ASCII digit. The number parsers read whatever digits they find and
+// a typed text without a single one as 0: the fields the pilot types into refuse such a text
+// instead.
+constexpr bool HasDigit(std::wstring_view text) {
+    for (const wchar_t c : text) {
+        if (c >= L'0' && c <= L'9') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- hexadecimal --------------------------------------------------------------------------
 
 // 0-15 for '0'-'9', 'A'-'F', 'a'-'f'; -1 for anything else.

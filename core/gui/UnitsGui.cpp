@@ -6,6 +6,8 @@
 #include "core/gui/ComboTableGui.h"
 #include "platform/gui/dialog/Dialog.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,13 +19,24 @@ namespace {
 // digit would silently become 0. Such a field is taken as a typing error instead.
 bool HasDigitOrIsEmpty(const std::wstring& text) {
     const bool blank = codec::Trim(text, codec::Blanks::SpaceTab).empty();
-    return blank ||
-           std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    return blank || codec::HasDigit(text);
 }
 
 bool Refuse(plat::Dialog& dialog, int editId) {
     dialog.Send(plat::WM_NEXTDLGCTL, static_cast<plat::WParam>(editId), 1);
+    // The field of an editable combo box is shown selected, ready to be typed over, like an
+    // edit that takes the focus.
+    if (auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(editId))) {
+        if (QLineEdit* edit = combo->lineEdit()) {
+            edit->selectAll();
+        }
+    }
     return false;
+}
+
+bool IsEnabledField(const plat::Dialog& dialog, int editId) {
+    const QWidget* w = dialog.GetDlgItem(editId);
+    return w != nullptr && w->isEnabled();
 }
 
 } // namespace
@@ -49,6 +62,36 @@ bool GetDistanceFromEdit(plat::Dialog& dialog, int editId, std::int32_t& meters)
         return Refuse(dialog, editId);
     }
     meters = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool ReadZoneAngle(plat::Dialog& dialog, int editId, double maxDegrees, double& radians) {
+    if (!IsEnabledField(dialog, editId)) {
+        return true;
+    }
+    double value = radians;
+    if (!GetAngleFromEdit(dialog, editId, value)) {
+        return false;
+    }
+    if (!std::isfinite(value) || value < 0.0 || value * kDegreesPerRadian > maxDegrees + 1e-9) {
+        return Refuse(dialog, editId);
+    }
+    radians = value;
+    return true;
+}
+
+bool ReadZoneRadius(plat::Dialog& dialog, int editId, std::int32_t& meters) {
+    if (!IsEnabledField(dialog, editId)) {
+        return true;
+    }
+    std::int32_t value = meters;
+    if (!GetDistanceFromEdit(dialog, editId, value)) {
+        return false;
+    }
+    if (value < 0) {
+        return Refuse(dialog, editId);
+    }
+    meters = value;
     return true;
 }
 

@@ -20,6 +20,12 @@ bool GetAngleFromEdit(plat::Dialog& dialog, int editId, double& radians);
 // metres' range.
 bool GetDistanceFromEdit(plat::Dialog& dialog, int editId, std::int32_t& meters);
 
+// The angle and radius fields of an observation zone. An enabled field is read as above and
+// also refused (the focus goes back to it) when the angle lies outside 0 .. maxDegrees or the
+// radius is negative; `value` changes only when the field reads. A disabled field cannot take
+// the focus to be put right, so it is not read and keeps `value`.
+bool ReadZoneAngle(plat::Dialog& dialog, int editId, double maxDegrees, double& radians);
+bool ReadZoneRadius(plat::Dialog& dialog, int editId, std::int32_t& meters);
 // Fills the combo box with the zoom-limit labels (built in the current distance unit, all of
 // them again when `rebuild`), item data = row id, and selects the row nearest to the width;
 // `index` is that row (-1 for an empty table).

@@ -128,8 +128,8 @@ struct DialogCase {
 
 void RunTheDialogActions(CZelmarApp& app, CMainFrame& frame, CMapWnd& map) {
     const DialogCase cases[] = {
-        {30100, -100, Via::Post, 30100, "ActionDialogs::RunSettingsSheet"},
-        {30316, 0, Via::Post, 30100, "ActionDialogs::RunSettingsSheet"},
+        {30100, -100, Via::Post, 30100, nullptr},
+        {30316, 0, Via::Post, 30100, nullptr},
         {30101, 0, Via::Post, 30101, nullptr},
         {30309, 0, Via::Post, 30101, nullptr},
         {30105, 0, Via::Post, 30105, nullptr},
@@ -208,11 +208,13 @@ void RunThePagesAndZoom(CZelmarApp& app, CMainFrame& frame, CMapWnd& map, CSetti
     const std::size_t shown = boxes.ShownBoxes().size();
     const Outcome refused = Act(app, frame, map, Via::Post, 30100, 3);
     ExpectPausedRun(refused, 30100, "settings page 3 on the statistics page");
-    EXPECT_FALSE(refused.Reached("ActionDialogs::RunSettingsSheet"));
+    EXPECT_TRUE(refused.modals.empty());
     ASSERT_EQ(boxes.ShownBoxes().size(), shown + 1);
     EXPECT_EQ(boxes.ShownBoxes().back().text, L"Command available only on map page.");
+    // The sheet opens there, without its map pages.
     const Outcome units = Act(app, frame, map, Via::Post, 30100, 9);
-    EXPECT_TRUE(units.Reached("ActionDialogs::RunSettingsSheet"));
+    EXPECT_EQ(units.modals.size(), 1u);
+    EXPECT_TRUE(units.Reached("SettingsPages::Units"));
     // The map pages' own actions do nothing there.
     const Outcome mode = Act(app, frame, map, Via::Post, 30119);
     EXPECT_TRUE(mode.modals.empty());

@@ -4,6 +4,7 @@
 #include "platform/gui/window/Messages.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -93,6 +94,19 @@ inline bool Click(QWidget* window, const QString& text) {
         }
     }
     return false;
+}
+
+// The pilot picks entry `index` of a combo box (a selection change, as a tap in its list gives);
+// false when the widget is no combo box or has no such entry.
+inline bool PickComboEntry(QWidget* widget, int index) {
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    if (combo == nullptr || index < 0 || index >= combo->count()) {
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // Notes the title of every modal window that shows while it watches and sends the window away,

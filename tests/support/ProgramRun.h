@@ -168,6 +168,14 @@ inline void ExitThroughTheQuestion(CMainFrame& frame, std::function<void(QWidget
 // messages a run left behind dispatched when the test ends.
 class ProgramHomeTest : public ::testing::Test {
 protected:
+    // A program started without a receiver asks, once its wait for a fix is over, whether the
+    // pilot wants another input; the pilot of these tests keeps the input ("No"), since "Yes"
+    // opens the settings sheet and the test's steps would wait behind it. A test that wants
+    // "Yes" queues it.
+    ProgramHomeTest() {
+        m_boxes.AnswerText(L"No data from GPS device. Do you want to select new input?",
+                           plat::IDNO);
+    }
     ~ProgramHomeTest() override { plat::MessageQueue::Instance().Dispatch(); }
 
     // The documents folder of the home, where the profiles are looked for first.

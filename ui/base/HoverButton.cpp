@@ -1,5 +1,7 @@
 #include "ui/base/HoverButton.h"
 
+#include "ui/base/ControlDrawing.h"
+
 #include "config/commands/gui/IconResources.h"
 #include "core/base/Installed.h"
 #include "platform/gui/dialog/ControlText.h"
@@ -40,48 +42,8 @@ Color PaletteColor(QPalette::ColorRole role, Color classic) {
     return plat::QColorToColor(QGuiApplication::palette().color(role));
 }
 
-// A one-pixel frame: top and left edges in one colour, bottom and right in the other.
-void Frame3d(plat::DC& dc, const ScreenRect& r, Color topLeft, Color bottomRight) {
-    if (r.Width() < 2 || r.Height() < 2) {
-        return;
-    }
-    dc.FillRect(ScreenRect{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
-    dc.FillRect(ScreenRect{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
-    dc.FillRect(ScreenRect{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
-    dc.FillRect(ScreenRect{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
-}
-
 void FrameRect(plat::DC& dc, const ScreenRect& r, Color color) {
-    Frame3d(dc, r, color, color);
-}
-
-// A dotted rectangle, the system's mark of the focused control.
-void FocusRect(plat::DC& dc, const ScreenRect& r, Color color) {
-    for (int x = r.left; x < r.right; x += 2) {
-        dc.SetPixel(x, r.top, color);
-        dc.SetPixel(x, r.bottom - 1, color);
-    }
-    for (int y = r.top; y < r.bottom; y += 2) {
-        dc.SetPixel(r.left, y, color);
-        dc.SetPixel(r.right - 1, y, color);
-    }
-}
-
-// The widget's font as the drawing layer describes it, so that the text is drawn in the type
-// the dialog gave the button.
-plat::FontDesc DescOf(const QFont& font) {
-    plat::FontDesc desc;
-    desc.face = font.family().toStdWString();
-    int pixels = font.pixelSize();
-    if (pixels <= 0 && font.pointSizeF() > 0.0) {
-        pixels = static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
-    }
-    desc.height = pixels > 0 ? -pixels : 0;
-    desc.weight = static_cast<int>(font.weight());
-    desc.italic = font.italic();
-    desc.underline = font.underline();
-    desc.strikeOut = font.strikeOut();
-    return desc;
+    ctldraw::Frame3d(dc, r, color, color);
 }
 
 } // namespace
@@ -411,16 +373,16 @@ void CHoverButton::DrawBackground(plat::DC& dc, const ScreenRect& rect) {
 
 void CHoverButton::DrawBorder(plat::DC& dc, const ScreenRect& rect) {
     if (IsPressedLook()) {
-        Frame3d(dc, rect, ShadowColor(), HighlightColor());
+        ctldraw::Frame3d(dc, rect, ShadowColor(), HighlightColor());
     } else if (!m_flat || m_hover) {
-        Frame3d(dc, rect, HighlightColor(), ShadowColor());
+        ctldraw::Frame3d(dc, rect, HighlightColor(), ShadowColor());
     }
 }
 
 void CHoverButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     plat::DC dc(painter);
-    dc.SelectFont(plat::Font(DescOf(font())));
+    dc.SelectFont(plat::Font(ctldraw::DescOfFont(font())));
     const ScreenRect client{0, 0, width(), height()};
     DrawContent(dc, client, IsPressedLook(), hasFocus(), !isEnabled());
 }
@@ -510,6 +472,6 @@ void CHoverButton::DrawContent(plat::DC& dc, const ScreenRect& client, bool pres
                                client.bottom - 3};
         Color ink = 0;
         GetColor(m_hover || pressed ? kTextHovered : kTextFocused, ink);
-        FocusRect(dc, focus, ink);
+        ctldraw::FocusRect(dc, focus, ink);
     }
 }

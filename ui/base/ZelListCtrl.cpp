@@ -2,6 +2,7 @@
 
 #include "config/settings/Settings.h"
 #include "config/style/gui/StyleHandles.h"
+#include "core/codec/TextBasics.h"
 #include "core/gui/FontHelpers.h"
 #include "platform/gui/dialog/Dialog.h"
 #include "platform/gui/draw/DC.h"
@@ -424,6 +425,23 @@ bool CZelListCtrl::OnColumnClick(int /*column*/) {
 }
 
 // ---- typed letters ---------------------------------------------------------------------------
+
+int CZelListCtrl::FindRowWithPrefix(const std::wstring& typed, int startRow,
+                                    const std::function<std::wstring(int row)>& textOf) const {
+    const int count = GetItemCount();
+    if (typed.empty() || count <= 0) {
+        return -1;
+    }
+    const std::wstring prefix = codec::UnicodeUpper(typed);
+    const int start = startRow >= 0 && startRow < count ? startRow : 0;
+    for (int i = 0; i < count; ++i) {
+        const int row = (start + i) % count;
+        if (codec::UnicodeUpper(textOf(row)).starts_with(prefix)) {
+            return row;
+        }
+    }
+    return -1;
+}
 
 int CZelListCtrl::FindItem(const std::wstring& /*typed*/, int /*startRow*/) {
     return -1;

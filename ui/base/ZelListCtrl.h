@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,10 @@ protected:
     // letter again moves on), for further letters the focused row itself. The base finds
     // nothing.
     virtual int FindItem(const std::wstring& typed, int startRow);
+    // The search most lists make: the first row from startRow on (wrapping round) whose text,
+    // compared without regard to case, begins with the typed text; -1 for none.
+    int FindRowWithPrefix(const std::wstring& typed, int startRow,
+                          const std::function<std::wstring(int row)>& textOf) const;
     // A tap on a column's title. The base tells the parent (LVN_COLUMNCLICK); a list that
     // handles the tap itself returns true and the parent hears nothing.
     virtual bool OnColumnClick(int column);

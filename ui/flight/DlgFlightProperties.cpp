@@ -2,6 +2,7 @@
 
 #include "config/settings/Settings.h"
 #include "core/base/Globals.h"
+#include "core/codec/TextBasics.h"
 #include "core/geo/Units.h"
 #include "core/gui/ShellHelpers.h"
 #include "core/text/Format.h"
@@ -168,16 +169,12 @@ QFont Scaled(QFont font, double scale) {
     return font;
 }
 
-bool HasDigit(std::wstring_view text) {
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-}
-
 // A quantity a pilot typed: a number (the parsers read a text without digits as 0, which is no
 // entry of a value), finite, and in display units (`factor` per SI unit) within the bounds.
 template <class Parser>
 bool ReadQuantity(const std::wstring& text, Parser parse, double factor, double lower, double upper,
                   double& si) {
-    if (!HasDigit(text)) {
+    if (!codec::HasDigit(text)) {
         return false;
     }
     bool err = false;
@@ -616,7 +613,7 @@ void CDlgFlightProperties::OnOK() {
 
     // A volume that is no whole number (the "---" of an unknown one too) is unknown, no fault.
     const std::wstring volumeText = GetItemText(kVolumeId);
-    bool volumeErr = !HasDigit(volumeText);
+    bool volumeErr = !codec::HasDigit(volumeText);
     std::int32_t volume = ParseInt(volumeText, volumeErr);
     volume = volumeErr ? UnknownInt : ClampVolume(volume);
 
@@ -627,7 +624,7 @@ void CDlgFlightProperties::OnOK() {
     // Bugs are held within 0..30 %, whatever was typed.
     double bugs = 0.0;
     const std::wstring bugsText = GetItemText(kBugsId);
-    if (HasDigit(bugsText)) {
+    if (codec::HasDigit(bugsText)) {
         bugs = ParseDouble(bugsText);
         bugs = std::isnan(bugs) ? 0.0 : std::clamp(bugs, 0.0, kMaxBugs);
     } else {

@@ -1,6 +1,7 @@
 #include "ui/flight/WindGraph.h"
 
 #include "config/settings/Settings.h"
+#include "core/codec/TextBasics.h"
 #include "core/geo/Units.h"
 #include "core/text/Format.h"
 #include "core/text/LocaleFreeFormat.h"
@@ -22,10 +23,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr Color kBlack = 0x00000000;
 constexpr Color kWhite = 0x00FFFFFF;
 
-bool HasDigit(const std::wstring& text) {
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-}
-
 int DragLimit() {
     const CSettings* settings = GetAppSettings();
     return settings != nullptr ? std::max(0, settings->system.dragLimit) : 0;
@@ -37,7 +34,7 @@ namespace windgraph {
 
 bool ReadWind(const std::wstring& directionText, const std::wstring& speedText, double& direction,
               double& speed) {
-    if (!HasDigit(directionText) || !HasDigit(speedText)) {
+    if (!codec::HasDigit(directionText) || !codec::HasDigit(speedText)) {
         return false;
     }
     bool err = false;

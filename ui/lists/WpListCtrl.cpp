@@ -488,24 +488,10 @@ CWp* CWpListCtrl::GetSelected() const {
 }
 
 int CWpListCtrl::FindItem(const std::wstring& typed, int startRow) {
-    const int count = GetItemCount();
-    if (typed.empty() || count == 0) {
-        return -1;
-    }
-    const std::wstring prefix = codec::UnicodeUpper(typed);
-    const int start = startRow >= 0 && startRow < count ? startRow : 0;
-    for (int i = 0; i < count; ++i) {
-        const int row = (start + i) % count;
+    return FindRowWithPrefix(typed, startRow, [this](int row) {
         const CWp* wp = GetRowWaypoint(row);
-        if (wp == nullptr || wp->name.IsEmpty()) {
-            continue;
-        }
-        const std::wstring name = codec::UnicodeUpper(wp->name.View());
-        if (name.starts_with(prefix)) {
-            return row;
-        }
-    }
-    return -1;
+        return wp != nullptr ? std::wstring(wp->name.View()) : std::wstring();
+    });
 }
 
 // ---- cells -----------------------------------------------------------------------------------

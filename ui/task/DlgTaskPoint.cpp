@@ -98,10 +98,6 @@ const StepRule* FindStepRule(int id) {
     return nullptr;
 }
 
-bool HasDigit(std::wstring_view text) {
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-}
-
 bool IsBlank(std::wstring_view text) {
     return codec::Trim(text, codec::Blanks::SpaceTab).empty();
 }
@@ -318,7 +314,7 @@ void CDlgTaskPoint::Step(int buttonId) {
             DeriveUnitFactor(UnitQuantity::Distance, unit, Units()->distance.factor);
         const int other = rule->id == kRadius1Id ? kRadius2Id : kRadius1Id;
         const std::wstring otherText = GetItemText(other);
-        if (HasDigit(otherText)) {
+        if (codec::HasDigit(otherText)) {
             bool err = false;
             const double meters = std::round(ParseLength(otherText, err, Units()->distance.factor));
             if (!err && std::isfinite(meters)) {
@@ -467,7 +463,7 @@ void CDlgTaskPoint::OnOK() {
     if (IsBlank(elevText) || elevText == FormatAltitude(L"%.0f", UnknownValue, true)) {
         elev = UnknownValue; // left blank, or still showing "not known"
     } else {
-        bool err = !HasDigit(elevText);
+        bool err = !codec::HasDigit(elevText);
         const double meters = ParseLength(elevText, err, Units()->altitude.factor);
         if (err || !std::isfinite(meters) || meters < kMinElevation || meters > kMaxElevation) {
             FocusField(kElevationId);
@@ -482,48 +478,20 @@ void CDlgTaskPoint::OnOK() {
         style = static_cast<std::int32_t>(directions.GetItemData(selection));
     }
 
-    // A disabled field cannot take the focus to be put right: it keeps the zone's value.
-    const auto enabled = [this](int id) {
-        const QWidget* w = GetDlgItem(id);
-        return w != nullptr && w->isEnabled();
-    };
-    const auto readAngle = [&](int id, double maxDegrees, double& radians) {
-        if (!enabled(id)) {
-            return true;
-        }
-        double value = radians;
-        if (!GetAngleFromEdit(*this, id, value) || !std::isfinite(value) || value < 0.0 ||
-            value * kDegreesPerRadian > maxDegrees + 1e-9) {
-            FocusField(id);
-            return false;
-        }
-        radians = value;
-        return true;
-    };
-    const auto readRadius = [&](int id, std::int32_t& meters) {
-        if (!enabled(id)) {
-            return true;
-        }
-        std::int32_t value = meters;
-        if (!GetDistanceFromEdit(*this, id, value) || value < 0) {
-            FocusField(id);
-            return false;
-        }
-        meters = value;
-        return true;
-    };
     const CObsZone& zone = m_point->zone;
     double a12 = zone.a12;
     double a1 = zone.a1;
     double a2 = zone.a2;
     std::int32_t r1 = zone.r1;
     std::int32_t r2 = zone.r2;
-    if (!readAngle(kAngle12Id, 360.0, a12) || !readRadius(kRadius1Id, r1) ||
-        !readAngle(kAngle1Id, 180.0, a1) || !readRadius(kRadius2Id, r2) ||
-        !readAngle(kAngle2Id, 180.0, a2)) {
+    if (!ReadZoneAngle(*this, kAngle12Id, 360.0, a12) || !ReadZoneRadius(*this, kRadius1Id, r1) ||
+        !ReadZoneAngle(*this, kAngle1Id, 180.0, a1) || !ReadZoneRadius(*this, kRadius2Id, r2) ||
+        !ReadZoneAngle(*this, kAngle2Id, 180.0, a2)) {
         return;
     }
-    if (enabled(kRadius2Id) && r2 > r1) {
+    // A disabled inner radius is not the pilot's to put right.
+    const QWidget* inner = GetDlgItem(kRadius2Id);
+    if (inner != nullptr && inner->isEnabled() && r2 > r1) {
         FocusField(kRadius2Id);
         return;
     }

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QWheelEvent>
 #include <algorithm>
@@ -360,6 +361,12 @@ void Dialog::Connect(const BuiltControl& control) {
         QObject::connect(static_cast<QSpinBox*>(w), &QSpinBox::valueChanged, ctx,
                          [this, id, w] { Notify(id, EN_CHANGE, w); });
         break;
+    case ControlKind::TrackBar:
+        if (auto* slider = qobject_cast<QSlider*>(w)) {
+            QObject::connect(slider, &QSlider::valueChanged, ctx,
+                             [this, id, w] { Notify(id, TBN_POSCHANGED, w); });
+        }
+        break;
     default:
         break;
     }
@@ -670,6 +677,29 @@ bool Dialog::SetItemInt(int id, int value) {
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;
     return SetWidgetText(w, std::wstring(buffer, end));
+}
+
+bool Dialog::SetTrackRange(int id, int low, int high) {
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(id));
+    if (slider == nullptr) {
+        return false;
+    }
+    slider->setRange(low, high);
+    return true;
+}
+
+int Dialog::GetTrackPos(int id) const {
+    const auto* slider = qobject_cast<const QSlider*>(GetDlgItem(id));
+    return slider != nullptr ? slider->value() : -1;
+}
+
+bool Dialog::SetTrackPos(int id, int position) {
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(id));
+    if (slider == nullptr) {
+        return false;
+    }
+    slider->setValue(position);
+    return true;
 }
 
 bool Dialog::GetItemDouble(int id, double& value) const {

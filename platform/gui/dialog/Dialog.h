@@ -118,6 +118,11 @@ public:
     int GetCheckedRadioButton(int first, int last) const override;
     int GetComboIndex(int id) const override;
     bool SetComboIndex(int id, int index) override;
+    // Track bars: the range (inclusive) and the position, which the range clamps; the position
+    // reads -1 for a control that is no track bar.
+    bool SetTrackRange(int id, int low, int high);
+    int GetTrackPos(int id) const;
+    bool SetTrackPos(int id, int position);
 
     // Calls DoDataExchange: save = controls to members. A field that fails to parse takes the
     // focus and the result is false.

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <algorithm>
@@ -133,6 +134,15 @@ QWidget* DialogBuilder::MakeControl(const DlgControl& row, QWidget* parent) {
         auto* frame = new QFrame(parent);
         frame->setFrameShape(QFrame::StyledPanel);
         w = frame;
+        break;
+    }
+    case ControlKind::TrackBar: {
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        slider->setRange(0, 10);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+        slider->setPageStep(1);
+        w = slider;
         break;
     }
     case ControlKind::Icon: {

@@ -53,6 +53,9 @@ constexpr unsigned CBN_DBLCLK = 2;
 constexpr unsigned CBN_SETFOCUS = 3;
 constexpr unsigned CBN_KILLFOCUS = 4;
 constexpr unsigned CBN_EDITCHANGE = 5;
+// A track bar's position changed, by the stylus, a key or SetTrackPos (the handheld sent the
+// dialog WM_HSCROLL; here it comes as a command like the other controls' notifications).
+constexpr unsigned TBN_POSCHANGED = 0x0400;
 constexpr unsigned LBN_SELCHANGE = 1;
 constexpr unsigned LBN_DBLCLK = 2;
 constexpr unsigned LBN_SETFOCUS = 4;

@@ -26,6 +26,7 @@ enum class ControlKind : std::uint8_t {
     Group,    // a frame with a title around other controls (they stay the dialog's)
     ListView, // an empty place for a list control the dialog puts there itself
     Icon,     // a picture: the question icon unless a kCtlIcon* flag says otherwise
+    TrackBar, // horizontal slider with tick marks; range 0 .. 10 until set
 };
 
 // Control flags.

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -73,6 +74,7 @@ constexpr DlgControl kFullControls[] = {
     {ControlKind::Button, 1020, 0, L"Apply", DlgRect(4, 160, 48, 14), 0},
     {ControlKind::Button, 1021, 0, L"Go", DlgRect(56, 160, 48, 14), plat::kCtlDefault},
     {ControlKind::Edit, 1022, 0, nullptr, DlgRect(108, 160, 48, 14), plat::kCtlHidden},
+    {ControlKind::TrackBar, 1023, 0, nullptr, DlgRect(124, 80, 34, 14), 0},
 };
 constexpr plat::DialogTemplate kFullTemplate{kFull, 0, L"Every control", 160, 180, kFullControls};
 
@@ -269,6 +271,7 @@ TEST_F(DialogTest, BuildsEveryControlFromItsTemplateAndFindsItById) {
     EXPECT_LT(dlg.GetItemRect(1007).Height(), plat::DialogUnitsToPixelsY(60) / 2);
     EXPECT_NE(dlg.GetItem<QListWidget>(1008), nullptr);
     EXPECT_NE(dlg.GetItem<QSpinBox>(1009), nullptr);
+    EXPECT_NE(dlg.GetItem<QSlider>(1023), nullptr);
     ASSERT_NE(dlg.GetItem<QGroupBox>(1010), nullptr);
     EXPECT_EQ(dlg.GetItemText(1010), L"Frame");
     EXPECT_NE(dlg.GetItem<QFrame>(1011), nullptr);
@@ -489,6 +492,36 @@ TEST_F(DialogTest, ControlsReportClicksChangesAndFocusAsCommands) {
     EXPECT_TRUE(dlg.HasCommand(1001, plat::EN_SETFOCUS));
     EXPECT_TRUE(dlg.HasCommand(1001, plat::EN_KILLFOCUS));
     EXPECT_TRUE(dlg.HasCommand(1006, plat::CBN_SETFOCUS));
+}
+
+TEST_F(DialogTest, TrackBarKeepsItsPositionInItsRangeAndReportsEveryMove) {
+    TestDialog dlg(kFull);
+    dlg.endOn = {plat::IDCANCEL};
+    std::vector<int> seen;
+    dlg.onInit = [&](TestDialog& d) {
+        EXPECT_EQ(d.GetTrackPos(1001), -1); // an edit is no track bar
+        EXPECT_FALSE(d.SetTrackRange(1001, 0, 3));
+        EXPECT_TRUE(d.SetTrackRange(1023, 0, 3));
+        EXPECT_TRUE(d.SetTrackPos(1023, 7));
+        seen.push_back(d.GetTrackPos(1023));
+        d.SetTrackPos(1023, -2);
+        seen.push_back(d.GetTrackPos(1023));
+        Later([&] {
+            d.GotoDlgCtrl(1023);
+            QTest::keyClick(d.GetDlgItem(1023), Qt::Key_Right);
+            QTest::keyClick(d.GetDlgItem(1023), Qt::Key_Right);
+            seen.push_back(d.GetTrackPos(1023));
+            d.EndDialog(plat::IDCANCEL);
+        });
+    };
+    EXPECT_EQ(dlg.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(seen, (std::vector<int>{3, 0, 2}));
+    int moves = 0;
+    for (const auto& c : dlg.commands) {
+        moves += c == Command{1023, plat::TBN_POSCHANGED} ? 1 : 0;
+    }
+    // Set to 3, then 0 in code, then two key steps.
+    EXPECT_EQ(moves, 4);
 }
 
 TEST_F(DialogTest, MessagesPostedFromAnyThreadAreDispatchedDuringTheModalLoop) {
@@ -767,6 +800,14 @@ TEST(MessageBoxTest, ScriptedBoxesAnswerFromTheQueueThenWithTheDefaultButton) {
         EXPECT_EQ(scripted.ShownBoxes()[0].text, L"Are you sure?");
         EXPECT_EQ(scripted.ShownBoxes()[0].caption, L"Zelmar");
         EXPECT_EQ(scripted.ShownBoxes()[0].type, plat::MB_YESNO | plat::MB_ICONQUESTION);
+        // A standing answer for a text serves whenever the queue is empty.
+        scripted.AnswerText(L"Select new input?", plat::IDNO);
+        EXPECT_EQ(plat::ShowMessageBox(L"Select new input?", L"", plat::MB_YESNO), plat::IDNO);
+        scripted.QueueAnswer(plat::IDYES);
+        EXPECT_EQ(plat::ShowMessageBox(L"Select new input?", L"", plat::MB_YESNO), plat::IDYES);
+        EXPECT_EQ(plat::ShowMessageBox(L"Other?", L"", plat::MB_YESNO), plat::IDYES);
+        scripted.Clear();
+        EXPECT_EQ(plat::ShowMessageBox(L"Select new input?", L"", plat::MB_YESNO), plat::IDNO);
     }
     EXPECT_NE(&plat::MessageBoxes(), static_cast<plat::MessageBoxService*>(&scripted));
     EXPECT_EQ(plat::DefaultMessageBoxAnswer(plat::MB_OKCANCEL | plat::MB_DEFBUTTON2),
