@@ -5,6 +5,7 @@
 #include "app/ZelmarApp.h"
 #include "app/map/MapWnd.h"
 #include "config/settings/Settings.h"
+#include "config/settings/SettingsApplyLinks.h"
 #include "config/settings/SettingsChanges.h"
 #include "core/base/Globals.h"
 #include "core/geo/Units.h"
@@ -26,6 +27,7 @@
 #include "platform/gui/window/Messages.h"
 #include "ui/info/InfoStrip.h"
 #include "ui/menu/MapChoices.h"
+#include "ui/settings/PageFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,6 +357,18 @@ void CProgramActions::OnSettings(plat::Window& frame, int parameter) {
         Dialogs().ApplySheetUnits();
         if (hardware != nullptr) {
             hardware->OnSettingsEvent(kEventSettingsOk, GetSettingsChanges());
+        }
+        // A new data file: the navigation data is loaded again from the settings' files, the
+        // start-up window telling what is loaded (the map's connect sequence closes it).
+        if ((GetSettingsChanges() & SettingsChange::kDataFiles) != 0 && snapshot != nullptr &&
+            CPageFiles::DataFilesDiffer(*settings, *snapshot)) {
+            if (CZelmarApp* app = GetApp()) {
+                SettingsApplyLinks& links = Installed<SettingsApplyLinks>::Get();
+                if (!links.SplashShown()) {
+                    links.ShowSplash();
+                }
+                app->ReloadNavData();
+            }
         }
         ApplyPendingSettings();
         Dialogs().ApplySheetMapPageCopy();

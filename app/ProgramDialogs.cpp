@@ -21,11 +21,13 @@
 #include "ui/lists/WpListCtrl.h"
 #include "ui/map/CursorInfoContext.h"
 #include "ui/map/DlgCursorInfo.h"
+#include "ui/replay/DlgFileReader.h"
 #include "ui/settings/DlgSettings.h"
 #include "ui/task/DlgTask.h"
 #include "ui/task/DlgTaskCopy.h"
 #include "ui/task/DlgTaskOptions.h"
 #include "ui/task/DlgTaskPoint.h"
+#include "ui/team/DlgTeam.h"
 #include "ui/waypoints/DlgGoto.h"
 #include "ui/waypoints/DlgWpEdit.h"
 
@@ -190,6 +192,21 @@ int CProgramDialogs::RunCursorInfo(plat::Window* parent, int pageFlags, CTargetD
 int CProgramDialogs::RunDisplayOptions(plat::Window* parent) {
     CDlgDisplayOptions dialog(parent);
     return dialog.DoModal();
+}
+
+int CProgramDialogs::RunFileReplay(plat::Window* parent) {
+    CDlgFileReader dialog(parent);
+    return dialog.DoModal();
+}
+
+int CProgramDialogs::RunTeam(plat::Window* parent, CTargetData& teamPoint) {
+    CDlgTeam dialog(parent);
+    const int result = dialog.DoModal();
+    if (result == plat::IDOK) {
+        // The frame adds the target to the history when it makes it the target.
+        teamPoint.SetFrom(dialog.GetTeamPoint(), /*addToHistory=*/false);
+    }
+    return result;
 }
 
 void CProgramDialogs::RunAirspaceWarning(plat::Window* parent, int airspace,

@@ -10,9 +10,9 @@ class CTask;
 
 // The program's dialogs behind the frame's actions and the map's task editing: the go-to list,
 // the task editor, the point edit of a new waypoint, the stored task list, the task options,
-// the flight properties, the wind, the cursor information, the display options and the
-// settings sheet. Each takes what it needs of the map window from the program's map window.
-// The dialogs not built yet keep the fall-backs of the base.
+// the flight properties, the wind, the cursor information, the display options, the file
+// replay, the team code and the settings sheet. Each takes what it needs of the map window from the
+// program's map window. The dialogs not built yet keep the fall-backs of the base.
 //
 // The program keeps one beside its actions (app/ProgramParts.cpp). User-interface thread only;
 // the worker threads are paused while a dialog is open.
@@ -37,6 +37,11 @@ public:
     int RunWind(plat::Window* parent) override;
     int RunCursorInfo(plat::Window* parent, int pageFlags, CTargetData& chosen) override;
     int RunDisplayOptions(plat::Window* parent) override;
+    // The replay controls; they act on the file reader only while it is the position source.
+    int RunFileReplay(plat::Window* parent) override;
+    // The team code; after OK the team point is the code's place (unknown for a code that
+    // does not decode with the team settings).
+    int RunTeam(plat::Window* parent, CTargetData& teamPoint) override;
     // The settings sheet, at the page the frame's command gives (counted from the Warnings
     // page where no map is shown). After OK the sheet is kept for the units and the map-page
     // copy that follow; after any other end it is gone when this returns.

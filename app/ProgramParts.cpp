@@ -7,14 +7,19 @@
 #include "app/ProgramMenuActions.h"
 #include "app/ZelmarApp.h"
 #include "app/map/MapWnd.h"
+#include "config/settings/LanguageFiles.h"
 #include "config/settings/SettingsChanges.h"
 #include "config/store/ZelConfig.h"
+#include "config/store/ZelRegConfig.h"
 #include "core/base/Globals.h"
 #include "core/base/Installed.h"
 #include "live/drivers/DevDriverList.h"
+#include "platform/os/Registry.h"
 #include "ui/DlgSelectProfile.h"
 #include "ui/info/DsaNotice.h"
 #include "ui/info/InfoStrip.h"
+#include "ui/languages/DlgLanguages.h"
+#include "ui/languages/LanguageSwitch.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +48,8 @@ struct AppStartup : MapWndHost {
     void OfferLanguages() override {
         CZelConfig* registry = FindGlobal<CZelConfig>(L"RegConfig");
         if (registry != nullptr && registry->GetInt(L"Languages", L"Popup", 0) != 0) {
-            MapWndHost::OfferLanguages();
+            CDlgLanguages dialog(AppMapWindow());
+            dialog.DoModal();
         }
     }
     // The one-time notices over the main frame; the map window keeps the settings' DSAFlags.
@@ -61,6 +67,8 @@ struct AppStartup : MapWndHost {
         const CZelmarApp* app = GetApp();
         SetInfoMapWindow(app != nullptr ? app->GetMapWnd() : nullptr);
         ::CreateInfoStrip();
+        // A language file with lines it could not use is named as soon as there is a strip.
+        ShowPendingLanguageNotice(app != nullptr ? app->GetMapWnd() : nullptr);
     }
     void ShowInfo(int id, const std::wstring& title, const std::wstring& text,
                   int percent) override {
@@ -210,6 +218,28 @@ int CProgramParts::LocateProfile(plat::Window* parent, std::wstring& folder, std
     }
     CDlgSelectProfile dialog(parent);
     return dialog.LocateProfile(folder, file);
+}
+
+std::wstring CProgramParts::LoadLanguage(std::wstring& helpFile) {
+    const lang::LanguageScan scan = lang::ProgramLanguageScan();
+    std::wstring setting;
+    (void)scan.registry->GetString(CZelRegConfig::SectionKey(lang::kLanguageSection),
+                                   lang::kLanguageValue, setting);
+    lang::LoadedLanguage language;
+    std::wstring chosen;
+    if (lang::ChooseStartupLanguage(scan, setting, language, helpFile, chosen)) {
+        (void)ActivateLanguage(language);
+    } else {
+        ActivateBuiltInTexts();
+        if (!chosen.empty()) {
+            (void)ActivateLanguage(language); // not used: only its notice is kept
+        }
+    }
+    return chosen;
+}
+
+void CProgramParts::FreeLanguage() {
+    ActivateBuiltInTexts();
 }
 
 void CProgramParts::ScanDrivers() {

@@ -24,6 +24,12 @@ public:
     // The map window (CMapWnd) takes the threads; its first sizing resumes them.
     bool GiveMapThreads(plat::Window* map, CZelTargetThread* target, CZelDrawThread* draw) override;
     int LocateProfile(plat::Window* parent, std::wstring& folder, std::wstring& file) override;
+    // The language file the application profile names ("Language"/"DLL"), or the one that
+    // suits the user's language, made the source of the texts; a bad one is named on the info
+    // strip once the map window has made it.
+    std::wstring LoadLanguage(std::wstring& helpFile) override;
+    // Back to the built-in texts.
+    void FreeLanguage() override;
     // "DevDriverList" (CDevDriverList::Scan) afresh from the driver folder.
     void ScanDrivers() override;
     // The info strip, when the frame's close has not already taken it.

@@ -2,6 +2,7 @@
 
 #include "app/DrawObj.h"
 #include "app/MainFrame.h"
+#include "app/ProgramMenuActions.h"
 #include "app/SplashWnd.h"
 #include "app/ZelDrawThread.h"
 #include "app/map/MapWnd.h"
@@ -65,6 +66,10 @@ void ProgramSettingsApplyLinks::UpdateCommandBar() {
     if (auto* frame = map != nullptr ? dynamic_cast<CMainFrame*>(map->Parent()) : nullptr) {
         (void)frame->UpdateCommandBar();
     }
+}
+
+void ProgramSettingsApplyLinks::RebuildUserMenu() {
+    BuildMenuActions();
 }
 
 bool ProgramSettingsApplyLinks::MapWindowAlive() {

@@ -57,6 +57,8 @@ public:
     bool IsMapDrawn() override;
     // CMainFrame::UpdateCommandBar of the map window's frame.
     void UpdateCommandBar() override;
+    // BuildMenuActions (app/ProgramMenuActions.h).
+    void RebuildUserMenu() override;
 
     // LayoutNavBoxRow (config/symbols/gui/NavBoxLayout.h).
     void LayoutNavBoxes(int profileIndex) override;

@@ -10,6 +10,7 @@
 #include "config/commands/CommandTables.h"
 #include "config/commands/gui/CommandIcons.h"
 #include "config/settings/DataFiles.h"
+#include "config/settings/LanguageFiles.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsStartup.h"
 #include "config/store/ProfileFile.h"
@@ -54,6 +55,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Registry.h"
 #include "ui/TimeoutDialog.h"
+#include "ui/files/ProgramFileLinks.h"
 
 #include <QWidget>
 #include <cmath>
@@ -198,6 +200,33 @@ struct CZelmarApp::AppliedSettingsLinks : ProgramSettingsApplyLinks {
         ProgramSettingsApplyLinks::RelayoutSymbols(mask);
     }
     ScopedInstall<SettingsApplyLinks> installed{*this};
+
+    // The profile in use and the start-up switches, for the files and misc pages.
+    struct FileLinks : ProgramFileLinks {
+        std::wstring ProfileFolder() override {
+            const CZelmarApp* app = GetApp();
+            return app != nullptr ? app->GetProfileFolder() : std::wstring();
+        }
+        std::wstring ProfileFile() override {
+            const CZelmarApp* app = GetApp();
+            return app != nullptr ? app->GetProfileFile() : std::wstring();
+        }
+        bool KeepSettings() override {
+            const CZelmarApp* app = GetApp();
+            return app == nullptr || app->GetKeepSettings();
+        }
+        void SetKeepSettings(bool keep) override {
+            if (CZelmarApp* app = GetApp()) {
+                app->SetKeepSettings(keep);
+            }
+        }
+        bool XmlUsable() override {
+            const CZelmarApp* app = GetApp();
+            return app != nullptr && app->IsXmlUsable();
+        }
+    };
+    FileLinks fileLinks;
+    ScopedInstall<ProgramFileLinks> fileLinksInstalled{fileLinks};
 };
 
 CZelmarApp::CZelmarApp(AppParts& parts)
@@ -269,9 +298,9 @@ bool CZelmarApp::InitInstance() {
     // 5. Where the program is, for the Today item.
     RegisterProgramPath();
     // 6. Module strings.
-    m_languagePattern = LoadStr(kLanguagePatternId, L"mZM*.dll");
-    m_languageFolder = LoadStr(kLanguageFolderId, L"Lang/");
-    m_helpFile = LoadStr(kHelpFileId, L"file:mZelmar.htm");
+    m_languagePattern = LoadStr(kLanguagePatternId, lang::kDefaultPattern);
+    m_languageFolder = LoadStr(kLanguageFolderId, lang::kDefaultFolder);
+    m_helpFile = LoadStr(kHelpFileId, lang::kBuiltInHelp);
     // 7. The language; later starts use the built-in texts without searching when none was
     // chosen.
     const std::wstring library = m_parts.LoadLanguage(m_helpFile);

@@ -176,7 +176,7 @@ private:
     bool m_recovered = false;
     bool m_comInitialised = false;
 
-    std::wstring m_languagePattern = L"mZM*.dll";
+    std::wstring m_languagePattern = L"mZM*.lng";
     std::wstring m_languageFolder = L"Lang/";
     std::wstring m_helpFile = L"file:mZelmar.htm";
     std::wstring m_profileFolder;

@@ -113,6 +113,8 @@ public:
     }
     // The main frame's command bar is built again.
     virtual void UpdateCommandBar() { ZEL_FALLBACK_REACHED(); }
+    // The user menu is built again from the settings' menu list.
+    virtual void RebuildUserMenu() { ZEL_FALLBACK_REACHED(); }
     // The navigation boxes of map profile 0 or 1 are laid out again over the map window.
     virtual void LayoutNavBoxes(int profileIndex) {
         ZEL_FALLBACK_REACHED();

@@ -7,6 +7,7 @@
 #include "platform/gui/draw/DC.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QWidget>
@@ -46,6 +47,19 @@ void ShortenTextToFit(std::wstring& text, const plat::DC& dc, const ScreenRect& 
                       int margin) {
     Shorten(text, rect.Width() - margin, width,
             [&dc](const std::wstring& t) { return dc.GetTextExtent(t).cx; });
+}
+
+QFont ScaleFont(const QFont& font, int num, int den) {
+    QFont scaled(font);
+    if (den <= 0 || num <= 0) {
+        return scaled;
+    }
+    if (scaled.pixelSize() > 0) {
+        scaled.setPixelSize(std::max(1, scaled.pixelSize() * num / den));
+    } else if (scaled.pointSizeF() > 0.0) {
+        scaled.setPointSizeF(scaled.pointSizeF() * num / den);
+    }
+    return scaled;
 }
 
 void FitTextWithEllipsis(QWidget* window, std::wstring_view text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+class QFont;
 class QWidget;
 namespace plat {
 class DC;
@@ -25,6 +26,10 @@ plat::Size GetTextSize(const plat::DC& dc, std::wstring_view text);
 // first character and "..." when nothing fits. An empty text or one that fits stays.
 void ShortenTextToFit(std::wstring& text, const plat::DC& dc, const ScreenRect& rect, int width,
                       int margin);
+
+// A copy of the font num / den times as high (and, the width following the face, as wide): the
+// large type of dialogs with big keys and fields. Pixel sizes stay at least 1.
+QFont ScaleFont(const QFont& font, int num, int den);
 
 // Sets a control's text, shortened with "..." (as above) to its client width less 6 pixels,
 // measured in the control's own font. Nothing for null.

@@ -17,6 +17,7 @@
 #include "support/ProgramRun.h"
 #include "support/Snapshot.h"
 #include "support/StoppableClock.h"
+#include "tests/app/SheetDriving.h"
 #include "ui/colours/ColourGridWnd.h"
 #include "ui/colours/ColourPicker.h"
 #include "ui/settings/DlgSettings.h"
@@ -62,6 +63,8 @@ namespace {
 using test::Dispatch;
 using test::Narrow;
 using test::Press;
+using test::ShowPage;
+using test::TypeInto;
 using test::WhenModalOver;
 
 // The colour the pilot picks for control zones: "Violet" of the colour grid, a colour neither
@@ -76,16 +79,8 @@ constexpr int kControlZone = 6;
 constexpr int kSolidFill = 2;
 
 // The open settings sheet: a window of the frame (the sheet's parent) or of one of its windows.
-CDlgSettings* FindSheet(const plat::Window& window) {
-    for (plat::Window* child : window.Children()) {
-        if (auto* sheet = dynamic_cast<CDlgSettings*>(child)) {
-            return sheet;
-        }
-        if (CDlgSettings* sheet = FindSheet(*child)) {
-            return sheet;
-        }
-    }
-    return nullptr;
+CDlgSettings* FindSheet(plat::Window& window) {
+    return test::FindWindow<CDlgSettings>(window, nullptr);
 }
 
 template <class Page> Page* PageOf(CDlgSettings& sheet, int tableIndex) {
@@ -95,23 +90,6 @@ template <class Page> Page* PageOf(CDlgSettings& sheet, int tableIndex) {
 // A tap on a widget at a point of it (its middle by default).
 void Tap(QWidget* widget, std::optional<QPoint> at = std::nullopt) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.value_or(widget->rect().center()));
-}
-
-// The tab of a page tapped as the pilot taps it; a tab scrolled out of the bar is brought up as
-// the bar's scroll buttons would. True when the page is the shown one afterwards.
-bool ShowPage(CDlgSettings& sheet, int tableIndex) {
-    const int tab = sheet.TabOfTableIndex(tableIndex);
-    if (tab < 0) {
-        return false;
-    }
-    QTabBar* bar = sheet.Tabs() != nullptr ? sheet.Tabs()->tabBar() : nullptr;
-    if (bar != nullptr && bar->rect().contains(bar->tabRect(tab))) {
-        Tap(bar, bar->tabRect(tab).center());
-    } else {
-        sheet.SetActivePage(tab);
-    }
-    QApplication::processEvents();
-    return sheet.GetActiveIndex() == tab;
 }
 
 // The check box of a page tapped on its box.
@@ -124,27 +102,6 @@ void TapCheck(plat::Dialog& page, int id) {
     QStyleOptionButton option;
     option.initFrom(box);
     Tap(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
-}
-
-// A text typed over a field's text, then the focus moved on as the pilot's next tap does.
-void TypeInto(plat::Dialog& page, int id, const QString& text) {
-    QWidget* field = page.GetDlgItem(id);
-    if (field == nullptr) {
-        ADD_FAILURE() << "no field " << id;
-        return;
-    }
-    field->setFocus();
-    QApplication::processEvents();
-    if (auto* line = qobject_cast<QLineEdit*>(field)) {
-        line->selectAll();
-    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
-        spin->selectAll();
-    } else if (auto* inner = field->findChild<QLineEdit*>()) {
-        inner->selectAll();
-    }
-    QTest::keyClicks(field, text);
-    field->clearFocus();
-    QApplication::processEvents();
 }
 
 // The combo's entry with the text chosen with the arrow keys; false when the keys never reach
@@ -516,7 +473,7 @@ TEST_F(SettingsSheetProgram, ChangesUnderOkTakeEffectCancelKeepsAllAndARestartFi
 
                     // ---- every page, one change each, OK ----
                     OpenFromMenu(frame, [&](CDlgSettings& sheet) {
-                        EXPECT_EQ(sheet.GetPageCount(), 9);
+                        EXPECT_EQ(sheet.GetPageCount(), 18);
                         VisitPages(sheet, "240x320", true, targets);
                         Press(sheet.Widget(), QStringLiteral("OK"));
                     });
@@ -622,9 +579,8 @@ TEST_F(SettingsSheetProgram, ChangesUnderOkTakeEffectCancelKeepsAllAndARestartFi
     // The question about the silent receiver leads to the sheet.
     EXPECT_TRUE(seen.askedNoData);
     EXPECT_TRUE(seen.sheetFromQuestion);
-    // It asks for the input page, which this program does not have yet: the sheet opens on
-    // the last page before it.
-    EXPECT_EQ(seen.questionPage, CDlgSettings::kPagePolar);
+    // It opens on the input page.
+    EXPECT_EQ(seen.questionPage, CDlgSettings::kPageInput);
     EXPECT_TRUE(seen.saveOffered);
 
     // ---- the program started again on the same home ----

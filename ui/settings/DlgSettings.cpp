@@ -85,7 +85,8 @@ SettingsSheetPages CDlgSettings::MakePages(CDlgSettings& sheet, int startPage) {
         if (!IsPresentByCondition(index, present.mapPage)) {
             continue;
         }
-        std::unique_ptr<plat::PropertyPage> made = SettingsPages::Make(index, sheet);
+        std::unique_ptr<plat::PropertyPage> made =
+            SettingsPages::Make(index, static_cast<SettingsSheetAccess&>(sheet));
         if (made == nullptr) {
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/ZelPropSheet.h"
+#include "ui/settings/SettingsSheetAccess.h"
 
 #include <array>
 #include <memory>
@@ -46,7 +47,9 @@ struct SettingsSheetPages {
 
 // While the sheet exists, the map-profile pages edit the profile of the current map page
 // (SetEditedMapProfile); it is cleared again when the sheet goes. User-interface thread only.
-class CDlgSettings : private SettingsSheetPages, public CZelPropSheet {
+// The access comes first among the bases: the pages are made (and keep it) before the sheet's
+// window.
+class CDlgSettings : public SettingsSheetAccess, private SettingsSheetPages, public CZelPropSheet {
 public:
     static constexpr int kPageCount = SettingsSheetPages::kCount;
     static constexpr int kPageMap = 0;
@@ -72,19 +75,6 @@ public:
     // The pages that edit the profile of the current map page, the first pages of the table.
     static constexpr int kMapPageCount = 7;
 
-    // The unit texts, in the order of the settings' Units group.
-    enum UnitText {
-        kUnitDistance,
-        kUnitAltitude,
-        kUnitSpeed,
-        kUnitVertSpeed,
-        kUnitXcSpeed,
-        kUnitPressure,
-        kUnitLoad,
-        kUnitLatLonMask,
-        kUnitTextCount
-    };
-
     static constexpr wchar_t kHelpKey[] = L"settings";
     static constexpr int kTitleId = 45237;
     static constexpr int kMapWordId = 45085;
@@ -106,15 +96,15 @@ public:
     // the other one (its symbols replaced), once.
     void ApplyMapPageCopy();
     // Notes a copy of one map profile (0 or 1) onto the other and closes the sheet as with OK.
-    void RequestMapPageCopy(int source, int target);
+    void RequestMapPageCopy(int source, int target) override;
     int CopySource() const { return m_copySource; }
     int CopyTarget() const { return m_copyTarget; }
 
     // The unit texts and the UTC offset (hours; below -99 automatic) the Units page moves in
     // and out; empty until it does.
-    std::wstring& UnitTextAt(UnitText which) { return m_unitTexts[which]; }
+    std::wstring& UnitTextAt(UnitText which) override { return m_unitTexts[which]; }
     const std::wstring& UnitTextAt(UnitText which) const { return m_unitTexts[which]; }
-    double& UtcOffsetHours() { return m_utcOffsetHours; }
+    double& UtcOffsetHours() override { return m_utcOffsetHours; }
 
     // The page of a table index; null when it is not present.
     plat::PropertyPage* PageAt(int tableIndex) const;
@@ -123,7 +113,7 @@ public:
     // The tab position of a table index; -1 when that page is not present.
     int TabOfTableIndex(int tableIndex) const;
     // The map page (0 or 1) the sheet was made on; negative on a page without a map.
-    int MapPage() const { return mapPage; }
+    int MapPage() const override { return mapPage; }
     // The tab the sheet opens on.
     int StartTab() const { return startTab; }
 

@@ -2,43 +2,41 @@
 
 #include <memory>
 
-class CDlgSettings;
+class SettingsSheetAccess;
 namespace plat {
 class PropertyPage;
 }
 
 // Makes the pages of the settings sheet, one function per page of its table (the order of
-// CDlgSettings::kPageMap ... kPageLx1600Audio). A page this build does not have yet is made
-// as none: its function is a fall-back that notes itself (core/base/Fallbacks.h), and the
-// sheet leaves the page out. The sheet is given to every page maker; the Units and Misc pages
-// keep it to reach its unit texts, UTC offset and map-page copy.
+// CDlgSettings::kPageMap ... kPageLx1600Audio). The sheet is given to every page maker as what
+// its pages may reach of it (SettingsSheetAccess): the Units and Misc pages keep it.
 //
 // User-interface thread only.
 struct SettingsPages {
-    using Maker = std::unique_ptr<plat::PropertyPage> (*)(CDlgSettings& sheet);
+    using Maker = std::unique_ptr<plat::PropertyPage> (*)(SettingsSheetAccess& sheet);
     static constexpr int kPageCount = 20;
 
     // The page of a table index; none for an index out of the table or a page not built.
-    static std::unique_ptr<plat::PropertyPage> Make(int index, CDlgSettings& sheet);
+    static std::unique_ptr<plat::PropertyPage> Make(int index, SettingsSheetAccess& sheet);
 
-    static std::unique_ptr<plat::PropertyPage> Map(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Airspace(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Waypoints(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Flight(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Task(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Navboxes(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Symbols(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Warnings(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Polar(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Units(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Fonts(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Input(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Commands(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Menu(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Files(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Log(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Misc(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Hardware(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Lx1600(CDlgSettings& sheet);
-    static std::unique_ptr<plat::PropertyPage> Lx1600Audio(CDlgSettings& sheet);
+    static std::unique_ptr<plat::PropertyPage> Map(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Airspace(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Waypoints(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Flight(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Task(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Navboxes(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Symbols(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Warnings(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Polar(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Units(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Fonts(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Input(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Commands(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Menu(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Files(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Log(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Misc(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Hardware(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Lx1600(SettingsSheetAccess& sheet);
+    static std::unique_ptr<plat::PropertyPage> Lx1600Audio(SettingsSheetAccess& sheet);
 };

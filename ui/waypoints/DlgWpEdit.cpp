@@ -20,6 +20,7 @@
 #include "platform/gui/draw/Font.h"
 #include "platform/gui/services/InstalledMessageBoxes.h"
 #include "platform/gui/window/MessageQueue.h"
+#include "ui/base/CoordinateText.h"
 #include "ui/base/StepButtons.h"
 #include "ui/base/TimerButton.h"
 #include "ui/waypoints/WpInfoView.h"
@@ -224,35 +225,6 @@ bool ReadLength(std::wstring_view text, double factor, double& metres) {
     }
     metres = value;
     return true;
-}
-
-// A display coordinate: the hemisphere letter, then only digits, points, blanks, signs and the
-// degree, minute and second marks; or a signed decimal number of degrees. The parser itself
-// reads anything (a word is 0 degrees); such a text is refused here instead.
-bool LooksLikeCoordinate(std::wstring_view text, bool latitude) {
-    text = TrimBlanks(text);
-    if (text.empty()) {
-        return false;
-    }
-    const wchar_t first = codec::AsciiUpper(text.front());
-    if (first == (latitude ? L'N' : L'E') || first == (latitude ? L'S' : L'W')) {
-        // After the letter the parser reads only parts that end in their mark: "N47.5" would
-        // be 0 degrees.
-        text.remove_prefix(1);
-        if (text.find(L'\u00B0') == std::wstring_view::npos) {
-            return false;
-        }
-    }
-    bool digit = false;
-    for (const wchar_t c : text) {
-        if (c >= L'0' && c <= L'9') {
-            digit = true;
-        } else if (!(c == L'.' || c == L' ' || c == L'\u00B0' || c == L'\'' || c == L'"' ||
-                     c == L'-' || c == L'+')) {
-            return false;
-        }
-    }
-    return digit;
 }
 
 // A coordinate field in radians; UnknownValue for the unknown placeholder. False for a text

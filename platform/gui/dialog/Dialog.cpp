@@ -279,7 +279,7 @@ bool Dialog::MakeWindow(Mode mode, Window* parent, const ScreenRect* childRect) 
     }
     QWidget* widget = Widget();
     if (tmpl != nullptr && m_topLevel) {
-        widget->setWindowTitle(ToQString(LookupText(tmpl->captionId, tmpl->caption)));
+        widget->setWindowTitle(ToQString(LookupCaption(*tmpl)));
     }
     if (m_topLevel && !m_fullScreen && tmpl != nullptr) {
         CenterWindow(parent);

@@ -169,7 +169,15 @@ void DialogBuilder::Build(const DialogTemplate& tmpl, QWidget* client,
     ControlKind previous = ControlKind::Static;
     bool first = true;
     const int rowHeight = DialogUnitsToPixelsY(kGridRow - kGridGap);
-    for (const DlgControl& row : tmpl.controls) {
+    for (std::size_t index = 0; index < tmpl.controls.size(); ++index) {
+        // The row as the active language words it: makers and MakeControl read its text
+        // while they build, so the local copy lives long enough.
+        const std::wstring caption = LookupControlText(tmpl, index);
+        DlgControl row = tmpl.controls[index];
+        if (row.text != nullptr || row.stringId != 0 || !caption.empty()) {
+            row.stringId = 0;
+            row.text = caption.c_str();
+        }
         QWidget* w = maker ? maker(row, client) : nullptr;
         if (w != nullptr) {
             w->setEnabled((row.flags & kCtlDisabled) == 0);

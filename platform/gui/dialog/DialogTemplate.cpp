@@ -12,6 +12,7 @@ struct Registry {
     std::mutex mutex;
     std::map<int, const DialogTemplate*> templates;
     TextLookup lookup;
+    DialogTextLookup dialogLookup;
 };
 
 Registry& GetRegistry() {
@@ -93,6 +94,48 @@ std::wstring LookupText(unsigned id, const wchar_t* defaultText) {
         return lookup(id, defaultText);
     }
     return defaultText != nullptr ? std::wstring(defaultText) : std::wstring();
+}
+
+void SetDialogTextLookup(DialogTextLookup lookup) {
+    Registry& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    r.dialogLookup = std::move(lookup);
+}
+
+namespace {
+
+bool LookupDialogText(int templateId, DialogTextPlace place, int id, std::wstring& out) {
+    DialogTextLookup lookup;
+    {
+        Registry& r = GetRegistry();
+        std::lock_guard lock(r.mutex);
+        lookup = r.dialogLookup;
+    }
+    return lookup && lookup(templateId, place, id, out);
+}
+
+} // namespace
+
+std::wstring LookupCaption(const DialogTemplate& tmpl) {
+    std::wstring text;
+    if (LookupDialogText(tmpl.id, DialogTextPlace::Caption, 0, text)) {
+        return text;
+    }
+    return LookupText(tmpl.captionId, tmpl.caption);
+}
+
+std::wstring LookupControlText(const DialogTemplate& tmpl, std::size_t row) {
+    if (row >= tmpl.controls.size()) {
+        return {};
+    }
+    const DlgControl& control = tmpl.controls[row];
+    std::wstring text;
+    if ((control.id != -1 &&
+         LookupDialogText(tmpl.id, DialogTextPlace::Control, control.id, text)) ||
+        LookupDialogText(tmpl.id, DialogTextPlace::Row, static_cast<int>(row), text)) {
+        return text;
+    }
+    return LookupText(control.stringId, control.text);
 }
 
 } // namespace plat

@@ -105,4 +105,17 @@ using TextLookup = std::function<std::wstring(unsigned id, const wchar_t* defaul
 void SetTextLookup(TextLookup lookup);
 std::wstring LookupText(unsigned id, const wchar_t* defaultText);
 
+// A language may word a dialog's texts by template instead of by string id: the caption, a
+// control by its id, or a control without an id (IDC_STATIC) by its row in the template. The
+// program installs the active language's lookup here; it answers true with the text it has.
+enum class DialogTextPlace : std::uint8_t { Caption, Control, Row };
+using DialogTextLookup =
+    std::function<bool(int templateId, DialogTextPlace place, int id, std::wstring& out)>;
+void SetDialogTextLookup(DialogTextLookup lookup);
+// The caption of a template: the language's text for it, else LookupText of its string id.
+std::wstring LookupCaption(const DialogTemplate& tmpl);
+// The text of the template's row `row`: the language's text for that control (by id, else by
+// row), else LookupText of the row's string id and default.
+std::wstring LookupControlText(const DialogTemplate& tmpl, std::size_t row);
+
 } // namespace plat

@@ -9,7 +9,7 @@ namespace plat {
 
 std::wstring PropertyPage::Title() const {
     const DialogTemplate* tmpl = Template();
-    return tmpl != nullptr ? LookupText(tmpl->captionId, tmpl->caption) : std::wstring();
+    return tmpl != nullptr ? LookupCaption(*tmpl) : std::wstring();
 }
 
 PropertySheet::PropertySheet(std::wstring caption, Window* parent, int startPage, bool tabsOnTop)

@@ -59,30 +59,35 @@ protected:
     ScopedInstall<SettingsApplyLinks> useLinks{links};
 };
 
-const std::vector<std::wstring> kMapPageTitles = {L"Map",     L"Airspace", L"Wpts",
-                                                  L"Flight",  L"Task",     L"Navboxes",
-                                                  L"Symbols", L"Warnings", L"Polar"};
-const std::vector<std::wstring> kOtherPageTitles = {L"Warnings", L"Polar"};
+// The tab of every page, in table order.
+const std::vector<std::wstring> kAllTitles = {
+    L"Map",      L"Airspace", L"Wpts",  L"Flight",   L"Task",   L"Navboxes", L"Symbols",
+    L"Warnings", L"Polar",    L"Units", L"Fonts",    L"Input",  L"Commands", L"Menu",
+    L"Files",    L"Log",      L"Misc",  L"Hardware", L"LX1600", L"LX1600(2)"};
+// The tabs of a sheet: the map-profile pages with a map, the LX 1600 pages with that device.
+std::vector<std::wstring> TitlesFor(bool map, bool lx1600) {
+    std::vector<std::wstring> titles;
+    for (int index = 0; index < S::kPageCount; ++index) {
+        const bool present =
+            (map || index >= S::kMapPageCount) && (lx1600 || index < S::kPageLx1600);
+        if (present) {
+            titles.push_back(kAllTitles[static_cast<std::size_t>(index)]);
+        }
+    }
+    return titles;
+}
 
-// The map-profile pages only over a map; the pages this build has not got are left out after
-// noting their fall-backs.
-TEST_F(DlgSettingsTest, ThePagesFollowTheMapPageAndTheBuild) {
-    struct Case {
-        int mapPage;
-        const std::vector<std::wstring>& titles;
-    };
-    for (const Case c : {Case{0, kMapPageTitles}, Case{1, kMapPageTitles},
-                         Case{-1, kOtherPageTitles}, Case{-2, kOtherPageTitles}}) {
-        SetMapPage(c.mapPage);
+// The map-profile pages only over a map, every other page always (the LX 1600 pages aside);
+// no page is left to a fall-back.
+TEST_F(DlgSettingsTest, ThePagesFollowTheMapPage) {
+    for (const int mapPage : {0, 1, -1, -2}) {
+        SetMapPage(mapPage);
         ForgetReachedFallbacks();
         const S sheet(L"Settings", &parent, 0);
-        EXPECT_EQ(Titles(sheet), c.titles) << c.mapPage;
-        EXPECT_EQ(sheet.MapPage(), c.mapPage >= 0 ? c.mapPage : -1);
-        const std::vector<std::string> reached = ReachedFallbacks();
-        for (const char* missing :
-             {"SettingsPages::Units", "SettingsPages::Misc", "SettingsPages::Hardware"}) {
-            EXPECT_NE(std::find(reached.begin(), reached.end(), missing), reached.end()) << missing;
-        }
+        EXPECT_EQ(Titles(sheet), TitlesFor(mapPage >= 0, false)) << mapPage;
+        EXPECT_EQ(sheet.GetPageCount(), mapPage >= 0 ? 18 : 11);
+        EXPECT_EQ(sheet.MapPage(), mapPage >= 0 ? mapPage : -1);
+        EXPECT_TRUE(ReachedFallbacks().empty());
         for (int index = 0; index < S::kPageCount; ++index) {
             const int tab = sheet.TabOfTableIndex(index);
             if (tab >= 0) {
@@ -93,15 +98,15 @@ TEST_F(DlgSettingsTest, ThePagesFollowTheMapPageAndTheBuild) {
             }
         }
         CMapProfile* edited = nullptr;
-        EXPECT_EQ(GetEditedMapProfile(edited), c.mapPage >= 0);
-        EXPECT_EQ(edited, c.mapPage >= 0 ? &settings.GetProfile(c.mapPage) : nullptr);
+        EXPECT_EQ(GetEditedMapProfile(edited), mapPage >= 0);
+        EXPECT_EQ(edited, mapPage >= 0 ? &settings.GetProfile(mapPage) : nullptr);
     }
     CMapProfile* edited = nullptr;
     EXPECT_FALSE(GetEditedMapProfile(edited)); // the last sheet has gone
 }
 
-// The LX 1600 pages are asked for only while the instrument is the LX 1600; automatic, with
-// no device found, they are left out before they are made.
+// The LX 1600 pages are there only while the instrument is the LX 1600; automatic, with no
+// device found, they are left out.
 TEST_F(DlgSettingsTest, TheLx1600PagesNeedTheLx1600) {
     for (const int hwIndex : {0, CZelHardware::kAutomatic, 3}) {
         settings.hardware.hwIndex = hwIndex;
@@ -109,34 +114,34 @@ TEST_F(DlgSettingsTest, TheLx1600PagesNeedTheLx1600) {
         const ScopedGlobal hardwareGlobal{hardware};
         ForgetReachedFallbacks();
         const S sheet(L"Settings", &parent, 0);
-        const std::vector<std::string> reached = ReachedFallbacks();
-        for (const char* page : {"SettingsPages::Lx1600", "SettingsPages::Lx1600Audio"}) {
-            EXPECT_EQ(std::find(reached.begin(), reached.end(), page) != reached.end(),
-                      hwIndex == 0)
-                << page << " " << hwIndex;
-        }
-        EXPECT_EQ(Titles(sheet), kMapPageTitles);
+        EXPECT_TRUE(ReachedFallbacks().empty());
+        EXPECT_EQ(Titles(sheet), TitlesFor(true, hwIndex == 0)) << hwIndex;
     }
 }
 
-// The frame counts its page from the Warnings page where no map is shown; a page this build
-// leaves out opens the nearest page before it. Only the page opened is made.
+// The frame counts its page from the Warnings page where no map is shown; a page that is not
+// present (the LX 1600 pages without that device) opens the nearest page before it. Only the
+// page opened is made.
 TEST_F(DlgSettingsTest, TheStartPageMapsOntoThePagesPresent) {
     struct Case {
         int mapPage;
         int commandPage; // as the frame's settings command gives it
-        const wchar_t* opened;
+        int opened;      // table index
     };
-    for (const Case c : {Case{-1, 2, L"Polar"}, // Units from the statistics page
-                         Case{-1, 0, L"Warnings"}, Case{-2, 1, L"Polar"}, Case{-1, -1, L"Warnings"},
-                         Case{0, 9, L"Polar"}, Case{0, 3, L"Flight"}, Case{1, 7, L"Warnings"},
-                         Case{0, -1, L"Map"}, Case{0, 19, L"Polar"}, Case{1, 400, L"Polar"}}) {
+    for (const Case c :
+         {Case{-1, 2, S::kPageUnits}, // Units from the statistics page
+          Case{-1, 0, S::kPageWarnings}, Case{-2, 1, S::kPagePolar}, Case{-1, -1, S::kPageWarnings},
+          Case{0, 9, S::kPageUnits}, Case{0, 3, S::kPageFlight}, Case{1, 7, S::kPageWarnings},
+          Case{0, -1, S::kPageMap}, Case{0, 19, S::kPageHardware}, Case{1, 400, S::kPageHardware},
+          Case{0, 12, S::kPageCommands}}) {
         SetMapPage(c.mapPage);
         S sheet(L"Settings", &parent, S::FullTableIndex(c.commandPage, c.mapPage >= 0));
+        const int opened = c.opened;
         const int result = Run(sheet, [&] {
             ASSERT_NE(sheet.GetActivePage(), nullptr);
-            EXPECT_EQ(sheet.GetActivePage()->Title(), c.opened)
+            EXPECT_EQ(sheet.GetActivePage()->Title(), kAllTitles[static_cast<std::size_t>(opened)])
                 << c.mapPage << " " << c.commandPage;
+            EXPECT_EQ(sheet.TableIndexOfTab(sheet.GetActiveIndex()), opened);
             for (int tab = 0; tab < sheet.GetPageCount(); ++tab) {
                 EXPECT_EQ(sheet.GetPage(tab)->IsCreated(), tab == sheet.GetActiveIndex());
             }
