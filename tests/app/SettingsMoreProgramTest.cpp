@@ -15,6 +15,7 @@
 #include "live/readers/FileReader.h"
 #include "live/readers/ReaderThread.h"
 #include "navdata/target/TeamPoint.h"
+#include "navdata/waypoints/WpContainer.h"
 #include "platform/gui/dialog/DialogIds.h"
 #include "platform/gui/services/ShellTitle.h"
 #include "platform/os/PortTable.h"
@@ -35,6 +36,7 @@
 #include "ui/serial/DlgComOptions.h"
 #include "ui/serial/DlgTerminal.h"
 #include "ui/settings/DlgSettings.h"
+#include "ui/settings/PageFiles.h"
 #include "ui/settings/PageHardware.h"
 #include "ui/settings/PageInput.h"
 #include "ui/settings/PageUnits.h"
@@ -716,6 +718,61 @@ TEST_F(SettingsMoreProgram, ATeamCodeTypedInTheTeamDialogBecomesTheTarget) {
     EXPECT_EQ(target.name, L"4I3F");
     EXPECT_NEAR(target.lat, expected.lat, 1e-9);
     EXPECT_NEAR(target.lon, expected.lon, 1e-9);
+}
+
+// ---- data files
+// ----------------------------------------------------------------------------------
+
+// Another waypoint file typed on the files page: after OK the program loads it, and the demo's
+// waypoints are gone from the list.
+TEST_F(SettingsMoreProgram, AWaypointFileChosenOnTheFilesPageIsLoadedAfterOk) {
+    plat::Screen::SetSize(240, 320);
+    MakeDemoHome();
+    const fs::path other = Documents() / "other.zmp";
+    {
+        std::ofstream out(other, std::ios::binary | std::ios::trunc);
+        out << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n"
+               "\"Other Field\",OTH,DE,5010.000N,00810.000E,120.0m,5,90,600.0m,,\"\"\r\n"
+               "\"Other Hill\",OHL,DE,5020.000N,00820.000E,480.0m,2,,,,\"\"\r\n";
+    }
+    bool done = false;
+    bool demoBefore = false;
+    bool demoAfter = true;
+    bool otherAfter = false;
+    std::wstring fileAfter;
+    RunProgram(
+        [&](CZelmarApp&, CMainFrame& frame) {
+            auto* waypoints = FindGlobal<CWpContainer>(L"WpContainer");
+            auto* settings = FindGlobal<CSettings>(L"Settings");
+            if (waypoints == nullptr || settings == nullptr) {
+                ADD_FAILURE() << "the program lacks its parts";
+                test::ExitThroughTheQuestion(frame);
+                return;
+            }
+            demoBefore = waypoints->FindByName(L"Demo Field") != nullptr;
+            OpenSheet(frame, CDlgSettings::kPageFiles, [&](CDlgSettings& sheet) {
+                plat::PropertyPage* page = sheet.PageAt(CDlgSettings::kPageFiles);
+                ASSERT_NE(page, nullptr);
+                TypeInto(*page, CPageFiles::kWaypointsId, QString::fromStdString(other.string()));
+                Press(sheet.Widget(), QStringLiteral("OK"));
+            });
+            Dispatch();
+            test::When([waypoints] { return waypoints->FindByName(L"Other Hill") != nullptr; },
+                       [&, waypoints, settings] {
+                           demoAfter = waypoints->FindByName(L"Demo Field") != nullptr;
+                           otherAfter = waypoints->FindByName(L"Other Field") != nullptr;
+                           fileAfter = settings->system.fileWaypoints;
+                           done = true;
+                           test::ExitThroughTheQuestion(frame);
+                       },
+                       frame.Widget(), 5);
+        },
+        {});
+    ASSERT_TRUE(done) << "the new waypoint file was not loaded";
+    EXPECT_TRUE(demoBefore);
+    EXPECT_FALSE(demoAfter);
+    EXPECT_TRUE(otherAfter);
+    EXPECT_NE(fileAfter.find(L"other.zmp"), std::wstring::npos) << Narrow(fileAfter);
 }
 
 // ---- every new page and dialog on both screens
