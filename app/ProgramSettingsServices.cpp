@@ -14,6 +14,7 @@
 #include "navdata/task/Task.h"
 #include "platform/gui/dialog/DialogIds.h"
 #include "platform/gui/services/InstalledMessageBoxes.h"
+#include "shell/common/TodayRegistration.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -134,4 +135,8 @@ void ProgramSettingsServices::RedrawMapNow() {
         map->Update(1, nullptr);
         map->plat::Window::Update();
     }
+}
+
+void ProgramSettingsServices::RegisterToday(std::wstring_view programFolder) {
+    (void)RegisterTodayItem(programFolder);
 }

@@ -8,9 +8,9 @@
 // markers; questions are the program's message boxes; the platform's double-click limits come
 // from Qt; the global task is recalculated once its settings are complete; the map window's
 // target is saved with the settings; a map page chosen or a zoom step reaches the application's
-// map window and draw thread, and its change mask is applied (ApplySettings). The rest keeps
-// the platform's answers. Installed once at start-up with Installed<SettingsServices>::Install,
-// before the first CSettings is made.
+// map window and draw thread, and its change mask is applied (ApplySettings); the home-screen
+// item is registered with the program folder. The rest keeps the platform's answers. Installed once
+// at start-up with Installed<SettingsServices>::Install, before the first CSettings is made.
 class ProgramSettingsServices : public SettingsServices {
 public:
     // Qt's double-click distance (both ways) and interval; unknown without a Qt application.
@@ -48,4 +48,7 @@ public:
     // back buffer only changes when it is composed, so a repaint alone would show the old
     // page until the next fix.
     void RedrawMapNow() override;
+    // The home-screen item of the program folder (RegisterTodayItem); called only while the
+    // setting RegisterToday is on.
+    void RegisterToday(std::wstring_view programFolder) override;
 };
