@@ -11,6 +11,7 @@
 #include "config/commands/gui/CommandIcons.h"
 #include "config/settings/DataFiles.h"
 #include "config/settings/LanguageFiles.h"
+#include "config/settings/ProgramPath.h"
 #include "config/settings/Settings.h"
 #include "config/settings/SettingsStartup.h"
 #include "config/store/ProfileFile.h"
@@ -67,7 +68,6 @@ namespace {
 CZelmarApp* g_app = nullptr;
 
 constexpr wchar_t kCaption[] = L"mZelmar";
-constexpr wchar_t kProgramKeyLocalMachine[] = L"SOFTWARE\\Tarvesk\\mZelmar";
 
 // A process-wide object the application makes, registered under its name while it lives.
 template <class T> class Held {
@@ -97,23 +97,6 @@ public:
 private:
     std::unique_ptr<T> m_object;
 };
-
-// HKEY_LOCAL_MACHINE "SOFTWARE\Tarvesk\mZelmar": where the program is, for the Today item.
-void RegisterProgramPath() {
-    const std::filesystem::path folder = plat::ProgramFolder();
-    if (folder.empty()) {
-        return;
-    }
-    plat::Registry& machine = plat::Registry::Root(plat::RegRoot::LocalMachine);
-    (void)machine.DeleteValue(kProgramKeyLocalMachine, L"ProgramFolder");
-    (void)machine.DeleteValue(kProgramKeyLocalMachine, L"ProgramFile");
-    std::wstring folderText = folder.wstring();
-    if (folderText.back() != L'/') {
-        folderText += L'/';
-    }
-    (void)machine.SetString(kProgramKeyLocalMachine, L"ProgramFolder", folderText);
-    (void)machine.SetString(kProgramKeyLocalMachine, L"ProgramFile", folderText + L"mZelmar");
-}
 
 void SetSplash(unsigned id, const wchar_t* text) {
     SetSplashText(id, text);

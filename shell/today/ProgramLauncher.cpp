@@ -50,20 +50,19 @@ ProgramLauncher::Values ProgramLauncher::ReadValues() {
 
 std::optional<std::filesystem::path> ProgramLauncher::Resolve(const Values& values,
                                                               const std::string& defaultFolder) {
-    std::string file = values.file && !values.file->empty() ? *values.file : kDefaultFile;
-    std::string path;
-    if (file.front() == '/') {
-        path = file;
-    } else {
-        path = values.folder ? *values.folder : defaultFolder;
-        if (path.empty()) {
-            return std::nullopt;
-        }
-        if (path.back() != '/') {
-            path += '/';
-        }
-        path += file;
+    const std::string file = values.file && !values.file->empty() ? *values.file : kDefaultFile;
+    // A file name only: a value with a separator would start something outside the folder.
+    if (file.find('/') != std::string::npos) {
+        return std::nullopt;
     }
+    std::string path = values.folder ? *values.folder : defaultFolder;
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    if (path.back() != '/') {
+        path += '/';
+    }
+    path += file;
     if (path.front() != '/') {
         return std::nullopt;
     }

@@ -34,9 +34,9 @@ public:
     static Values ReadValues();
 
     // The program to start: the folder value (or `defaultFolder` without one) with a separator
-    // and the file value (or kDefaultFile). A file value that is itself an absolute path (the
-    // program writes its full path there) is taken whole. Nothing when the result is not an
-    // absolute path: a relative one would depend on the host's working folder.
+    // and the file value (or kDefaultFile), a file name only. Nothing for a file value with a
+    // separator, or when the result is not an absolute path: a relative one would depend on
+    // the host's working folder.
     static std::optional<std::filesystem::path> Resolve(const Values& values,
                                                         const std::string& defaultFolder);
 

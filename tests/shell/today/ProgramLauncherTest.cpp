@@ -31,9 +31,8 @@ TEST(ProgramLauncher, ResolvesThePathFromFolderAndFile) {
          "/home/p/z/mZelmar"},
         {"folder and file", {"/home/p/z", "Other"}, "/home/p/z/Other"},
         {"an empty file value keeps the default name", {"/home/p/z/", ""}, "/home/p/z/mZelmar"},
-        {"a file value with the full path is taken whole",
-         {"/home/p/z/", "/home/p/y/mZelmar"},
-         "/home/p/y/mZelmar"},
+        {"a file value with a separator is refused", {"/home/p/z/", "/home/p/y/mZelmar"}, nullptr},
+        {"a file value leaving the folder is refused", {"/home/p/z/", "../y/mZelmar"}, nullptr},
         {"a relative folder is refused", {"z/", std::nullopt}, nullptr},
     };
     for (const Case& c : cases) {
@@ -94,11 +93,11 @@ TEST_F(LaunchTest, TheRegisteredFolderWinsOverTheDefault) {
     EXPECT_EQ(StartRecord(), "1 " + (m_programs / "mZelmar").string() + "\n");
 }
 
-TEST_F(LaunchTest, TheFullPathTheProgramWritesStartsIt) {
+TEST_F(LaunchTest, TheFolderAndFileTheProgramWritesStartIt) {
     fs::copy_file(ZEL_RECORD_START, m_programs / "Renamed");
     SetFolder(m_programs.wstring() + L"/");
-    ASSERT_TRUE(Machine().SetString(ProgramLauncher::kProgramKey, ProgramLauncher::kFileValue,
-                                    (m_programs / "Renamed").wstring()));
+    ASSERT_TRUE(
+        Machine().SetString(ProgramLauncher::kProgramKey, ProgramLauncher::kFileValue, L"Renamed"));
     CTodayItemWnd item;
     ASSERT_TRUE(item.LaunchMainProgram());
     EXPECT_EQ(StartRecord(), "1 " + (m_programs / "Renamed").string() + "\n");
